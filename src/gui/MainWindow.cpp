@@ -1,0 +1,184 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "MainWindow.h"
+
+#include "DesktopOpener.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace {
+
+// Stands in for a tool tab that is not built yet.
+QWidget *placeholderTab(const QString &name)
+{
+    auto *tab = new QWidget;
+    auto *layout = new QVBoxLayout(tab);
+    auto *label = new QLabel(name, tab);
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+    return tab;
+}
+
+void changeWorkingDirectory(const QString &folder)
+{
+    if (!QDir::setCurrent(folder)) {
+        throw std::runtime_error(
+            QStringLiteral("Cannot make %1 the working directory").arg(folder).toStdString());
+    }
+}
+
+} // namespace
+
+MainWindow::MainWindow(Platform platform)
+    : getBaseNames(GetBaseNames::sourceFolderForThisProgram())
+    , helpFile(getBaseNames.resource_path(QStringLiteral("help.pdf")))
+    , licenseFile(getBaseNames.resource_path(QStringLiteral("license.pdf")))
+    , versionHistoryFile(getBaseNames.resource_path(QStringLiteral("version_history.pdf")))
+    , openDocument(&DesktopOpener::open)
+    , exitProcess(&std::_Exit)
+{
+    changeWorkingDirectory(getBaseNames.application_base_path);
+    tweak_interface();
+    placeOnScreen(platform);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::tweak_interface()
+{
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    tabWidget = new QTabWidget(central);
+    layout->addWidget(tabWidget);
+    setCentralWidget(central);
+
+    widgetPlosCollector = placeholderTab(QStringLiteral("Text Collection Tool"));
+    widgetClusterViewer = placeholderTab(QStringLiteral("Text Clustering Tool"));
+    for (QWidget *tab : {widgetPlosCollector, widgetClusterViewer}) {
+        tab->setAutoFillBackground(true);
+    }
+    tabWidget->addTab(widgetPlosCollector, QStringLiteral("Text Collection Tool"));
+    tabWidget->addTab(widgetClusterViewer, QStringLiteral("Text Clustering Tool"));
+
+    add_menus();
+    setFocus();
+}
+
+void MainWindow::add_menus()
+{
+    QMenu *fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
+    actionQuit = fileMenu->addAction(QStringLiteral("Exit"));
+    actionQuit->setShortcuts(QKeySequence::Quit);
+    connect(actionQuit, &QAction::triggered, this, [] { QApplication::quit(); });
+
+    QMenu *helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
+    actionHelp = helpMenu->addAction(QStringLiteral("Show Help Page"));
+    actionHelp->setShortcuts(QKeySequence::HelpContents);
+    connect(actionHelp, &QAction::triggered, this, &MainWindow::helpHelp);
+    helpMenu->addSeparator();
+    actionLicense = helpMenu->addAction(QStringLiteral("Show License"));
+    connect(actionLicense, &QAction::triggered, this, &MainWindow::helpLicense);
+    actionVersionHistory = helpMenu->addAction(QStringLiteral("Show Version History"));
+    connect(actionVersionHistory, &QAction::triggered, this, &MainWindow::helpVersionHistory);
+    helpMenu->addSeparator();
+    actionAbout = helpMenu->addAction(QStringLiteral("About Morvane"));
+    connect(actionAbout, &QAction::triggered, this, &MainWindow::helpAbout);
+}
+
+void MainWindow::placeOnScreen(Platform platform)
+{
+    if (platform == Platform::MacOS) {
+        resize(1248, 702);
+    } else {
+        resize(1344, 756);
+    }
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->geometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void MainWindow::setCopyright(const QString &year)
+{
+    copyrightYear = year;
+}
+
+void MainWindow::setReleaseDate(const QString &date)
+{
+    releaseDate = date;
+}
+
+void MainWindow::setInitialDescription(const QString &text)
+{
+    description = text;
+}
+
+void MainWindow::setDocumentOpener(DocumentOpener opener)
+{
+    openDocument = std::move(opener);
+}
+
+void MainWindow::setProcessExit(ProcessExit exit)
+{
+    exitProcess = std::move(exit);
+}
+
+void MainWindow::helpHelp()
+{
+    openDocument(helpFile);
+}
+
+void MainWindow::helpLicense()
+{
+    openDocument(licenseFile);
+}
+
+void MainWindow::helpVersionHistory()
+{
+    openDocument(versionHistoryFile);
+}
+
+QString MainWindow::aboutTitle() const
+{
+    return QStringLiteral("About %1").arg(QApplication::applicationName());
+}
+
+QString MainWindow::aboutText() const
+{
+    const QString name = QApplication::applicationName().toHtmlEscaped();
+    const QString organisation = QApplication::organizationName().toHtmlEscaped();
+    return QStringLiteral("<b>%1</b> v %2"
+                          "<p>Released on %3</p>"
+                          "<p>%4</p>"
+                          "<p>Copyright &copy; %5 %6. %1 is free software, released under the "
+                          "GNU General Public License, version 3 or later. Icons from the Silk "
+                          "icon set by Mark James, licensed under CC BY 2.5.</p>")
+        .arg(name, QApplication::applicationVersion().toHtmlEscaped(), releaseDate.toHtmlEscaped(),
+             description.toHtmlEscaped(), copyrightYear.toHtmlEscaped(), organisation);
+}
+
+void MainWindow::helpAbout()
+{
+    QMessageBox::about(this, aboutTitle(), aboutText());
+}
+
+void MainWindow::closeEvent(QCloseEvent * /*event*/)
+{
+    QApplication::quit();
+    // Ends here, without waiting for a job that still runs: every file a job
+    // writes is replaced in one step, so none is left half-written.
+    exitProcess(1);
+}

@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "GetBaseNames.h"
+#include "Platform.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <functional>
+
+class QAction;
+class QTabWidget;
+
+// The main window: the two tool tabs, the File and Help menus, the help
+// documents and the About box.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MainWindow)
+
+public:
+    // Hands a document to the desktop's viewer; replaced in tests.
+    using DocumentOpener = std::function<void(const QString &path)>;
+    // Ends the process at once with a status; replaced in tests.
+    using ProcessExit = std::function<void(int status)>;
+
+    explicit MainWindow(Platform platform = currentPlatform());
+    ~MainWindow() override;
+
+    void setCopyright(const QString &copyrightYear);
+    void setReleaseDate(const QString &releaseDate);
+    void setInitialDescription(const QString &text);
+
+    void setDocumentOpener(DocumentOpener opener);
+    void setProcessExit(ProcessExit exit);
+
+    // The About box's title and text, as helpAbout shows them.
+    QString aboutTitle() const;
+    QString aboutText() const;
+
+    const GetBaseNames getBaseNames;
+    const QString helpFile;
+    const QString licenseFile;
+    const QString versionHistoryFile;
+
+    QTabWidget *tabWidget = nullptr;
+    QWidget *widgetPlosCollector = nullptr;
+    QWidget *widgetClusterViewer = nullptr;
+
+    QAction *actionQuit = nullptr;
+    QAction *actionHelp = nullptr;
+    QAction *actionLicense = nullptr;
+    QAction *actionVersionHistory = nullptr;
+    QAction *actionAbout = nullptr;
+
+public slots:
+    void helpHelp();
+    void helpLicense();
+    void helpVersionHistory();
+    void helpAbout();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void tweak_interface();
+    void add_menus();
+    void placeOnScreen(Platform platform);
+
+    QString copyrightYear;
+    QString releaseDate;
+    QString description;
+
+    DocumentOpener openDocument;
+    ProcessExit exitProcess;
+};

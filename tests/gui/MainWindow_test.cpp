@@ -1,0 +1,269 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "DesktopOpener.h"
+#include "ExceptionHandler.h"
+#include "GuiTestMain.h"
+#include "MainWindow.h"
+
+#include <QAction>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QtTest>
+
+#include <stdexcept>
+
+namespace {
+
+struct MenuEntry
+{
+    QString text; // empty for a separator
+    QList<QKeySequence> shortcuts;
+};
+
+QList<MenuEntry> entriesOf(const QMenu *menu)
+{
+    QList<MenuEntry> entries;
+    for (const QAction *action : menu->actions()) {
+        entries.append({action->isSeparator() ? QString() : action->text(), action->shortcuts()});
+    }
+    return entries;
+}
+
+} // namespace
+
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void two_tool_tabs();
+    void menus_and_shortcuts();
+    void working_directory_is_application_folder();
+    void size_and_centre();
+    void documents_open_from_resource_folder();
+    void opener_passes_path_as_one_argument();
+    void failed_hand_over_is_reported_not_shown();
+    void failure_in_button_slot_is_reported_once_and_window_stays_usable();
+    void about_box();
+    void exit_ends_event_loop_without_closing();
+    void closing_ends_process_with_status_one();
+
+private:
+    std::unique_ptr<ExceptionHandler> hook;
+    QStringList reports;
+    std::unique_ptr<MainWindow> window;
+    QStringList opened;
+};
+
+void MainWindowTest::initTestCase()
+{
+    hook = std::make_unique<ExceptionHandler>([this](const QString &r) { reports << r; });
+    QApplication::setApplicationName(QStringLiteral("Morvane"));
+    QApplication::setApplicationVersion(QStringLiteral("1.3.0"));
+    QApplication::setOrganizationName(QStringLiteral("Helvik"));
+}
+
+void MainWindowTest::init()
+{
+    reports.clear();
+    opened.clear();
+    window = std::make_unique<MainWindow>();
+    window->setDocumentOpener([this](const QString &path) { opened << path; });
+    window->setProcessExit(
+        [](int status) { QFAIL(qPrintable(QStringLiteral("exit %1").arg(status))); });
+}
+
+void MainWindowTest::cleanup()
+{
+    window.reset();
+}
+
+void MainWindowTest::two_tool_tabs()
+{
+    QTabWidget *tabs = window->tabWidget;
+    QCOMPARE(tabs->count(), 2);
+    QCOMPARE(tabs->tabText(0), QStringLiteral("Text Collection Tool"));
+    QCOMPARE(tabs->tabText(1), QStringLiteral("Text Clustering Tool"));
+    QCOMPARE(tabs->widget(0), window->widgetPlosCollector);
+    QCOMPARE(tabs->widget(1), window->widgetClusterViewer);
+    QVERIFY(window->widgetPlosCollector->autoFillBackground());
+    QVERIFY(window->widgetClusterViewer->autoFillBackground());
+    QCOMPARE(window->centralWidget()->layout()->contentsMargins(), QMargins(0, 0, 0, 0));
+}
+
+void MainWindowTest::menus_and_shortcuts()
+{
+    const QList<QAction *> menus = window->menuBar()->actions();
+    QCOMPARE(menus.size(), 2);
+    QCOMPARE(menus[0]->text(), QStringLiteral("&File"));
+    QCOMPARE(menus[1]->text(), QStringLiteral("&Help"));
+
+    const QList<MenuEntry> file = entriesOf(menus[0]->menu());
+    QCOMPARE(file.size(), 1);
+    QCOMPARE(file[0].text, QStringLiteral("Exit"));
+    QCOMPARE(file[0].shortcuts, QKeySequence::keyBindings(QKeySequence::Quit));
+
+    const QList<MenuEntry> help = entriesOf(menus[1]->menu());
+    const QStringList texts = {"Show Help Page",       "", "Show License",
+                               "Show Version History", "", "About Morvane"};
+    QCOMPARE(help.size(), texts.size());
+    for (int i = 0; i < texts.size(); ++i) {
+        QCOMPARE(help[i].text, texts[i]);
+    }
+    QCOMPARE(help[0].shortcuts, QKeySequence::keyBindings(QKeySequence::HelpContents));
+    QVERIFY(!help[0].shortcuts.isEmpty());
+    for (int i = 1; i < help.size(); ++i) {
+        QVERIFY(help[i].shortcuts.isEmpty());
+    }
+}
+
+void MainWindowTest::working_directory_is_application_folder()
+{
+    QDir::setCurrent(QDir::tempPath());
+    const MainWindow other;
+    QCOMPARE(QDir::currentPath(),
+             QDir::fromNativeSeparators(other.getBaseNames.application_base_path));
+    QCOMPARE(other.getBaseNames.application_base_path, GetBaseNames::sourceFolderForThisProgram());
+}
+
+void MainWindowTest::size_and_centre()
+{
+    QCOMPARE(window->size(), QSize(1344, 756));
+    const MainWindow mac(Platform::MacOS);
+    QCOMPARE(mac.size(), QSize(1248, 702));
+    const QPoint screenCentre = QGuiApplication::primaryScreen()->geometry().center();
+    QVERIFY((window->frameGeometry().center() - screenCentre).manhattanLength() <= 1);
+}
+
+void MainWindowTest::documents_open_from_resource_folder()
+{
+    window->helpHelp();
+    window->actionLicense->trigger();
+    window->actionVersionHistory->trigger();
+    const GetBaseNames &names = window->getBaseNames;
+    QCOMPARE(opened,
+             (QStringList{names.resource_path("help.pdf"), names.resource_path("license.pdf"),
+                          names.resource_path("version_history.pdf")}));
+    QCOMPARE(window->helpFile, names.resource_base_path + QDir::separator() + "help.pdf");
+    // The build typesets the documents into the resource folder.
+    for (const QString &path : opened) {
+        QVERIFY2(QFileInfo(path).size() > 1000, qPrintable(path));
+    }
+}
+
+void MainWindowTest::opener_passes_path_as_one_argument()
+{
+    const QString path = QStringLiteral("/my docs/a;b $(x).pdf");
+    const DesktopOpener::Command linux = DesktopOpener::command(Platform::Linux, path);
+    QCOMPARE(linux.program, QStringLiteral("xdg-open"));
+    QCOMPARE(linux.arguments, QStringList{path});
+    const DesktopOpener::Command mac = DesktopOpener::command(Platform::MacOS, path);
+    QCOMPARE(mac.program, QStringLiteral("open"));
+    QCOMPARE(mac.arguments, QStringList{path});
+}
+
+void MainWindowTest::failed_hand_over_is_reported_not_shown()
+{
+    window->setDocumentOpener([](const QString &path) {
+        throw std::runtime_error(QString(QStringLiteral("cannot open ") + path).toStdString());
+    });
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QSignalSpy errors(hook.get(), &ExceptionHandler::errorSignal);
+
+    const QKeySequence helpKey = QKeySequence::keyBindings(QKeySequence::HelpContents).front();
+    QTest::keySequence(window.get(), helpKey);
+
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(reports.size(), 1);
+    QVERIFY(reports.front().contains(QStringLiteral("cannot open ") + window->helpFile));
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QVERIFY(window->isVisible());
+}
+
+void MainWindowTest::failure_in_button_slot_is_reported_once_and_window_stays_usable()
+{
+    auto *failing = new QPushButton(QStringLiteral("fail"), window->widgetPlosCollector);
+    auto *working = new QPushButton(QStringLiteral("work"), window->widgetPlosCollector);
+    failing->move(10, 10);
+    working->move(10, 60);
+    int clicks = 0;
+    connect(failing, &QPushButton::clicked, window.get(),
+            [] { throw std::logic_error("broken handler"); });
+    connect(working, &QPushButton::clicked, window.get(), [&clicks] { ++clicks; });
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QSignalSpy errors(hook.get(), &ExceptionHandler::errorSignal);
+
+    QTest::mouseClick(failing, Qt::LeftButton);
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(reports.size(), 1);
+    QVERIFY(reports.front().startsWith(QStringLiteral("Unhandled failure: std::logic_error\n")));
+    QVERIFY(reports.front().contains(QStringLiteral("message: broken handler")));
+
+    QTest::mouseClick(working, Qt::LeftButton);
+    QCOMPARE(clicks, 1);
+    QTest::mouseClick(failing, Qt::LeftButton);
+    QCOMPARE(errors.count(), 2);
+    QVERIFY(!failing->isDown());
+    window->tabWidget->setCurrentIndex(1);
+    QCOMPARE(window->tabWidget->currentIndex(), 1);
+}
+
+void MainWindowTest::about_box()
+{
+    window->setCopyright(QStringLiteral("2024"));
+    window->setReleaseDate(QStringLiteral("February 2, 2024"));
+    window->setInitialDescription(
+        QStringLiteral("A tool to create annotated research paper corpora "
+                       "via the PLOS database. "));
+    QCOMPARE(window->aboutTitle(), QStringLiteral("About Morvane"));
+    const QString text = window->aboutText();
+    QVERIFY2(text.startsWith(QStringLiteral("<b>Morvane</b> v 1.3.0<p>")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("<p>Released on February 2, 2024</p>")));
+    QVERIFY(text.contains(QStringLiteral("via the PLOS database. </p>")));
+    QVERIFY(text.contains(QStringLiteral("Copyright &copy; 2024 Helvik.")));
+    QVERIFY(text.contains(QStringLiteral("GNU General Public License, version 3 or later")));
+
+    QString shownTitle;
+    QString shownText;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        shownTitle = box->windowTitle();
+        shownText = box->text();
+        QCOMPARE(box->parentWidget(), window.get());
+        box->accept();
+    });
+    window->actionAbout->trigger();
+    QCOMPARE(shownTitle, QStringLiteral("About Morvane"));
+    QCOMPARE(shownText, text);
+}
+
+void MainWindowTest::exit_ends_event_loop_without_closing()
+{
+    window->show();
+    QTimer::singleShot(0, window->actionQuit, &QAction::trigger);
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(window->isVisible());
+}
+
+void MainWindowTest::closing_ends_process_with_status_one()
+{
+    QList<int> statuses;
+    window->setProcessExit([&statuses](int status) { statuses << status; });
+    window->show();
+    window->close();
+    QCOMPARE(statuses, QList<int>{1});
+}
+
+MORVANE_GUI_TEST_MAIN(MainWindowTest)
+#include "MainWindow_test.moc"

@@ -1,0 +1,149 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ExceptionHandler.h"
+
+#include <QtTest>
+
+#include <stdexcept>
+
+namespace {
+
+struct CustomFailure
+{
+    int code;
+};
+
+// A worker that lives on its own thread and fails on request.
+class Worker : public QObject
+{
+    Q_OBJECT
+
+public slots:
+    void failInJob()
+    {
+        ExceptionHandler::guard([] { throw std::runtime_error("the job broke"); },
+                                QStringLiteral("a worker job"));
+        emit jobEnded();
+    }
+    void ping() { emit pong(QThread::currentThread() == thread()); }
+
+signals:
+    void jobEnded();
+    void pong(bool onOwnThread);
+};
+
+} // namespace
+
+class ExceptionHandlerTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void only_one_hook_at_a_time();
+    void report_names_kind_message_and_place();
+    void failure_of_unknown_type_is_reported();
+    void guard_returns_whether_job_finished();
+    void worker_failure_is_reported_once_and_thread_goes_on();
+
+private:
+    std::unique_ptr<ExceptionHandler> hook;
+    QStringList reports;
+    QMutex reportsLock;
+};
+
+void ExceptionHandlerTest::init()
+{
+    reports.clear();
+    hook = std::make_unique<ExceptionHandler>([this](const QString &report) {
+        const QMutexLocker lock(&reportsLock);
+        reports << report;
+    });
+}
+
+void ExceptionHandlerTest::cleanup()
+{
+    hook.reset();
+    QCOMPARE(ExceptionHandler::instance(), nullptr);
+}
+
+void ExceptionHandlerTest::only_one_hook_at_a_time()
+{
+    QCOMPARE(ExceptionHandler::instance(), hook.get());
+    QVERIFY_EXCEPTION_THROWN(ExceptionHandler second, std::logic_error);
+    QCOMPARE(ExceptionHandler::instance(), hook.get());
+}
+
+void ExceptionHandlerTest::report_names_kind_message_and_place()
+{
+    QSignalSpy errors(hook.get(), &ExceptionHandler::errorSignal);
+    try {
+        throw std::out_of_range("index 7 is past the end");
+    } catch (...) {
+        ExceptionHandler::report(std::current_exception(), QStringLiteral("a test"));
+    }
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(reports.size(), 1);
+    const QString report = reports.front();
+    QVERIFY2(report.startsWith(QStringLiteral("Unhandled failure: std::out_of_range\n")),
+             qPrintable(report));
+    QVERIFY(report.contains(QStringLiteral("message: index 7 is past the end\n")));
+    QVERIFY(report.contains(QStringLiteral("caught in a test")));
+    // A call trace follows, its frames numbered from the place of the catch.
+    QVERIFY2(report.contains(QStringLiteral("\n  #0 ")), qPrintable(report));
+    QVERIFY(report.contains(QStringLiteral("ExceptionHandler_test")));
+}
+
+void ExceptionHandlerTest::failure_of_unknown_type_is_reported()
+{
+    try {
+        throw CustomFailure{3};
+    } catch (...) {
+        ExceptionHandler::report(std::current_exception(), QStringLiteral("a test"));
+    }
+    QCOMPARE(reports.size(), 1);
+    QVERIFY2(reports.front().contains(QStringLiteral("CustomFailure")),
+             qPrintable(reports.front()));
+}
+
+void ExceptionHandlerTest::guard_returns_whether_job_finished()
+{
+    int runs = 0;
+    QVERIFY(ExceptionHandler::guard([&] { ++runs; }, QStringLiteral("a job")));
+    QVERIFY(!ExceptionHandler::guard([] { throw 42; }, QStringLiteral("a job")));
+    QCOMPARE(runs, 1);
+    QCOMPARE(reports.size(), 1);
+    QVERIFY(reports.front().startsWith(QStringLiteral("Unhandled failure: int\n")));
+}
+
+void ExceptionHandlerTest::worker_failure_is_reported_once_and_thread_goes_on()
+{
+    QThread thread;
+    Worker worker;
+    worker.moveToThread(&thread);
+    const auto stopThread = qScopeGuard([&thread] {
+        thread.quit();
+        thread.wait();
+    });
+    QSignalSpy errors(hook.get(), &ExceptionHandler::errorSignal);
+    QSignalSpy ended(&worker, &Worker::jobEnded);
+    QSignalSpy pongs(&worker, &Worker::pong);
+    thread.start();
+
+    QMetaObject::invokeMethod(&worker, &Worker::failInJob, Qt::QueuedConnection);
+    QVERIFY(ended.wait());
+    // The thread's event loop still answers.
+    QMetaObject::invokeMethod(&worker, &Worker::ping, Qt::QueuedConnection);
+    QVERIFY(pongs.wait());
+    QCOMPARE(pongs.front().front().toBool(), true);
+
+    thread.quit();
+    QVERIFY(thread.wait());
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(reports.size(), 1);
+    QVERIFY(reports.front().contains(QStringLiteral("message: the job broke")));
+    QVERIFY(reports.front().contains(QStringLiteral("caught in a worker job")));
+}
+
+QTEST_GUILESS_MAIN(ExceptionHandlerTest)
+#include "ExceptionHandler_test.moc"

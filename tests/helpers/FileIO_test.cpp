@@ -1,0 +1,202 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "FileIO.h"
+
+#include <QtTest>
+
+#include <stdexcept>
+
+namespace {
+
+void writeRaw(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readRaw(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class FileIOTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void natural_sort_data();
+    void natural_sort();
+    void unique_entries_keep_first_occurrence();
+    void path_parts();
+    void walk_lists_files_at_any_depth_with_limit();
+    void sub_dirs_are_immediate_only();
+    void reading_skips_byte_order_mark();
+    void writing_handle_adds_byte_order_mark_on_request();
+    void missing_file_gives_no_handle();
+    void chunks_of_lines();
+    void atomic_write_replaces_whole_file();
+    void atomic_write_failure_names_file_and_keeps_old_content();
+};
+
+void FileIOTest::natural_sort_data()
+{
+    QTest::addColumn<QStringList>("input");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("numbers as numbers")
+        << QStringList{"a10", "a2", "a1"} << QStringList{"a1", "a2", "a10"};
+    QTest::newRow("case-insensitive text")
+        << QStringList{"b", "A", "a0", "B1"} << QStringList{"A", "a0", "b", "B1"};
+    QTest::newRow("equal keys keep their order")
+        << QStringList{"File1", "file01", "FILE1"} << QStringList{"File1", "file01", "FILE1"};
+    QTest::newRow("leading digits") << QStringList{"10_3.txt", "2_10.txt", "2_9.txt"}
+                                    << QStringList{"2_9.txt", "2_10.txt", "10_3.txt"};
+    QTest::newRow("numbers beyond 64 bits")
+        << QStringList{"x123456789012345678901234567890", "x99"}
+        << QStringList{"x99", "x123456789012345678901234567890"};
+    QTest::newRow("prefix first") << QStringList{"ab1", "ab"} << QStringList{"ab", "ab1"};
+    QTest::newRow("empty") << QStringList{} << QStringList{};
+}
+
+void FileIOTest::natural_sort()
+{
+    QFETCH(QStringList, input);
+    QFETCH(QStringList, expected);
+    QCOMPARE(FileIO::natural_sort(input), expected);
+}
+
+void FileIOTest::unique_entries_keep_first_occurrence()
+{
+    QCOMPARE(FileIO::getUniqueEntries({"b", "a", "b", "c", "a"}), (QStringList{"b", "a", "c"}));
+}
+
+void FileIOTest::path_parts()
+{
+    QCOMPARE(FileIO::getBasePath(QStringLiteral("/x/y/report.v2.txt")), QStringLiteral("/x/y"));
+    QCOMPARE(FileIO::getFileNameOnly(QStringLiteral("/x/y/report.v2.txt")),
+             QStringLiteral("report.v2.txt"));
+    QCOMPARE(FileIO::getFileNameOnlyNoExt(QStringLiteral("/x/y/report.v2.txt")),
+             QStringLiteral("report.v2"));
+    QCOMPARE(FileIO::getFileNameOnlyNoExt(QStringLiteral("/x/.hidden")), QStringLiteral(".hidden"));
+}
+
+void FileIOTest::walk_lists_files_at_any_depth_with_limit()
+{
+    QTemporaryDir dir;
+    QDir root(dir.path());
+    QVERIFY(root.mkpath(QStringLiteral("sub/deeper")));
+    for (const char *name : {"b.txt", "a.txt", "sub/c.txt", "sub/deeper/d.txt"}) {
+        writeRaw(root.filePath(QString::fromLatin1(name)), "x");
+    }
+
+    QCOMPARE(FileIO::walkFilePaths(dir.path(), 0),
+             (QStringList{"a.txt", "b.txt", "c.txt", "d.txt"}));
+    QCOMPARE(FileIO::walkFilePaths(dir.path()),
+             (QStringList{root.filePath("a.txt"), root.filePath("b.txt"),
+                          root.filePath("sub/c.txt"), root.filePath("sub/deeper/d.txt")}));
+    QCOMPARE(FileIO::walkFilePaths(dir.path(), 0, 3), (QStringList{"a.txt", "b.txt", "c.txt"}));
+    QCOMPARE(FileIO::walkFilePaths(dir.path(), 0, 0).size(), 4);
+    QVERIFY(FileIO::walkFilePaths(root.filePath("missing")).isEmpty());
+}
+
+void FileIOTest::sub_dirs_are_immediate_only()
+{
+    QTemporaryDir dir;
+    QDir root(dir.path());
+    QVERIFY(root.mkpath(QStringLiteral("b/inner")));
+    QVERIFY(root.mkpath(QStringLiteral("a")));
+    writeRaw(root.filePath(QStringLiteral("file.txt")), "x");
+
+    QCOMPARE(FileIO::get_sub_dirs(dir.path()),
+             (QStringList{root.filePath("a"), root.filePath("b")}));
+    QCOMPARE(FileIO::get_sub_dirs(dir.path(), 0, 1), QStringList{"a"});
+}
+
+void FileIOTest::reading_skips_byte_order_mark()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bom.txt"));
+    writeRaw(path, QByteArray("\xEF\xBB\xBF") + QString::fromUtf8("Ærø line\nsecond").toUtf8());
+    auto handle = FileIO::getFileHandle(path);
+    QVERIFY(handle);
+    QCOMPARE(handle->stream->readLine(), QString::fromUtf8("Ærø line"));
+    QCOMPARE(handle->stream->readLine(), QStringLiteral("second"));
+}
+
+void FileIOTest::writing_handle_adds_byte_order_mark_on_request()
+{
+    QTemporaryDir dir;
+    const QString withBom = dir.filePath(QStringLiteral("with.txt"));
+    const QString plain = dir.filePath(QStringLiteral("plain.txt"));
+    {
+        auto a = FileIO::getWriteFileHandle(withBom);
+        auto b = FileIO::getWriteFileHandle(plain, FileIO::Encoding::Utf8);
+        QVERIFY(a && b);
+        *a->stream << QStringLiteral("é");
+        *b->stream << QStringLiteral("é");
+    }
+    QCOMPARE(readRaw(withBom), QByteArray("\xEF\xBB\xBF\xC3\xA9"));
+    QCOMPARE(readRaw(plain), QByteArray("\xC3\xA9"));
+}
+
+void FileIOTest::missing_file_gives_no_handle()
+{
+    QVERIFY(!FileIO::getFileHandle(QStringLiteral("/nonexistent/folder/file.txt")));
+    QVERIFY(!FileIO::genFileChunks(QStringLiteral("/nonexistent/folder/file.txt"), 2,
+                                   [](const QStringList &) { QFAIL("no chunk expected"); }));
+}
+
+void FileIOTest::chunks_of_lines()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lines.txt"));
+    writeRaw(path, "1\n2\n3\n4\n5\n");
+    QList<QStringList> chunks;
+    QVERIFY(FileIO::genFileChunks(path, 2, [&](const QStringList &c) { chunks << c; }));
+    QCOMPARE(chunks, (QList<QStringList>{{"1", "2"}, {"3", "4"}, {"5"}}));
+
+    QString text = QStringLiteral("a\nb");
+    QTextStream in(&text);
+    QVERIFY_EXCEPTION_THROWN(FileIO::yieldFileChunks(in, 0, [](const QStringList &) {}),
+                             std::invalid_argument);
+}
+
+void FileIOTest::atomic_write_replaces_whole_file()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.txt"));
+    writeRaw(path, "old content that is longer");
+    FileIO::writeTextAtomic(path, QString::fromUtf8("ny tekst\nmed æ\n"));
+    QCOMPARE(readRaw(path), QString::fromUtf8("ny tekst\nmed æ\n").toUtf8());
+    FileIO::writeBytesAtomic(path, QByteArray("%PDF-1.4\r\n", 10));
+    QCOMPARE(readRaw(path), QByteArray("%PDF-1.4\r\n"));
+    // Nothing but the file itself is left in the folder.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.txt"});
+}
+
+void FileIOTest::atomic_write_failure_names_file_and_keeps_old_content()
+{
+    QTemporaryDir dir;
+    const QString missingFolder = dir.filePath(QStringLiteral("no/such/folder/out.txt"));
+    try {
+        FileIO::writeTextAtomic(missingFolder, QStringLiteral("x"));
+        QFAIL("writing into a missing folder must fail");
+    } catch (const std::runtime_error &e) {
+        QVERIFY(QString::fromUtf8(e.what()).contains(missingFolder));
+    }
+
+    // A folder standing where the file should go is left alone, and no
+    // temporary file is left beside it.
+    const QString folder = dir.filePath(QStringLiteral("taken"));
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/inner")));
+    QVERIFY_EXCEPTION_THROWN(FileIO::writeTextAtomic(folder, QStringLiteral("new")),
+                             std::runtime_error);
+    QVERIFY(QFileInfo(folder + QStringLiteral("/inner")).isDir());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{});
+}
+
+QTEST_GUILESS_MAIN(FileIOTest)
+#include "FileIO_test.moc"
