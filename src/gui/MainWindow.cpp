@@ -2,6 +2,7 @@
 #include "MainWindow.h"
 
 #include "DesktopOpener.h"
+#include "ExceptionHandler.h"
 
 #include <QAction>
 #include <QApplication>
@@ -78,23 +79,26 @@ void MainWindow::tweak_interface()
 
 void MainWindow::add_menus()
 {
+    const auto add = [this](QMenu *menu, const QString &text, void (MainWindow::*slot)()) {
+        QAction *action = menu->addAction(text);
+        connect(action, &QAction::triggered, this,
+                ExceptionHandler::guarded([this, slot] { (this->*slot)(); }));
+        return action;
+    };
+
     QMenu *fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
-    actionQuit = fileMenu->addAction(QStringLiteral("Exit"));
+    actionQuit = add(fileMenu, QStringLiteral("Exit"), &MainWindow::quitApplication);
     actionQuit->setShortcuts(QKeySequence::Quit);
-    connect(actionQuit, &QAction::triggered, this, [] { QApplication::quit(); });
 
     QMenu *helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
-    actionHelp = helpMenu->addAction(QStringLiteral("Show Help Page"));
+    actionHelp = add(helpMenu, QStringLiteral("Show Help Page"), &MainWindow::helpHelp);
     actionHelp->setShortcuts(QKeySequence::HelpContents);
-    connect(actionHelp, &QAction::triggered, this, &MainWindow::helpHelp);
     helpMenu->addSeparator();
-    actionLicense = helpMenu->addAction(QStringLiteral("Show License"));
-    connect(actionLicense, &QAction::triggered, this, &MainWindow::helpLicense);
-    actionVersionHistory = helpMenu->addAction(QStringLiteral("Show Version History"));
-    connect(actionVersionHistory, &QAction::triggered, this, &MainWindow::helpVersionHistory);
+    actionLicense = add(helpMenu, QStringLiteral("Show License"), &MainWindow::helpLicense);
+    actionVersionHistory =
+        add(helpMenu, QStringLiteral("Show Version History"), &MainWindow::helpVersionHistory);
     helpMenu->addSeparator();
-    actionAbout = helpMenu->addAction(QStringLiteral("About Morvane"));
-    connect(actionAbout, &QAction::triggered, this, &MainWindow::helpAbout);
+    actionAbout = add(helpMenu, QStringLiteral("About Morvane"), &MainWindow::helpAbout);
 }
 
 void MainWindow::placeOnScreen(Platform platform)
@@ -173,6 +177,11 @@ QString MainWindow::aboutText() const
 void MainWindow::helpAbout()
 {
     QMessageBox::about(this, aboutTitle(), aboutText());
+}
+
+void MainWindow::quitApplication()
+{
+    QApplication::quit();
 }
 
 void MainWindow::closeEvent(QCloseEvent * /*event*/)

@@ -59,6 +59,8 @@ public slots:
     void helpLicense();
     void helpVersionHistory();
     void helpAbout();
+    // "Exit": ends the event loop; the window is not closed first.
+    void quitApplication();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -7,12 +7,14 @@
 #include <atomic>
 #include <exception>
 #include <functional>
+#include <type_traits>
+#include <utility>
 
-// The process-wide failure hook. Every failure that escapes an event handler or
-// slot (through Application::notify), a worker job (through guard) or start-up
-// reaches handler(), which emits errorSignal and writes one report to standard
-// error. It shows nothing, stops nothing and changes no widget: the event loop
-// that ran the failing code goes on.
+// The process-wide failure hook. Every failure that escapes a slot (connected
+// through guarded()), an event handler (through Application::notify), a worker
+// job (through guard) or start-up reaches handler(), which emits errorSignal and
+// writes one report to standard error. It shows nothing, stops nothing and
+// changes no widget: the event loop that ran the failing code goes on.
 //
 // The process has one instance at a time; constructing it installs it.
 class ExceptionHandler : public QObject
@@ -41,6 +43,19 @@ public:
     // Runs `job`; a failure escaping it is reported and swallowed. Returns true
     // when the job ran to its end.
     static bool guard(const std::function<void()> &job, const QString &where) noexcept;
+
+    // Wraps a slot so that a failure escaping it is reported right at the slot's
+    // edge. Connect slots through this: a failure left to unwind through the
+    // toolkit's own frames would skip their clean-up.
+    template <class Slot>
+    static auto guarded(Slot slot, const QString &where = QStringLiteral("a slot"))
+    {
+        // The return type lets Qt find how many of a signal's arguments the slot takes.
+        return [slot = std::move(slot), where](auto &&...args)
+                   -> std::enable_if_t<std::is_invocable_v<const Slot &, decltype(args)...>> {
+            guard([&] { slot(std::forward<decltype(args)>(args)...); }, where);
+        };
+    }
 
     // The report text for one failure, as written to standard error.
     static QString formatReport(const QString &kind, const QString &message, const QString &trace);

@@ -197,7 +197,7 @@ void MainWindowTest::failure_in_button_slot_is_reported_once_and_window_stays_us
     working->move(10, 60);
     int clicks = 0;
     connect(failing, &QPushButton::clicked, window.get(),
-            [] { throw std::logic_error("broken handler"); });
+            ExceptionHandler::guarded([] { throw std::logic_error("broken handler"); }));
     connect(working, &QPushButton::clicked, window.get(), [&clicks] { ++clicks; });
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));

@@ -44,6 +44,8 @@ void appendPlainText(QTextDocument &document, const QString &text)
     QTextBlockFormat pageBreak;
     pageBreak.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
     cursor.insertBlock(pageBreak);
+    // The lines that follow must not inherit the page break.
+    cursor.insertBlock(QTextBlockFormat());
     QTextCharFormat fixed;
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPointSizeF(7.5);

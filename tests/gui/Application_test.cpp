@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Application.h"
+#include "ExceptionHandler.h"
+#include "GuiTestMain.h"
+
+#include <QtTest>
+
+#include <stdexcept>
+
+namespace {
+
+// Fails on every event of the user type, and counts the events it handled.
+class FailingReceiver : public QObject
+{
+    Q_OBJECT
+
+public:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::User) {
+            throw std::runtime_error("receiver broke");
+        }
+        if (e->type() == QEvent::User + 1) {
+            emit handled(QThread::currentThread() == thread());
+            return true;
+        }
+        return QObject::event(e);
+    }
+
+signals:
+    void handled(bool onOwnThread);
+};
+
+} // namespace
+
+class ApplicationTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void failure_in_event_handler_is_reported_and_loop_goes_on();
+    void failure_in_worker_thread_event_is_reported_and_thread_goes_on();
+
+private:
+    std::unique_ptr<ExceptionHandler> hook;
+    QStringList reports;
+    QMutex lock;
+};
+
+void ApplicationTest::init()
+{
+    reports.clear();
+    hook = std::make_unique<ExceptionHandler>([this](const QString &r) {
+        const QMutexLocker locker(&lock);
+        reports << r;
+    });
+}
+
+void ApplicationTest::cleanup()
+{
+    hook.reset();
+}
+
+void ApplicationTest::failure_in_event_handler_is_reported_and_loop_goes_on()
+{
+    FailingReceiver receiver;
+    QSignalSpy errors(hook.get(), &ExceptionHandler::errorSignal);
+    QSignalSpy handled(&receiver, &FailingReceiver::handled);
+    QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
+    QCoreApplication::postEvent(&receiver, new QEvent(QEvent::Type(QEvent::User + 1)));
+    QVERIFY(handled.wait());
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(reports.size(), 1);
+    QVERIFY(reports.front().contains(QStringLiteral("message: receiver broke")));
+    QVERIFY(reports.front().contains(QStringLiteral("caught in an event handler")));
+}
+
+void ApplicationTest::failure_in_worker_thread_event_is_reported_and_thread_goes_on()
+{
+    QThread thread;
+    FailingReceiver receiver;
+    receiver.moveToThread(&thread);
+    const auto stop = qScopeGuard([&thread] {
+        thread.quit();
+        thread.wait();
+    });
+    QSignalSpy errors(hook.get(), &ExceptionHandler::errorSignal);
+    QSignalSpy handled(&receiver, &FailingReceiver::handled);
+    thread.start();
+    QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
+    QCoreApplication::postEvent(&receiver, new QEvent(QEvent::Type(QEvent::User + 1)));
+    QVERIFY(handled.wait());
+    QCOMPARE(handled.front().front().toBool(), true);
+    QCOMPARE(errors.count(), 1);
+    const QMutexLocker locker(&lock);
+    QCOMPARE(reports.size(), 1);
+}
+
+MORVANE_GUI_TEST_MAIN_NO_ICONS(ApplicationTest)
+#include "Application_test.moc"
