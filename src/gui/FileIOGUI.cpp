@@ -58,24 +58,24 @@ std::optional<FileIOGUI::ChosenFile> FileIOGUI::openFile(QWidget *parent, const 
                                                          const QString &directory,
                                                          const QString &fileName) const
 {
-    ChosenFile chosen;
-    chosen.fileName = QFileDialog::getOpenFileName(
-        parent, caption, QDir(directory).filePath(fileName), filters.join(QStringLiteral(";;")),
-        &chosen.filter, dialogOptions());
-    if (chosen.fileName.isEmpty()) {
-        return std::nullopt;
-    }
-    return chosen;
+    return chooseFile(&QFileDialog::getOpenFileName, parent, caption, directory, fileName);
 }
 
 std::optional<FileIOGUI::ChosenFile> FileIOGUI::saveFile(QWidget *parent, const QString &caption,
                                                          const QString &directory,
                                                          const QString &fileName) const
 {
+    return chooseFile(&QFileDialog::getSaveFileName, parent, caption, directory, fileName);
+}
+
+std::optional<FileIOGUI::ChosenFile> FileIOGUI::chooseFile(SingleFileDialog dialog, QWidget *parent,
+                                                           const QString &caption,
+                                                           const QString &directory,
+                                                           const QString &fileName) const
+{
     ChosenFile chosen;
-    chosen.fileName = QFileDialog::getSaveFileName(
-        parent, caption, QDir(directory).filePath(fileName), filters.join(QStringLiteral(";;")),
-        &chosen.filter, dialogOptions());
+    chosen.fileName = dialog(parent, caption, QDir(directory).filePath(fileName),
+                             filters.join(QStringLiteral(";;")), &chosen.filter, dialogOptions());
     if (chosen.fileName.isEmpty()) {
         return std::nullopt;
     }

@@ -64,4 +64,11 @@ public:
     QString fileType;
     QStringList filters;
     QStringList ext;
+
+private:
+    using SingleFileDialog = QString (*)(QWidget *, const QString &, const QString &,
+                                         const QString &, QString *, QFileDialog::Options);
+    std::optional<ChosenFile> chooseFile(SingleFileDialog dialog, QWidget *parent,
+                                         const QString &caption, const QString &directory,
+                                         const QString &fileName) const;
 };

@@ -2,6 +2,7 @@
 #include "Application.h"
 #include "ExceptionHandler.h"
 #include "GuiTestMain.h"
+#include "ReportRecorder.h"
 
 #include <QtTest>
 
@@ -44,37 +45,31 @@ private slots:
     void failure_in_worker_thread_event_is_reported_and_thread_goes_on();
 
 private:
-    std::unique_ptr<ExceptionHandler> hook;
-    QStringList reports;
-    QMutex lock;
+    std::unique_ptr<ReportRecorder> recorder;
 };
 
 void ApplicationTest::init()
 {
-    reports.clear();
-    hook = std::make_unique<ExceptionHandler>([this](const QString &r) {
-        const QMutexLocker locker(&lock);
-        reports << r;
-    });
+    recorder = std::make_unique<ReportRecorder>();
 }
 
 void ApplicationTest::cleanup()
 {
-    hook.reset();
+    recorder.reset();
 }
 
 void ApplicationTest::failure_in_event_handler_is_reported_and_loop_goes_on()
 {
     FailingReceiver receiver;
-    QSignalSpy errors(hook.get(), &ExceptionHandler::errorSignal);
+    QSignalSpy errors(recorder->handler(), &ExceptionHandler::errorSignal);
     QSignalSpy handled(&receiver, &FailingReceiver::handled);
     QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
     QCoreApplication::postEvent(&receiver, new QEvent(QEvent::Type(QEvent::User + 1)));
     QVERIFY(handled.wait());
     QCOMPARE(errors.count(), 1);
-    QCOMPARE(reports.size(), 1);
-    QVERIFY(reports.front().contains(QStringLiteral("message: receiver broke")));
-    QVERIFY(reports.front().contains(QStringLiteral("caught in an event handler")));
+    QCOMPARE(recorder->reports().size(), 1);
+    QVERIFY(recorder->reports().front().contains(QStringLiteral("message: receiver broke")));
+    QVERIFY(recorder->reports().front().contains(QStringLiteral("caught in an event handler")));
 }
 
 void ApplicationTest::failure_in_worker_thread_event_is_reported_and_thread_goes_on()
@@ -86,7 +81,7 @@ void ApplicationTest::failure_in_worker_thread_event_is_reported_and_thread_goes
         thread.quit();
         thread.wait();
     });
-    QSignalSpy errors(hook.get(), &ExceptionHandler::errorSignal);
+    QSignalSpy errors(recorder->handler(), &ExceptionHandler::errorSignal);
     QSignalSpy handled(&receiver, &FailingReceiver::handled);
     thread.start();
     QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
@@ -94,8 +89,7 @@ void ApplicationTest::failure_in_worker_thread_event_is_reported_and_thread_goes
     QVERIFY(handled.wait());
     QCOMPARE(handled.front().front().toBool(), true);
     QCOMPARE(errors.count(), 1);
-    const QMutexLocker locker(&lock);
-    QCOMPARE(reports.size(), 1);
+    QCOMPARE(recorder->reports().size(), 1);
 }
 
 MORVANE_GUI_TEST_MAIN_NO_ICONS(ApplicationTest)

@@ -3,6 +3,7 @@
 #include "ExceptionHandler.h"
 #include "GuiTestMain.h"
 #include "MainWindow.h"
+#include "ReportRecorder.h"
 
 #include <QAction>
 #include <QLayout>
@@ -56,15 +57,13 @@ private slots:
     void closing_ends_process_with_status_one();
 
 private:
-    std::unique_ptr<ExceptionHandler> hook;
-    QStringList reports;
+    std::unique_ptr<ReportRecorder> recorder;
     std::unique_ptr<MainWindow> window;
     QStringList opened;
 };
 
 void MainWindowTest::initTestCase()
 {
-    hook = std::make_unique<ExceptionHandler>([this](const QString &r) { reports << r; });
     QApplication::setApplicationName(QStringLiteral("Morvane"));
     QApplication::setApplicationVersion(QStringLiteral("1.3.0"));
     QApplication::setOrganizationName(QStringLiteral("Helvik"));
@@ -72,7 +71,7 @@ void MainWindowTest::initTestCase()
 
 void MainWindowTest::init()
 {
-    reports.clear();
+    recorder = std::make_unique<ReportRecorder>();
     opened.clear();
     window = std::make_unique<MainWindow>();
     window->setDocumentOpener([this](const QString &path) { opened << path; });
@@ -83,6 +82,7 @@ void MainWindowTest::init()
 void MainWindowTest::cleanup()
 {
     window.reset();
+    recorder.reset();
 }
 
 void MainWindowTest::two_tool_tabs()
@@ -177,14 +177,15 @@ void MainWindowTest::failed_hand_over_is_reported_not_shown()
     window->show();
     QApplication::setActiveWindow(window.get());
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
-    QSignalSpy errors(hook.get(), &ExceptionHandler::errorSignal);
+    QSignalSpy errors(recorder->handler(), &ExceptionHandler::errorSignal);
 
     const QKeySequence helpKey = QKeySequence::keyBindings(QKeySequence::HelpContents).front();
     QTest::keySequence(window.get(), helpKey);
 
     QCOMPARE(errors.count(), 1);
-    QCOMPARE(reports.size(), 1);
-    QVERIFY(reports.front().contains(QStringLiteral("cannot open ") + window->helpFile));
+    QCOMPARE(recorder->reports().size(), 1);
+    QVERIFY(
+        recorder->reports().front().contains(QStringLiteral("cannot open ") + window->helpFile));
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
     QVERIFY(window->isVisible());
 }
@@ -201,13 +202,14 @@ void MainWindowTest::failure_in_button_slot_is_reported_once_and_window_stays_us
     connect(working, &QPushButton::clicked, window.get(), [&clicks] { ++clicks; });
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    QSignalSpy errors(hook.get(), &ExceptionHandler::errorSignal);
+    QSignalSpy errors(recorder->handler(), &ExceptionHandler::errorSignal);
 
     QTest::mouseClick(failing, Qt::LeftButton);
     QCOMPARE(errors.count(), 1);
-    QCOMPARE(reports.size(), 1);
-    QVERIFY(reports.front().startsWith(QStringLiteral("Unhandled failure: std::logic_error\n")));
-    QVERIFY(reports.front().contains(QStringLiteral("message: broken handler")));
+    QCOMPARE(recorder->reports().size(), 1);
+    QVERIFY(recorder->reports().front().startsWith(
+        QStringLiteral("Unhandled failure: std::logic_error\n")));
+    QVERIFY(recorder->reports().front().contains(QStringLiteral("message: broken handler")));
 
     QTest::mouseClick(working, Qt::LeftButton);
     QCOMPARE(clicks, 1);

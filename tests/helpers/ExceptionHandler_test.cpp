@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ExceptionHandler.h"
+#include "ReportRecorder.h"
 
 #include <QtTest>
 
@@ -47,44 +48,38 @@ private slots:
     void worker_failure_is_reported_once_and_thread_goes_on();
 
 private:
-    std::unique_ptr<ExceptionHandler> hook;
-    QStringList reports;
-    QMutex reportsLock;
+    std::unique_ptr<ReportRecorder> recorder;
 };
 
 void ExceptionHandlerTest::init()
 {
-    reports.clear();
-    hook = std::make_unique<ExceptionHandler>([this](const QString &report) {
-        const QMutexLocker lock(&reportsLock);
-        reports << report;
-    });
+    recorder = std::make_unique<ReportRecorder>();
 }
 
 void ExceptionHandlerTest::cleanup()
 {
-    hook.reset();
+    recorder.reset();
     QCOMPARE(ExceptionHandler::instance(), nullptr);
 }
 
 void ExceptionHandlerTest::only_one_hook_at_a_time()
 {
-    QCOMPARE(ExceptionHandler::instance(), hook.get());
+    QCOMPARE(ExceptionHandler::instance(), recorder->handler());
     QVERIFY_EXCEPTION_THROWN(ExceptionHandler second, std::logic_error);
-    QCOMPARE(ExceptionHandler::instance(), hook.get());
+    QCOMPARE(ExceptionHandler::instance(), recorder->handler());
 }
 
 void ExceptionHandlerTest::report_names_kind_message_and_place()
 {
-    QSignalSpy errors(hook.get(), &ExceptionHandler::errorSignal);
+    QSignalSpy errors(recorder->handler(), &ExceptionHandler::errorSignal);
     try {
         throw std::out_of_range("index 7 is past the end");
     } catch (...) {
         ExceptionHandler::report(std::current_exception(), QStringLiteral("a test"));
     }
     QCOMPARE(errors.count(), 1);
-    QCOMPARE(reports.size(), 1);
-    const QString report = reports.front();
+    QCOMPARE(recorder->reports().size(), 1);
+    const QString report = recorder->reports().front();
     QVERIFY2(report.startsWith(QStringLiteral("Unhandled failure: std::out_of_range\n")),
              qPrintable(report));
     QVERIFY(report.contains(QStringLiteral("message: index 7 is past the end\n")));
@@ -101,9 +96,9 @@ void ExceptionHandlerTest::failure_of_unknown_type_is_reported()
     } catch (...) {
         ExceptionHandler::report(std::current_exception(), QStringLiteral("a test"));
     }
-    QCOMPARE(reports.size(), 1);
-    QVERIFY2(reports.front().contains(QStringLiteral("CustomFailure")),
-             qPrintable(reports.front()));
+    QCOMPARE(recorder->reports().size(), 1);
+    QVERIFY2(recorder->reports().front().contains(QStringLiteral("CustomFailure")),
+             qPrintable(recorder->reports().front()));
 }
 
 void ExceptionHandlerTest::guard_returns_whether_job_finished()
@@ -112,8 +107,8 @@ void ExceptionHandlerTest::guard_returns_whether_job_finished()
     QVERIFY(ExceptionHandler::guard([&] { ++runs; }, QStringLiteral("a job")));
     QVERIFY(!ExceptionHandler::guard([] { throw 42; }, QStringLiteral("a job")));
     QCOMPARE(runs, 1);
-    QCOMPARE(reports.size(), 1);
-    QVERIFY(reports.front().startsWith(QStringLiteral("Unhandled failure: int\n")));
+    QCOMPARE(recorder->reports().size(), 1);
+    QVERIFY(recorder->reports().front().startsWith(QStringLiteral("Unhandled failure: int\n")));
 }
 
 void ExceptionHandlerTest::worker_failure_is_reported_once_and_thread_goes_on()
@@ -125,7 +120,7 @@ void ExceptionHandlerTest::worker_failure_is_reported_once_and_thread_goes_on()
         thread.quit();
         thread.wait();
     });
-    QSignalSpy errors(hook.get(), &ExceptionHandler::errorSignal);
+    QSignalSpy errors(recorder->handler(), &ExceptionHandler::errorSignal);
     QSignalSpy ended(&worker, &Worker::jobEnded);
     QSignalSpy pongs(&worker, &Worker::pong);
     thread.start();
@@ -140,9 +135,9 @@ void ExceptionHandlerTest::worker_failure_is_reported_once_and_thread_goes_on()
     thread.quit();
     QVERIFY(thread.wait());
     QCOMPARE(errors.count(), 1);
-    QCOMPARE(reports.size(), 1);
-    QVERIFY(reports.front().contains(QStringLiteral("message: the job broke")));
-    QVERIFY(reports.front().contains(QStringLiteral("caught in a worker job")));
+    QCOMPARE(recorder->reports().size(), 1);
+    QVERIFY(recorder->reports().front().contains(QStringLiteral("message: the job broke")));
+    QVERIFY(recorder->reports().front().contains(QStringLiteral("caught in a worker job")));
 }
 
 QTEST_GUILESS_MAIN(ExceptionHandlerTest)
