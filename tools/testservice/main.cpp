@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// morvane-testservice [--port N] [--generated N]
+//
+// Serves the invented test corpus as the PLOS search service and journal site
+// on 127.0.0.1 until interrupted, and prints the base address to use:
+//   MORVANE_SEARCH_URL=<address> MORVANE_JOURNAL_URL=<address> morvane ...
+
+#include "PlosTestService.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+
+void onSignal(int)
+{
+    interrupted = 1;
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: morvane-testservice [--port N] [--generated N]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    int port = 0;
+    int generated = 250;
+    for (int i = 1; i < argc; ++i) {
+        const bool hasValue = i + 1 < argc;
+        if (std::strcmp(argv[i], "--port") == 0 && hasValue) {
+            port = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--generated") == 0 && hasValue) {
+            generated = std::atoi(argv[++i]);
+        } else {
+            return usage();
+        }
+    }
+    if (port < 0 || port > 65535 || generated < 0) {
+        return usage();
+    }
+
+    testservice::PlosTestService service(generated);
+    try {
+        service.start(port);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    std::printf("%s\n", service.baseUrl().c_str());
+    std::fflush(stdout);
+
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    while (!interrupted) {
+        struct timespec tick = {0, 200 * 1000 * 1000};
+        nanosleep(&tick, nullptr);
+    }
+    service.stop();
+    return 0;
+}
