@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "HttpClient.h"
+#include "PlosTestService.h"
+
+#include <QtTest>
+
+#include <stdexcept>
+
+using namespace std::chrono_literals;
+
+class HttpClientTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void escapes_what_may_not_stand_in_url_and_keeps_escapes();
+    void returns_error_statuses_and_headers_reach_server();
+    void follows_redirects();
+    void time_limit_is_a_clear_failure();
+    void unreachable_service_is_a_clear_failure();
+    void key_is_masked_in_messages();
+
+private:
+    QString base() const { return QString::fromStdString(service->baseUrl()); }
+    std::unique_ptr<testservice::PlosTestService> service;
+};
+
+void HttpClientTest::initTestCase()
+{
+    service = std::make_unique<testservice::PlosTestService>();
+    service->start();
+}
+
+void HttpClientTest::cleanupTestCase()
+{
+    service.reset();
+}
+
+void HttpClientTest::escapes_what_may_not_stand_in_url_and_keeps_escapes()
+{
+    service->clearRequests();
+    const net::HttpClient http(10s);
+    http.get(base() + QString::fromUtf8("/search?q=(title:\"A b\")&x=%3A%22&y=é|{}^`<>\\"));
+    QCOMPARE(service->requests().size(), size_t(1));
+    QCOMPARE(
+        QString::fromStdString(service->requests().front()),
+        QStringLiteral("/search?q=(title:%22A%20b%22)&x=%3A%22&y=%C3%A9%7C%7B%7D%5E%60%3C%3E%5C"));
+}
+
+void HttpClientTest::returns_error_statuses_and_headers_reach_server()
+{
+    const net::HttpClient http(10s);
+    const net::HttpResponse missing =
+        http.get(base() + QStringLiteral("/plosone/article/file?id=nope&type=printable"));
+    QCOMPARE(missing.status, 404);
+    const net::HttpResponse found = http.get(
+        base() +
+            QStringLiteral("/plosone/article/file?id=10.1371/journal.pone.0000001&type=printable"),
+        {{"Content-Type", "application/json"}});
+    QCOMPARE(found.status, 200);
+    QVERIFY(found.body.startsWith("%PDF-"));
+}
+
+void HttpClientTest::follows_redirects()
+{
+    service->clearRequests();
+    const net::HttpClient http(10s);
+    const net::HttpResponse reply =
+        http.get(base() + QStringLiteral("/redirect?to=/plosone/article/file%3Fid%3D10.1371/"
+                                         "journal.pone.0000001%26type%3Dprintable"));
+    QCOMPARE(reply.status, 200);
+    QVERIFY(reply.body.startsWith("%PDF-"));
+    QCOMPARE(service->requests().size(), size_t(2));
+}
+
+void HttpClientTest::time_limit_is_a_clear_failure()
+{
+    testservice::PlosTestService stalled;
+    stalled.start();
+    stalled.failSearch(testservice::SearchFailure::Stall);
+    const net::HttpClient http(200ms);
+    try {
+        http.get(QString::fromStdString(stalled.baseUrl()) +
+                 QStringLiteral("/search?q=x&api_key=SECRET_KEY"));
+        QFAIL("a stalled request must fail");
+    } catch (const std::runtime_error &e) {
+        const QString message = QString::fromUtf8(e.what());
+        QVERIFY2(message.contains(QStringLiteral("No answer from")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("within 0.2 seconds")), qPrintable(message));
+        QVERIFY(!message.contains(QStringLiteral("SECRET_KEY")));
+    }
+}
+
+void HttpClientTest::unreachable_service_is_a_clear_failure()
+{
+    testservice::PlosTestService closed;
+    const int port = closed.start();
+    closed.stop();
+    const net::HttpClient http(10s);
+    try {
+        http.get(QStringLiteral("http://127.0.0.1:%1/search?q=x").arg(port));
+        QFAIL("a closed port must fail");
+    } catch (const std::runtime_error &e) {
+        QVERIFY2(QString::fromUtf8(e.what()).startsWith(
+                     QStringLiteral("Cannot reach http://127.0.0.1:")),
+                 e.what());
+    }
+    QVERIFY_EXCEPTION_THROWN(http.get(QStringLiteral("no address at all")), std::runtime_error);
+}
+
+void HttpClientTest::key_is_masked_in_messages()
+{
+    QCOMPARE(net::HttpClient::masked(QStringLiteral("https://h/search?q=a&api_key=AbC_123&rows=1")),
+             QStringLiteral("https://h/search?q=a&api_key=***&rows=1"));
+    QCOMPARE(net::HttpClient::masked(QStringLiteral("https://h/search?api_key=AbC_123")),
+             QStringLiteral("https://h/search?api_key=***"));
+}
+
+QTEST_GUILESS_MAIN(HttpClientTest)
+#include "HttpClient_test.moc"
