@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "HttpClient.h"
+#include "PlosConfig.h"
+#include "StatusRow.h"
+
+#include <QDir>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+// The engine of the Text Collection Tool. One object holds the settings of one
+// hit count or one collection run; all traffic with the PLOS search service
+// and the journal site's article files goes through it.
+//
+// A run (main) lives on a worker thread and reports through signals only; the
+// GUI thread may call stop_running at any time.
+class PlosSearch : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PlosSearch)
+
+public:
+    // Extra key:value terms of a query, in order.
+    using SearchParameters = QList<QPair<QString, QString>>;
+    // Blocks the calling thread; replaced in tests so that pauses are only recorded.
+    using Sleeper = std::function<void(std::chrono::milliseconds)>;
+
+    // `sleep_time` is in seconds. Throws std::invalid_argument for a field key
+    // that is not a plain name (it names a folder of the corpus).
+    explicit PlosSearch(QStringList req_fields = {}, QString custom_query = {},
+                        QStringList subjects = {}, SearchParameters search_parameters = {},
+                        QString base_name = QDir::homePath(), double sleep_time = 5,
+                        QString request_format = QStringLiteral("json"),
+                        std::optional<int> max_hits = std::nullopt,
+                        const PlosConfig &config = PlosConfig());
+    ~PlosSearch() override;
+
+    void setSleeper(Sleeper sleeper);
+
+    // The search request's URL; `start_parameter` is a start clause such as "start=100".
+    QString search_url(const QString &custom_query_string, const QStringList &subjects,
+                       const SearchParameters &search_parameters,
+                       const std::optional<QString> &start_parameter, int rows = 100) const;
+    // Sends one search request and returns the parsed reply. Throws when the
+    // service cannot be reached, refuses the query, keeps throttling, or answers
+    // with something other than a JSON object.
+    QJsonObject plos_search(const QString &custom_query_string, const QStringList &subjects,
+                            const SearchParameters &search_parameters,
+                            const std::optional<QString> &start_parameter, int rows = 100);
+    // The number of matching research articles; 0 when the reply names none.
+    int get_total_hits();
+
+    // Downloads the article's printable PDF to CORPUS/pdf/ID.pdf.
+    void get_pdf(const QString &clean_doc_id, const QString &doc_id);
+    // Writes the article's outermost sections to CORPUS/auto/TITLE/ID.txt.
+    void get_auto(const QString &clean_doc_id, const QString &doc_id);
+
+    // Every character that is not a Unicode word character becomes "_", and
+    // a leading digit gets "_" in front.
+    static QString clean_name(const QString &dirty);
+    // UTF-8 bytes; letters, digits and "_.-~/" stay, every other byte is %XX.
+    static QString percent_encode(const QString &text);
+    // A field value as written to its file: a text as it is, a list of texts
+    // one per line, a missing or null value as the empty text, anything else
+    // as compact JSON.
+    static QString field_text(const QJsonValue &value);
+
+    QStringList req_fields;
+    const QString custom_query;
+    const QStringList subjects;
+    const SearchParameters search_parameters;
+    const QString base_name;
+    const double sleep_time;
+    const QString request_format;
+    const std::optional<int> max_hits;
+    std::atomic<bool> still_running{false};
+
+public slots:
+    void main();
+    void stop_running();
+
+signals:
+    void signal_total_hits(int written, int total);
+    void signal_status_row(const StatusRow &row);
+    void signal_finished();
+    // A run that failed: the failure went to the failure hook first.
+    void signal_failed(const QString &message);
+
+private:
+    void run();
+    void write_article(const QJsonObject &doc, const QString &clean_id);
+    net::HttpResponse get_article_file(const QString &doc_id, const char *type) const;
+    void pause(double seconds) const;
+    void space_search_requests();
+
+    const PlosConfig config;
+    const net::HttpClient http;
+    Sleeper sleeper;
+    std::optional<std::chrono::steady_clock::time_point> last_search;
+};

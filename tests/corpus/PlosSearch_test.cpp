@@ -1,0 +1,649 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "PlosSearch.h"
+#include "PlosTestService.h"
+#include "ReportRecorder.h"
+
+#include <QtTest>
+
+#include <stdexcept>
+
+using namespace std::chrono_literals;
+using testservice::PlosTestService;
+using testservice::SearchFailure;
+
+namespace {
+
+const QString kKey = QStringLiteral("TESTKEY_0123456789ab");
+const QString kFilterAsSent =
+    QStringLiteral("&fq=doc_type%3Afull%20AND%20article_type_facet%3A%22Research%20Article%22");
+const QString kGenerated = QStringLiteral("title:\"Generated\"");
+
+// What one engine did: its signals in order and the pauses it asked for.
+struct Trace
+{
+    QStringList events;
+    QList<qint64> pauses;
+
+    int pausesOf(qint64 ms) const { return static_cast<int>(pauses.count(ms)); }
+};
+
+struct Options
+{
+    QStringList fields = {QStringLiteral("title")};
+    QString query;
+    QStringList subjects;
+    QString base;
+    double sleep = 5;
+    std::optional<int> maxHits;
+};
+
+std::unique_ptr<PlosSearch> engine(const PlosTestService &service, Trace &trace, const Options &o)
+{
+    PlosConfig config;
+    config.search_url = QString::fromStdString(service.baseUrl());
+    config.journal_url = config.search_url;
+    config.api_key = kKey;
+    config.timeout = 10s;
+    auto e =
+        std::make_unique<PlosSearch>(o.fields, o.query, o.subjects, PlosSearch::SearchParameters(),
+                                     o.base, o.sleep, QStringLiteral("json"), o.maxHits, config);
+    e->setSleeper([&trace](std::chrono::milliseconds d) { trace.pauses << d.count(); });
+    QObject::connect(e.get(), &PlosSearch::signal_total_hits, e.get(),
+                     [&trace](int written, int total) {
+                         trace.events << QStringLiteral("total %1 %2").arg(written).arg(total);
+                     });
+    QObject::connect(
+        e.get(), &PlosSearch::signal_status_row, e.get(), [&trace](const StatusRow &row) {
+            trace.events
+                << QStringLiteral("row %1 %2 %3").arg(row.index).arg(row.clean_id, row.status);
+        });
+    QObject::connect(e.get(), &PlosSearch::signal_finished, e.get(),
+                     [&trace] { trace.events << QStringLiteral("finished"); });
+    QObject::connect(e.get(), &PlosSearch::signal_failed, e.get(),
+                     [&trace](const QString &m) { trace.events << QStringLiteral("failed ") + m; });
+    return e;
+}
+
+QStringList searchTargets(const PlosTestService &service)
+{
+    QStringList targets;
+    for (const std::string &t : service.searchRequests()) {
+        targets << QString::fromStdString(t);
+    }
+    return targets;
+}
+
+QString param(const QString &target, const QString &key)
+{
+    return QUrlQuery(QUrl(target).query()).queryItemValue(key, QUrl::FullyDecoded);
+}
+
+// "start:rows" of every page request (the requests that carry a start).
+QStringList pages(const PlosTestService &service)
+{
+    QStringList found;
+    for (const QString &target : searchTargets(service)) {
+        if (QUrlQuery(QUrl(target).query()).hasQueryItem(QStringLiteral("start"))) {
+            found << param(target, QStringLiteral("start")) + QLatin1Char(':') +
+                         param(target, QStringLiteral("rows"));
+        }
+    }
+    return found;
+}
+
+QString readText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll())
+                                          : QStringLiteral("<missing>");
+}
+
+const QString reef = QStringLiteral("_10_1371_journal_pone_0000001");
+const QString heart = QStringLiteral("_10_1371_journal_pone_0000002");
+const QString broken = QStringLiteral("_10_1371_journal_pbio_0000003");
+
+} // namespace
+
+class PlosSearchTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void clean_name_data();
+    void clean_name();
+    void percent_encode_data();
+    void percent_encode();
+    void field_list_always_holds_id();
+    void worked_request_examples();
+    void query_edge_cases();
+    void hit_count_and_its_failures();
+    void throttled_service_is_retried_then_given_up();
+    void search_requests_are_spaced();
+    void run_worked_examples_data();
+    void run_worked_examples();
+    void run_writes_one_file_per_article_and_field();
+    void run_fetches_pdfs_and_sections();
+    void rerun_replaces_only_what_it_collects_again();
+    void stop_during_second_of_five_pages();
+    void stop_before_main_has_no_effect();
+    void failed_run_reports_once_and_thread_finishes();
+    void run_failures_data();
+    void run_failures();
+};
+
+void PlosSearchTest::clean_name_data()
+{
+    QTest::addColumn<QString>("dirty");
+    QTest::addColumn<QString>("clean");
+    QTest::newRow("doi") << "10.1371/journal.pone.0123456"
+                         << "_10_1371_journal_pone_0123456";
+    QTest::newRow("blanks") << "Materials and Methods"
+                            << "Materials_and_Methods";
+    QTest::newRow("numbered") << "2. Results & Discussion"
+                              << "_2__Results___Discussion";
+    QTest::newRow("brackets") << "(1) Scope"
+                              << "_1__Scope";
+    QTest::newRow("accents stay") << QString::fromUtf8("Résumé des résultats")
+                                  << QString::fromUtf8("Résumé_des_résultats");
+    QTest::newRow("other scripts")
+        << QString::fromUtf8("Пример 例 ٣") << QString::fromUtf8("Пример_例_٣");
+    QTest::newRow("combining mark")
+        << QString::fromUtf8("e\u0301t\u00e9") << QString::fromUtf8("e\u0301t\u00e9");
+    QTest::newRow("dashes and quotes")
+        << QString::fromUtf8("Brain–Computer Earth’s") << "Brain_Computer_Earth_s";
+    QTest::newRow("path separators") << "../a\\b"
+                                     << "___a_b";
+    QTest::newRow("non-ASCII digit first")
+        << QString::fromUtf8("٣ sections") << QString::fromUtf8("_٣_sections");
+    QTest::newRow("astral letter") << QString::fromUtf8("𝐀x") << QString::fromUtf8("𝐀x");
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("already clean") << "_10_1371_x"
+                                   << "_10_1371_x";
+}
+
+void PlosSearchTest::clean_name()
+{
+    QFETCH(QString, dirty);
+    QFETCH(QString, clean);
+    QCOMPARE(PlosSearch::clean_name(dirty), clean);
+    QCOMPARE(PlosSearch::clean_name(clean), clean);
+}
+
+void PlosSearchTest::percent_encode_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("encoded");
+    QTest::newRow("subject path") << "/Earth sciences/Geology"
+                                  << "/Earth%20sciences/Geology";
+    QTest::newRow("kept") << "aZ09_.-~/"
+                          << "aZ09_.-~/";
+    QTest::newRow("reserved") << ":\"&#+%()"
+                              << "%3A%22%26%23%2B%25%28%29";
+    QTest::newRow("utf-8") << QString::fromUtf8("é–") << "%C3%A9%E2%80%93";
+}
+
+void PlosSearchTest::percent_encode()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, encoded);
+    QCOMPARE(PlosSearch::percent_encode(text), encoded);
+}
+
+void PlosSearchTest::field_list_always_holds_id()
+{
+    QCOMPARE(PlosSearch(QStringList{"title", "abstract"}).req_fields,
+             (QStringList{"id", "title", "abstract"}));
+    QCOMPARE(PlosSearch(QStringList{"title", "id"}).req_fields, (QStringList{"title", "id"}));
+    QCOMPARE(PlosSearch().req_fields, QStringList{"id"});
+    for (const char *bad : {"../etc", "a/b", "", "ti tle", "x.y"}) {
+        QVERIFY_EXCEPTION_THROWN(PlosSearch(QStringList{QString::fromLatin1(bad)}),
+                                 std::invalid_argument);
+    }
+}
+
+void PlosSearchTest::worked_request_examples()
+{
+    PlosTestService service;
+    service.start();
+    Trace trace;
+    Options o;
+    o.fields = QStringList{"id", "title", "abstract", "abstract_primary_display"};
+    o.query = QStringLiteral("(title:\"Results\")");
+    const auto e = engine(service, trace, o);
+    const QString tail =
+        QStringLiteral("&fl=id,title,abstract,abstract_primary_display&wt=json&rows=%1&api_key=") +
+        kKey;
+
+    // 1: a hit count with a custom query.
+    e->get_total_hits();
+    // 2: a page with subjects only.
+    e->plos_search(QString(), {"/Earth sciences/Geology", "/Medicine"}, {},
+                   QStringLiteral("start=100"));
+    // 3: a page with both: the query joins the subject clause with AND.
+    e->plos_search(o.query, {"/Medicine"}, {}, QStringLiteral("start=0"));
+
+    const QStringList targets = searchTargets(service);
+    QCOMPARE(targets.size(), 3);
+    QCOMPARE(targets[0],
+             QStringLiteral("/search?q=%28title%3A%22Results%22%29") + kFilterAsSent + tail.arg(1));
+    QCOMPARE(
+        targets[1],
+        QStringLiteral("/search?q=subject:(%22/Earth%20sciences/Geology%22%20OR%20%22/Medicine%22)"
+                       "&start=100") +
+            kFilterAsSent + tail.arg(100));
+    QCOMPARE(
+        targets[2],
+        QStringLiteral("/search?q=(%28title%3A%22Results%22%29)%20AND%20subject:(%22/Medicine%22)"
+                       "&start=0") +
+            kFilterAsSent + tail.arg(100));
+
+    QCOMPARE(param(targets[0], "q"), QStringLiteral("(title:\"Results\")"));
+    QCOMPARE(param(targets[1], "q"),
+             QStringLiteral("subject:(\"/Earth sciences/Geology\" OR \"/Medicine\")"));
+    QCOMPARE(param(targets[2], "q"),
+             QStringLiteral("((title:\"Results\")) AND subject:(\"/Medicine\")"));
+    QCOMPARE(param(targets[2], "start"), QStringLiteral("0"));
+    QCOMPARE(param(targets[2], "fq"),
+             QStringLiteral("doc_type:full AND article_type_facet:\"Research Article\""));
+    QCOMPARE(QUrlQuery(QUrl(targets[2]).query()).queryItems().size(), 7);
+}
+
+void PlosSearchTest::query_edge_cases()
+{
+    PlosTestService service;
+    service.start();
+    Trace trace;
+    Options o;
+    o.fields = QStringList{"title", "pdf", "auto"};
+    const auto e = engine(service, trace, o);
+
+    e->plos_search(QStringLiteral("   "), {"/Medicine"}, {}, std::nullopt, 1);
+    e->plos_search(QString(), {}, {}, std::nullopt, 1);
+    e->plos_search(QString(), {"/Arts & crafts", "/A \"quoted\" path"}, {}, std::nullopt, 1);
+    e->plos_search(QStringLiteral("Results & Discussion #1 + 100%"), {}, {}, std::nullopt, 1);
+
+    const QStringList t = searchTargets(service);
+    QCOMPARE(param(t[0], "q"), QStringLiteral("subject:(\"/Medicine\")"));
+    QVERIFY(t[1].startsWith(QStringLiteral("/search?q=&fq=")));
+    QCOMPARE(param(t[1], "q"), QString());
+    QVERIFY(t[2].contains(QStringLiteral("%22/Arts%20%26%20crafts%22")));
+    QCOMPARE(param(t[2], "q"),
+             QStringLiteral("subject:(\"/Arts & crafts\" OR \"/A \"quoted\" path\")"));
+    QCOMPARE(param(t[3], "q"), QStringLiteral("Results & Discussion #1 + 100%"));
+    for (const QString &target : t) {
+        QCOMPARE(QUrlQuery(QUrl(target).query()).queryItems().size(), 6);
+        // A hit count made before a run still asks for the two extra keys.
+        QCOMPARE(param(target, "fl"), QStringLiteral("id,title,pdf,auto"));
+    }
+}
+
+void PlosSearchTest::hit_count_and_its_failures()
+{
+    PlosTestService service;
+    service.start();
+    Trace trace;
+    const auto e = engine(service, trace, Options());
+    QCOMPARE(e->get_total_hits(), 4);
+
+    service.failSearch(SearchFailure::NoResponse);
+    QCOMPARE(e->get_total_hits(), 0);
+    service.failSearch(SearchFailure::MissingDocs);
+    QCOMPARE(e->get_total_hits(), 3);
+
+    service.failSearch(SearchFailure::NotJson);
+    try {
+        e->get_total_hits();
+        QFAIL("a reply that is not JSON must fail");
+    } catch (const std::runtime_error &ex) {
+        QVERIFY2(QString::fromUtf8(ex.what()).startsWith(
+                     QStringLiteral("The search service's reply is not JSON")),
+                 ex.what());
+    }
+    // A refused query is no hit count of the whole index.
+    service.failSearch(SearchFailure::Refuse);
+    try {
+        e->get_total_hits();
+        QFAIL("a refused query must fail");
+    } catch (const std::runtime_error &ex) {
+        QCOMPARE(
+            QString::fromUtf8(ex.what()),
+            QStringLiteral(
+                "The search service refused the query (status 400): undefined field: \"adsfad\""));
+    }
+}
+
+void PlosSearchTest::throttled_service_is_retried_then_given_up()
+{
+    PlosTestService service;
+    service.start();
+    Trace trace;
+    const auto e = engine(service, trace, Options());
+    service.throttle(2);
+    QCOMPARE(e->get_total_hits(), 4);
+    QCOMPARE(searchTargets(service).size(), 3);
+    QVERIFY(trace.pausesOf(6000) >= 1 && trace.pausesOf(12000) == 1);
+
+    service.clearRequests();
+    service.throttle(5);
+    try {
+        e->get_total_hits();
+        QFAIL("a service that keeps throttling must fail");
+    } catch (const std::runtime_error &ex) {
+        QVERIFY2(QString::fromUtf8(ex.what()).contains(QStringLiteral("too frequent (status 503)")),
+                 ex.what());
+    }
+    QCOMPARE(searchTargets(service).size(), 5);
+    QCOMPARE(trace.pausesOf(48000), 1);
+}
+
+void PlosSearchTest::search_requests_are_spaced()
+{
+    PlosTestService service;
+    service.start();
+    Trace trace;
+    const auto e = engine(service, trace, Options());
+    e->get_total_hits();
+    QVERIFY(trace.pauses.isEmpty());
+    e->get_total_hits();
+    QCOMPARE(trace.pauses.size(), 1);
+    QVERIFY(trace.pauses.front() > 0 && trace.pauses.front() <= 6000);
+
+    Trace quick;
+    Options fast;
+    fast.sleep = 0;
+    const auto noWait = engine(service, quick, fast);
+    noWait->get_total_hits();
+    noWait->get_total_hits();
+    QVERIFY(quick.pauses.isEmpty());
+}
+
+void PlosSearchTest::run_worked_examples_data()
+{
+    QTest::addColumn<int>("generated");
+    QTest::addColumn<int>("maxHits"); // -1: no limit
+    QTest::addColumn<QStringList>("expectedPages");
+    QTest::addColumn<int>("pagePauses");
+
+    QTest::newRow("1000, limit 30") << 1000 << 30 << QStringList{"0:30"} << 0;
+    QTest::newRow("250, no limit") << 250 << -1 << QStringList{"0:100", "100:100", "200:50"} << 2;
+    QTest::newRow("40, limit 100") << 40 << 100 << QStringList{"0:40"} << 0;
+    QTest::newRow("0, no limit") << 0 << -1 << QStringList{} << 0;
+    QTest::newRow("1000, limit 0") << 1000 << 0 << QStringList{} << 0;
+    QTest::newRow("150, limit 150") << 150 << 150 << QStringList{"0:100", "100:50"} << 1;
+}
+
+void PlosSearchTest::run_worked_examples()
+{
+    QFETCH(int, generated);
+    QFETCH(int, maxHits);
+    QFETCH(QStringList, expectedPages);
+    QFETCH(int, pagePauses);
+
+    PlosTestService service(generated);
+    service.start();
+    QTemporaryDir corpus;
+    Trace trace;
+    Options o;
+    o.query = kGenerated;
+    o.base = corpus.path();
+    if (maxHits >= 0) {
+        o.maxHits = maxHits;
+    }
+    const auto e = engine(service, trace, o);
+    e->main();
+
+    QCOMPARE(pages(service), expectedPages);
+    QCOMPARE(trace.pausesOf(5000), pagePauses);
+    const int limit = maxHits >= 0 ? std::min(maxHits, generated) : generated;
+    QCOMPARE(trace.events.size(), 1 + 2 * limit + 1);
+    QCOMPARE(trace.events.front(), QStringLiteral("total 0 %1").arg(generated));
+    if (limit > 0) {
+        QCOMPARE(trace.events[1], QStringLiteral("total 1 %1").arg(generated));
+        QCOMPARE(trace.events[2], QStringLiteral("row 1 _10_1371_journal_pone_1000001 created"));
+        QCOMPARE(trace.events[2 * limit], QStringLiteral("row %1 _10_1371_journal_pone_1%2 created")
+                                              .arg(limit)
+                                              .arg(limit, 6, 10, QLatin1Char('0')));
+    }
+    QCOMPARE(trace.events.back(), QStringLiteral("finished"));
+    QCOMPARE(QDir(corpus.filePath("title")).entryList(QDir::Files).size(), limit);
+    QCOMPARE(QDir(corpus.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+             (QStringList{"id", "title"}));
+}
+
+void PlosSearchTest::run_writes_one_file_per_article_and_field()
+{
+    PlosTestService service;
+    service.start();
+    QTemporaryDir corpus;
+    Trace trace;
+    Options o;
+    o.fields = QStringList{"title", "abstract", "author", "counter_total_all"};
+    o.base = corpus.path();
+    const auto e = engine(service, trace, o);
+    e->main();
+
+    // Four hits, one of them without an id: three articles are written, so the
+    // hit counter stays below the limit and a page pause follows the last page.
+    QCOMPARE(trace.events, (QStringList{"total 0 4", "total 1 4", "row 1 " + reef + " created",
+                                        "total 2 4", "row 2 " + heart + " created", "total 3 4",
+                                        "row 3 " + broken + " created", "finished"}));
+    QCOMPARE(trace.pausesOf(5000), 1);
+    const QDir dir(corpus.path());
+    QCOMPARE(readText(dir.filePath("id/" + reef + ".txt")),
+             QStringLiteral("10.1371/journal.pone.0000001\n"));
+    QCOMPARE(readText(dir.filePath("title/" + heart + ".txt")),
+             QStringLiteral("Heart rate & \"sleep\" in 2. cohorts\n"));
+    QCOMPARE(readText(dir.filePath("abstract/" + heart + ".txt")), QStringLiteral("\n"));
+    QCOMPARE(readText(dir.filePath("abstract/" + broken + ".txt")),
+             QStringLiteral("Drives spread.\nSecond paragraph.\nThird.\n"));
+    QCOMPARE(readText(dir.filePath("abstract/" + reef + ".txt")),
+             QString::fromUtf8("\n\t\tRésumé: reefs β-recover – slowly.\n\t\n"));
+    QCOMPARE(readText(dir.filePath("author/" + reef + ".txt")),
+             QString::fromUtf8("Ana Souza\nJörg Schlötterer\nLi Wei\n"));
+    QCOMPARE(readText(dir.filePath("counter_total_all/" + heart + ".txt")), QStringLiteral("42\n"));
+    QCOMPARE(dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+             (QStringList{"abstract", "author", "counter_total_all", "id", "title"}));
+}
+
+void PlosSearchTest::run_fetches_pdfs_and_sections()
+{
+    PlosTestService service;
+    service.start();
+    QTemporaryDir corpus;
+    Trace trace;
+    Options o;
+    o.fields = QStringList{"title", "pdf", "auto"};
+    o.base = corpus.path();
+    const auto e = engine(service, trace, o);
+    e->main();
+
+    QCOMPARE(e->req_fields, (QStringList{"id", "title"}));
+    QCOMPARE(trace.events.back(), QStringLiteral("finished"));
+    QCOMPARE(trace.pausesOf(2500), 3);
+    for (const std::string &target : service.requests()) {
+        if (target.find("/plosone/article/file") == 0) {
+            QVERIFY(target.find("id=10.1371/journal.p") != std::string::npos);
+        }
+    }
+
+    const QDir dir(corpus.path());
+    // Only the real PDF is kept: a 404 and an error page served as 200 leave nothing.
+    QCOMPARE(dir.entryList({"pdf"}, QDir::Dirs).size(), 1);
+    QCOMPARE(QDir(dir.filePath("pdf")).entryList(QDir::Files), QStringList{reef + ".pdf"});
+    QFile pdf(dir.filePath("pdf/" + reef + ".pdf"));
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QCOMPARE(pdf.readAll(), QByteArray::fromStdString(testservice::TestCorpus::pdfBytes()));
+
+    const QDir sections(dir.filePath("auto"));
+    QStringList folders = sections.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    folders.sort();
+    QCOMPARE(folders, (QStringList{"Introduction", "Materials_and_Methods", "Remarks", "Results",
+                                   "_1__Introduction"}));
+    QCOMPARE(readText(sections.filePath("Materials_and_Methods/" + reef + ".txt")),
+             QStringLiteral("Materials and Methods\nSamplingWe sampled 12 sites.\nAnalysisCounts "
+                            "were modelled with R & Stan.\n\n"));
+    QCOMPARE(readText(sections.filePath("Results/" + reef + ".txt")),
+             QStringLiteral("ResultsCover rose by 4 %.\n"));
+    QCOMPARE(readText(sections.filePath("Remarks/" + heart + ".txt")),
+             QStringLiteral("RemarksLater remarks.DetailInner.\n"));
+    // The section with an empty title lies directly in auto.
+    QCOMPARE(sections.entryList(QDir::Files), QStringList{heart + ".txt"});
+    QCOMPARE(readText(sections.filePath(heart + ".txt")), QStringLiteral("Untitled.\n"));
+}
+
+void PlosSearchTest::rerun_replaces_only_what_it_collects_again()
+{
+    PlosTestService service(3);
+    service.start();
+    QTemporaryDir corpus;
+    const QDir dir(corpus.path());
+    Trace first;
+    Options o;
+    o.fields = QStringList{"title", "auto"};
+    o.base = corpus.path();
+    o.sleep = 0;
+    engine(service, first, o)->main();
+
+    const QString title = dir.filePath("title/" + reef + ".txt");
+    const QString section = dir.filePath("auto/Introduction/" + reef + ".txt");
+    for (const QString &path : {title, section, dir.filePath("title/mine.txt")}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("stale");
+    }
+    Trace second;
+    o.maxHits = 2;
+    engine(service, second, o)->main();
+    QCOMPARE(second.events.back(), QStringLiteral("finished"));
+    QCOMPARE(readText(title), QStringLiteral("Coral reef recovery after bleaching\n"));
+    QCOMPARE(readText(section), QStringLiteral("IntroductionReefs recover slowly.\n"));
+    QCOMPARE(readText(dir.filePath("title/mine.txt")), QStringLiteral("stale"));
+    QCOMPARE(QDir(dir.filePath("title")).entryList(QDir::Files).size(), 6 + 1);
+}
+
+void PlosSearchTest::stop_during_second_of_five_pages()
+{
+    PlosTestService service(500);
+    service.start();
+    QTemporaryDir corpus;
+    Trace trace;
+    Options o;
+    o.query = kGenerated;
+    o.base = corpus.path();
+    const auto e = engine(service, trace, o);
+    PlosSearch *raw = e.get();
+    QObject::connect(raw, &PlosSearch::signal_status_row, raw, [raw](const StatusRow &row) {
+        if (row.index == 150) {
+            raw->stop_running();
+        }
+    });
+    e->main();
+
+    QCOMPARE(pages(service), (QStringList{"0:100", "100:100"}));
+    QCOMPARE(trace.events.back(), QStringLiteral("finished"));
+    QCOMPARE(trace.events[trace.events.size() - 3], QStringLiteral("total 200 500"));
+    QCOMPARE(trace.pausesOf(5000), 2);
+    QCOMPARE(QDir(corpus.filePath("title")).entryList(QDir::Files).size(), 200);
+}
+
+void PlosSearchTest::stop_before_main_has_no_effect()
+{
+    PlosTestService service;
+    service.start();
+    QTemporaryDir corpus;
+    Trace trace;
+    Options o;
+    o.base = corpus.path();
+    o.sleep = 0;
+    const auto e = engine(service, trace, o);
+    e->stop_running();
+    e->main();
+    QCOMPARE(trace.events.size(), 8);
+    QCOMPARE(trace.events.back(), QStringLiteral("finished"));
+}
+
+void PlosSearchTest::failed_run_reports_once_and_thread_finishes()
+{
+    PlosTestService service(250);
+    service.start();
+    // The count and the first page answer; the second page does not.
+    service.failSearch(SearchFailure::NotJson, 2);
+    ReportRecorder recorder;
+    QTemporaryDir corpus;
+    Trace trace;
+    Options o;
+    o.query = kGenerated;
+    o.base = corpus.path();
+    o.sleep = 0;
+    const auto e = engine(service, trace, o);
+
+    // Wired as the collection tab wires a run.
+    QThread thread;
+    QSignalSpy threadDone(&thread, &QThread::finished);
+    e->moveToThread(&thread);
+    QObject::connect(e.get(), &PlosSearch::signal_finished, &thread, &QThread::quit);
+    QObject::connect(e.get(), &PlosSearch::signal_failed, &thread, &QThread::quit);
+    QObject::connect(&thread, &QThread::started, e.get(), &PlosSearch::main);
+    thread.start();
+    QVERIFY(threadDone.wait(20000));
+    QVERIFY(thread.wait());
+
+    QCOMPARE(trace.events.size(), 1 + 2 * 100 + 1);
+    QVERIFY2(trace.events.back().startsWith(
+                 QStringLiteral("failed The search service's reply is not JSON")),
+             qPrintable(trace.events.back()));
+    QVERIFY(!trace.events.contains(QStringLiteral("finished")));
+    QCOMPARE(recorder.reports().size(), 1);
+    QVERIFY(recorder.reports().front().contains(QStringLiteral("caught in a collection run")));
+    QVERIFY(!recorder.reports().front().contains(kKey));
+    // What was written before the failure stays, whole.
+    const QDir titles(corpus.filePath("title"));
+    QCOMPARE(titles.entryList(QDir::Files).size(), 100);
+    QCOMPARE(readText(titles.filePath("_10_1371_journal_pone_1000100.txt")),
+             QStringLiteral("Generated article 100\n"));
+}
+
+void PlosSearchTest::run_failures_data()
+{
+    QTest::addColumn<int>("failure");
+    QTest::addColumn<int>("successes");
+    QTest::addColumn<bool>("corpusExists");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("no numFound") << int(SearchFailure::NoResponse) << 0 << true
+                                 << "The search service's reply has no response";
+    QTest::newRow("no docs") << int(SearchFailure::MissingDocs) << 0 << true
+                             << "The search service's reply has no response.docs";
+    QTest::newRow("refused page") << int(SearchFailure::Refuse) << 1 << true
+                                  << "The search service refused the query (status 400)";
+    QTest::newRow("missing corpus folder")
+        << int(SearchFailure::None) << 0 << false << "The corpus folder";
+}
+
+void PlosSearchTest::run_failures()
+{
+    QFETCH(int, failure);
+    QFETCH(int, successes);
+    QFETCH(bool, corpusExists);
+    QFETCH(QString, message);
+
+    PlosTestService service;
+    service.start();
+    service.failSearch(static_cast<SearchFailure>(failure), successes);
+    const ReportRecorder recorder;
+    QTemporaryDir corpus;
+    Trace trace;
+    Options o;
+    o.base = corpusExists ? corpus.path() : corpus.filePath(QStringLiteral("missing"));
+    o.sleep = 0;
+    engine(service, trace, o)->main();
+    QVERIFY(!trace.events.isEmpty());
+    QVERIFY2(trace.events.back().startsWith(QStringLiteral("failed ") + message),
+             qPrintable(trace.events.back()));
+    QCOMPARE(trace.events.count(QStringLiteral("finished")), 0);
+    QCOMPARE(recorder.reports().size(), 1);
+}
+
+QTEST_GUILESS_MAIN(PlosSearchTest)
+#include "PlosSearch_test.moc"
