@@ -247,6 +247,7 @@ void PlosSearchTest::worked_request_examples()
     QCOMPARE(param(targets[2], "fq"),
              QStringLiteral("doc_type:full AND article_type_facet:\"Research Article\""));
     QCOMPARE(QUrlQuery(QUrl(targets[2]).query()).queryItems().size(), 7);
+    QCOMPARE(service.searchContentTypes(), (std::vector<std::string>(3, "application/json")));
 }
 
 void PlosSearchTest::query_edge_cases()

@@ -171,10 +171,17 @@ std::vector<std::string> PlosTestService::searchRequests() const
     return found;
 }
 
+std::vector<std::string> PlosTestService::searchContentTypes() const
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    return contentTypes;
+}
+
 void PlosTestService::clearRequests()
 {
     const std::lock_guard<std::mutex> guard(lock);
     targets.clear();
+    contentTypes.clear();
 }
 
 void PlosTestService::failSearch(SearchFailure how, int successes)
@@ -279,6 +286,9 @@ void PlosTestService::route()
     server->set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &) {
         const std::lock_guard<std::mutex> guard(lock);
         targets.push_back(req.target);
+        if (req.path == "/search") {
+            contentTypes.push_back(req.get_header_value("Content-Type"));
+        }
         return httplib::Server::HandlerResponse::Unhandled;
     });
 

@@ -44,6 +44,8 @@ public:
 
     std::vector<std::string> requests() const;
     std::vector<std::string> searchRequests() const;
+    // The Content-Type header of every search request, in order.
+    std::vector<std::string> searchContentTypes() const;
     void clearRequests();
 
     // The search requests after the next `successes` ones fail as `failure`.
@@ -67,6 +69,7 @@ private:
     std::condition_variable stopping;
     bool stopped = false;
     std::vector<std::string> targets;
+    std::vector<std::string> contentTypes;
     SearchFailure failure = SearchFailure::None;
     int successesBeforeFailure = 0;
     int throttled = 0;
