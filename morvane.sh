@@ -3,7 +3,7 @@
 #   ./morvane.sh run      build and start the application
 #   ./morvane.sh test     build the checked configuration (sanitizers, warnings
 #                         as errors) and run the whole test suite
-#   ./morvane.sh bench    build the benchmarks (optimised)
+#   ./morvane.sh bench    build the benchmarks (optimised) and run them on ../shared
 #   ./morvane.sh install  build and install (cmake --install; PREFIX=/usr/local by default)
 #   ./morvane.sh format   format the C++ sources in place
 set -euo pipefail
@@ -34,8 +34,15 @@ test)
     ;;
 bench)
     deps
-    cmake --preset bench
+    cmake --preset bench >/dev/null
     cmake --build --preset bench
+    shared="${SHARED_DIR:-../shared}"
+    if [ ! -d "$shared/realdata" ]; then
+        echo "morvane.sh: no real data at $shared (set SHARED_DIR)" >&2
+        exit 1
+    fi
+    ./build/bench/bin/tagger_bench to_include/en_tagger \
+        "$shared/realdata/ud-ewt/en_ewt-ud-test.conllu" "$shared/realdata/manuscripts"
     ;;
 install)
     deps
