@@ -6,10 +6,13 @@
 //   morvane-cli count   [--query Q] [--subject PATH]... [--fields k1,k2,...]
 //   morvane-cli collect --out DIR [--query Q] [--subject PATH]... [--fields ...]
 //                       [--pdf] [--sections] [--max-hits N] [--sleep SECONDS]
+//   morvane-cli tag     [--pretokenized] [--penn] [--model DIR]   (text on standard input)
 
 #include "ExceptionHandler.h"
+#include "GetBaseNames.h"
 #include "PlosConfig.h"
 #include "PlosSearch.h"
+#include "PosTagger.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -36,6 +39,9 @@ struct Arguments
     std::optional<int> maxHits;
     double sleep = 5;
     bool verbose = false;
+    bool pretokenized = false;
+    bool penn = false;
+    QString model;
 };
 
 void print(FILE *stream, const QString &text)
@@ -56,8 +62,10 @@ Arguments parse(const QCoreApplication &app)
     parser.setApplicationDescription(
         QStringLiteral("Counts or collects PLOS research articles.\n\n"
                        "  count    print the number of matching articles\n"
-                       "  collect  write the matching articles into a corpus folder"));
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("count or collect"));
+                       "  collect  write the matching articles into a corpus folder\n"
+                       "  tag      split standard input into sentences and tag its words"));
+    parser.addPositionalArgument(QStringLiteral("command"),
+                                 QStringLiteral("count, collect or tag"));
     const QCommandLineOption query(QStringLiteral("query"),
                                    QStringLiteral("A query in the service's own syntax."),
                                    QStringLiteral("Q"));
@@ -84,7 +92,18 @@ Arguments parse(const QCoreApplication &app)
                                    QStringLiteral("SECONDS"));
     const QCommandLineOption verbose(QStringLiteral("verbose"),
                                      QStringLiteral("Write full failure reports."));
-    parser.addOptions({query, subject, fields, out, pdf, sections, maxHits, sleep, verbose});
+    const QCommandLineOption pretokenized(
+        QStringLiteral("pretokenized"),
+        QStringLiteral("tag: read one sentence a line, tokens separated by tabs; write their tags "
+                       "the same way."));
+    const QCommandLineOption penn(
+        QStringLiteral("penn"),
+        QStringLiteral("tag: write the fine tags instead of the coarse ones."));
+    const QCommandLineOption model(QStringLiteral("model"),
+                                   QStringLiteral("tag: the tagger's model folder."),
+                                   QStringLiteral("DIR"));
+    parser.addOptions({query, subject, fields, out, pdf, sections, maxHits, sleep, verbose,
+                       pretokenized, penn, model});
     parser.addHelpOption();
     if (!parser.parse(app.arguments())) {
         usageError(parser, parser.errorText());
@@ -97,8 +116,9 @@ Arguments parse(const QCoreApplication &app)
     Arguments args;
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 1 ||
-        (positional[0] != QLatin1String("count") && positional[0] != QLatin1String("collect"))) {
-        usageError(parser, QStringLiteral("say count or collect"));
+        !QStringList{QStringLiteral("count"), QStringLiteral("collect"), QStringLiteral("tag")}
+             .contains(positional[0])) {
+        usageError(parser, QStringLiteral("say count, collect or tag"));
     }
     args.command = positional[0];
     args.query = parser.value(query);
@@ -115,6 +135,22 @@ Arguments parse(const QCoreApplication &app)
         args.fields << QStringLiteral("auto");
     }
     args.verbose = parser.isSet(verbose);
+    const bool searchOptions = parser.isSet(query) || parser.isSet(subject) || parser.isSet(fields);
+    const bool collectOptions = parser.isSet(out) || parser.isSet(maxHits) || parser.isSet(sleep) ||
+                                parser.isSet(pdf) || parser.isSet(sections);
+    const bool tagOptions = parser.isSet(pretokenized) || parser.isSet(penn) || parser.isSet(model);
+    if (args.command == QLatin1String("tag")) {
+        if (searchOptions || collectOptions) {
+            usageError(parser, QStringLiteral("tag takes only --pretokenized, --penn and --model"));
+        }
+        args.pretokenized = parser.isSet(pretokenized);
+        args.penn = parser.isSet(penn);
+        args.model = parser.value(model);
+        return args;
+    }
+    if (tagOptions) {
+        usageError(parser, QStringLiteral("--pretokenized, --penn and --model go with tag"));
+    }
     if (args.command == QLatin1String("collect")) {
         args.out = parser.value(out);
         if (args.out.isEmpty()) {
@@ -135,8 +171,7 @@ Arguments parse(const QCoreApplication &app)
                 usageError(parser, QStringLiteral("--sleep takes a number of seconds, 0 or more"));
             }
         }
-    } else if (parser.isSet(out) || parser.isSet(maxHits) || parser.isSet(sleep) ||
-               parser.isSet(pdf) || parser.isSet(sections)) {
+    } else if (collectOptions) {
         usageError(parser, QStringLiteral("count takes only --query, --subject and --fields"));
     }
     return args;
@@ -186,6 +221,55 @@ int collect(QCoreApplication &app, const Arguments &args, const PlosConfig &conf
     return 0;
 }
 
+// Tags standard input: one line per sentence, "word/TAG" tokens separated
+// by blanks; or, pretokenized, one sentence a line with tab-separated tokens
+// in and tab-separated tags out.
+int tag(const Arguments &args)
+{
+    const QString folder = args.model.isEmpty()
+                               ? GetBaseNames(GetBaseNames::sourceFolderForThisProgram())
+                                     .resource_path(QStringLiteral("en_tagger"))
+                               : args.model;
+    const PosTagger tagger = PosTagger::load(folder);
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly)) {
+        throw std::runtime_error("Cannot read standard input");
+    }
+    const auto label = [&](const PosTagger::Tag fine, const QString &coarse) {
+        return args.penn ? tagger.model().tagName(fine) : coarse;
+    };
+    QString output;
+    const QString text = QString::fromUtf8(in.readAll());
+    if (args.pretokenized) {
+        QStringList lines = text.split(QLatin1Char('\n'));
+        if (lines.back().isEmpty()) {
+            lines.removeLast(); // the final line break ends the last line
+        }
+        for (const QString &line : lines) {
+            const QStringList tokens =
+                line.isEmpty() ? QStringList() : line.split(QLatin1Char('\t'));
+            const std::vector<PosTagger::Tag> tags = tagger.tag_tokens(tokens);
+            const QStringList coarse = tagger.coarse_tags(tokens, tags);
+            QStringList labels;
+            for (int i = 0; i < tokens.size(); ++i) {
+                labels << label(tags[static_cast<size_t>(i)], coarse[i]);
+            }
+            output += labels.join(QLatin1Char('\t')) + QLatin1Char('\n');
+        }
+        print(stdout, output);
+        return 0;
+    }
+    for (const PosTagger::Sentence &sentence : tagger.sentences(text)) {
+        QStringList words;
+        for (const PosTagger::Token &token : sentence.tokens) {
+            words << token.text + QLatin1Char('/') + label(token.tag, token.coarse);
+        }
+        output += words.join(QLatin1Char(' ')) + QLatin1Char('\n');
+    }
+    print(stdout, output);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -200,6 +284,9 @@ int main(int argc, char *argv[])
         }
     });
     try {
+        if (args.command == QLatin1String("tag")) {
+            return tag(args);
+        }
         const PlosConfig config = PlosConfig::fromEnvironment();
         return args.command == QLatin1String("count") ? count(args, config)
                                                       : collect(app, args, config);

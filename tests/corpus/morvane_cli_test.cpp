@@ -26,9 +26,11 @@ private slots:
     void argument_errors_exit_2_data();
     void argument_errors_exit_2();
     void failures_exit_1_with_one_line();
+    void tag_writes_one_line_per_sentence();
 
 private:
-    Result run(const QStringList &arguments, const QString &serviceUrl = QString()) const;
+    Result run(const QStringList &arguments, const QString &serviceUrl = QString(),
+               const QByteArray &input = QByteArray()) const;
     std::unique_ptr<testservice::PlosTestService> service;
 };
 
@@ -43,7 +45,8 @@ void MorvaneCliTest::cleanupTestCase()
     service.reset();
 }
 
-Result MorvaneCliTest::run(const QStringList &arguments, const QString &serviceUrl) const
+Result MorvaneCliTest::run(const QStringList &arguments, const QString &serviceUrl,
+                           const QByteArray &input) const
 {
     const QString url =
         serviceUrl.isEmpty() ? QString::fromStdString(service->baseUrl()) : serviceUrl;
@@ -54,6 +57,8 @@ Result MorvaneCliTest::run(const QStringList &arguments, const QString &serviceU
     env.insert(QStringLiteral("MORVANE_API_KEY"), QStringLiteral("CLI_KEY"));
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(APP_CLI), arguments);
+    process.write(input);
+    process.closeWriteChannel();
     if (!process.waitForFinished(60000)) {
         process.kill();
         process.waitForFinished();
@@ -138,6 +143,33 @@ void MorvaneCliTest::failures_exit_1_with_one_line()
     QCOMPARE(r.err,
              QStringLiteral("morvane-cli: The search service refused the query (status 400): "
                             "undefined field: \"adsfad\"\n"));
+}
+
+void MorvaneCliTest::tag_writes_one_line_per_sentence()
+{
+    Result r =
+        run({"tag"}, QString(), "The cells grew. They did not die,\ne.g. in Fig. 2.\n\nResults");
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out,
+             QStringLiteral(
+                 "The/DET cells/NOUN grew/VERB ./.\n"
+                 "They/PRON did/VERB not/PRT die/VERB ,/. e.g./NOUN in/ADP Fig./NOUN 2/NUM ./.\n"
+                 "Results/NOUN\n"));
+
+    r = run({"tag", "--pretokenized"}, QString(), "The\tcells\tgrew\t.\n\nI\tdo\tn't\tknow\n");
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, QStringLiteral("DET\tNOUN\tVERB\t.\n\nPRON\tVERB\tPRT\tVERB\n"));
+
+    r = run({"tag", "--penn"}, QString(), "She runs fast.");
+    QCOMPARE(r.out, QStringLiteral("She/prp runs/vbz fast/rb ./pp\n"));
+
+    QTemporaryDir empty;
+    r = run({"tag", "--model", empty.filePath("none")}, QString(), "x");
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(empty.filePath("none")) &&
+                 r.err.contains(QStringLiteral("install-deps")),
+             qPrintable(r.err));
+    QCOMPARE(run({"tag", "--out", "/tmp"}).exitCode, 2);
 }
 
 QTEST_GUILESS_MAIN(MorvaneCliTest)
