@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "Matrix.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace numeric {
+
+// Options of a k-means clustering.
+struct KMeansOptions
+{
+    int restarts = 10;        // independent seedings; the lowest inertia wins
+    int max_iterations = 300; // Lloyd iterations per restart
+    double tolerance =
+        1e-4; // stop when the centres move less than this times the mean column variance
+};
+
+struct KMeansResult
+{
+    std::vector<int> labels; // 0 .. k-1, one per row
+    DenseRows centers;       // k x columns
+    double inertia = 0;      // sum of squared distances of rows to their centres
+    int iterations = 0;      // of the winning restart
+    std::uint64_t seed = 0;
+};
+
+// k-means with k-means++ seeding (greedy, 2 + ln k candidates per centre) and
+// Lloyd iterations, on sparse rows with dense centres; the distance is
+// Euclidean. The same seed gives the same result. An empty cluster takes the
+// row farthest from its centre. With k = 1 every row gets label 0; with k
+// equal to the number of rows each distinct row may have its own cluster.
+// Throws std::invalid_argument when k < 1 or k exceeds the number of rows.
+//
+// `rowDistances`, when given, holds the Euclidean distance between every two
+// rows (rows x rows); the seeding then reads it instead of computing them,
+// which the k search, having it anyway, uses.
+KMeansResult kmeans(const SparseRows &data, int k, std::uint64_t seed,
+                    const KMeansOptions &options = {}, const DenseRows *rowDistances = nullptr);
+
+} // namespace numeric

@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <Eigen/Dense>
+#include <Eigen/Sparse>
+
+namespace numeric {
+
+// One row per sentence, one column per vocabulary word. Count matrices are
+// sparse and row-major: a sentence holds a few dozen of thousands of words.
+using SparseRows = Eigen::SparseMatrix<double, Eigen::RowMajor, int>;
+// Dense row-major matrices: cluster centres, projections, distances.
+using DenseRows = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
+using Vector = Eigen::VectorXd;
+
+} // namespace numeric

@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Pca.h"
+
+#include "Random.h"
+
+#include <Eigen/Eigenvalues>
+#include <Eigen/QR>
+
+#include <algorithm>
+#include <cmath>
+
+namespace numeric {
+
+namespace {
+
+constexpr int kOversampling = 6;
+constexpr int kMaxIterations = 500;
+constexpr double kTolerance = 1e-12;
+constexpr std::uint64_t kStartSeed = 1234567;
+
+using ColMatrix = Eigen::MatrixXd;
+
+} // namespace
+
+Pca::Pca(const SparseRows &data, int components)
+{
+    const Eigen::Index n = data.rows();
+    const Eigen::Index v = data.cols();
+    const Eigen::Index wanted = std::max(0, components);
+    columnMeans = n > 0 ? Vector(data.transpose() * Vector::Ones(n) / static_cast<double>(n))
+                        : Vector::Zero(v);
+    basis = DenseRows::Zero(v, wanted);
+    explained = Vector::Zero(wanted);
+    const Eigen::Index rank = std::min({wanted, v, std::max<Eigen::Index>(n - 1, 0)});
+    if (rank == 0) {
+        return;
+    }
+
+    // C x = A^T (A x) / (n - 1), with A = data - 1 mean^T never formed.
+    const auto applyCovariance = [&](const ColMatrix &q) {
+        const ColMatrix aq = data * q - Vector::Ones(n) * (columnMeans.transpose() * q);
+        return ColMatrix(
+            (data.transpose() * aq - columnMeans * (Vector::Ones(n).transpose() * aq)) /
+            static_cast<double>(std::max<Eigen::Index>(n - 1, 1)));
+    };
+
+    const Eigen::Index p = std::min(v, rank + kOversampling);
+    Random random(kStartSeed);
+    ColMatrix q(v, p);
+    for (Eigen::Index c = 0; c < p; ++c) {
+        for (Eigen::Index r = 0; r < v; ++r) {
+            q(r, c) = random.uniform() - 0.5;
+        }
+    }
+    q = Eigen::HouseholderQR<ColMatrix>(q).householderQ() * ColMatrix::Identity(v, p);
+    Vector previous = Vector::Zero(p);
+    Eigen::SelfAdjointEigenSolver<ColMatrix> small;
+    for (int iteration = 0; iteration < kMaxIterations; ++iteration) {
+        const ColMatrix cq = applyCovariance(q);
+        small.compute(q.transpose() * cq);
+        const Vector values = small.eigenvalues();
+        q = Eigen::HouseholderQR<ColMatrix>(cq).householderQ() * ColMatrix::Identity(v, p);
+        const double scale = std::max(values.cwiseAbs().maxCoeff(), 1e-300);
+        if ((values - previous).cwiseAbs().maxCoeff() <= kTolerance * scale) {
+            break;
+        }
+        previous = values;
+    }
+    // Rayleigh-Ritz on the final subspace: eigenvalues ascend, so take the last ones.
+    const ColMatrix cq = applyCovariance(q);
+    small.compute(q.transpose() * cq);
+    const ColMatrix ritz = q * small.eigenvectors();
+    for (Eigen::Index c = 0; c < rank; ++c) {
+        const Eigen::Index from = p - 1 - c;
+        const double variance = small.eigenvalues()[from];
+        if (!(variance > 1e-12 * std::max(1.0, small.eigenvalues()[p - 1]))) {
+            break; // no variation left in this direction
+        }
+        Vector direction = ritz.col(from);
+        Eigen::Index largest = 0;
+        direction.cwiseAbs().maxCoeff(&largest);
+        if (direction[largest] < 0) {
+            direction = -direction;
+        }
+        basis.col(c) = direction;
+        explained[c] = variance;
+    }
+}
+
+DenseRows Pca::transform(const SparseRows &rows) const
+{
+    return DenseRows(rows * basis) - Vector::Ones(rows.rows()) * (columnMeans.transpose() * basis);
+}
+
+DenseRows Pca::transform(const DenseRows &rows) const
+{
+    return (rows.rowwise() - columnMeans.transpose()) * basis;
+}
+
+} // namespace numeric

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "Matrix.h"
+
+namespace numeric {
+
+// A principal component analysis fitted on sparse rows, without forming the
+// centred matrix or the covariance: subspace iteration on the implicitly
+// centred data. Each component's largest coordinate (by magnitude) is made
+// positive, so that results repeat.
+class Pca
+{
+public:
+    // Fits `components` directions (at most the number of columns; missing
+    // directions, as for one column or rows that do not vary, are zero).
+    Pca(const SparseRows &data, int components = 2);
+
+    // Rows centred on the fitted column means and projected: rows x components.
+    DenseRows transform(const SparseRows &rows) const;
+    DenseRows transform(const DenseRows &rows) const;
+
+    const Vector &mean() const { return columnMeans; }
+    // columns x components, orthonormal where the data vary.
+    const DenseRows &directions() const { return basis; }
+    const Vector &variances() const { return explained; }
+
+private:
+    Vector columnMeans;
+    DenseRows basis;
+    Vector explained;
+};
+
+} // namespace numeric

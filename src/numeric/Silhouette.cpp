@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Silhouette.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace numeric {
+
+namespace {
+
+Vector squaredRowNorms(const SparseRows &data)
+{
+    return data.cwiseProduct(data) * Vector::Ones(data.cols());
+}
+
+// The silhouette of row i from its distances to every row.
+template <class DistanceOf>
+double rowSilhouette(Eigen::Index i, const std::vector<int> &labels,
+                     const std::vector<Eigen::Index> &sizes, std::vector<double> &sums,
+                     const DistanceOf &distance)
+{
+    std::fill(sums.begin(), sums.end(), 0.0);
+    const Eigen::Index n = static_cast<Eigen::Index>(labels.size());
+    for (Eigen::Index j = 0; j < n; ++j) {
+        sums[static_cast<size_t>(labels[static_cast<size_t>(j)])] += distance(j);
+    }
+    const int own = labels[static_cast<size_t>(i)];
+    const Eigen::Index ownSize = sizes[static_cast<size_t>(own)];
+    if (ownSize <= 1) {
+        return 0;
+    }
+    const double a = sums[static_cast<size_t>(own)] / static_cast<double>(ownSize - 1);
+    double b = std::numeric_limits<double>::infinity();
+    for (size_t c = 0; c < sums.size(); ++c) {
+        if (static_cast<int>(c) != own && sizes[c] > 0) {
+            b = std::min(b, sums[c] / static_cast<double>(sizes[c]));
+        }
+    }
+    const double scale = std::max(a, b);
+    return scale > 0 ? (b - a) / scale : 0.0;
+}
+
+template <class RowDistances>
+double meanSilhouette(Eigen::Index n, const std::vector<int> &labels, int k,
+                      const RowDistances &rowDistances)
+{
+    if (static_cast<Eigen::Index>(labels.size()) != n) {
+        throw std::invalid_argument("silhouette: one label per row is needed");
+    }
+    std::vector<Eigen::Index> sizes(static_cast<size_t>(k), 0);
+    for (const int label : labels) {
+        if (label < 0 || label >= k) {
+            throw std::invalid_argument("silhouette: a label is outside 0 .. k-1");
+        }
+        ++sizes[static_cast<size_t>(label)];
+    }
+    if (std::count_if(sizes.begin(), sizes.end(), [](Eigen::Index s) { return s > 0; }) < 2) {
+        return 0;
+    }
+    double total = 0;
+#pragma omp parallel reduction(+ : total)
+    {
+        std::vector<double> sums(static_cast<size_t>(k));
+        std::vector<double> row;
+#pragma omp for schedule(dynamic, 16)
+        for (Eigen::Index i = 0; i < n; ++i) {
+            rowDistances(i, row);
+            total += rowSilhouette(i, labels, sizes, sums,
+                                   [&row](Eigen::Index j) { return row[static_cast<size_t>(j)]; });
+        }
+    }
+    return total / static_cast<double>(n);
+}
+
+} // namespace
+
+DenseRows pairwise_distances(const SparseRows &data)
+{
+    const Eigen::Index n = data.rows();
+    const Vector norms = squaredRowNorms(data);
+    const DenseRows gram = DenseRows(data * data.transpose());
+    DenseRows distances(n, n);
+#pragma omp parallel for schedule(static)
+    for (Eigen::Index i = 0; i < n; ++i) {
+        for (Eigen::Index j = 0; j < n; ++j) {
+            distances(i, j) =
+                i == j ? 0.0 : std::sqrt(std::max(0.0, norms[i] + norms[j] - 2 * gram(i, j)));
+        }
+    }
+    return distances;
+}
+
+double silhouette_score(const DenseRows &distances, const std::vector<int> &labels, int k)
+{
+    if (distances.rows() != distances.cols()) {
+        throw std::invalid_argument("silhouette: the distance table must be square");
+    }
+    return meanSilhouette(
+        distances.rows(), labels, k, [&distances](Eigen::Index i, std::vector<double> &row) {
+            row.assign(distances.row(i).data(), distances.row(i).data() + distances.cols());
+        });
+}
+
+double silhouette_score(const SparseRows &data, const std::vector<int> &labels, int k)
+{
+    const Vector norms = squaredRowNorms(data);
+    return meanSilhouette(data.rows(), labels, k, [&](Eigen::Index i, std::vector<double> &row) {
+        const Vector dots = data * Vector(data.row(i).transpose());
+        row.resize(static_cast<size_t>(data.rows()));
+        for (Eigen::Index j = 0; j < data.rows(); ++j) {
+            row[static_cast<size_t>(j)] =
+                i == j ? 0.0 : std::sqrt(std::max(0.0, norms[i] + norms[j] - 2 * dots[j]));
+        }
+    });
+}
+
+} // namespace numeric

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "Matrix.h"
+
+#include <vector>
+
+namespace numeric {
+
+// Euclidean distances between all rows of `data` (rows x rows, zero diagonal).
+DenseRows pairwise_distances(const SparseRows &data);
+
+// The mean silhouette coefficient of a labelling (labels 0 .. k-1), from the
+// rows' pairwise distances: for each row, (b - a) / max(a, b) with a its mean
+// distance to the other rows of its cluster and b the smallest mean distance
+// to the rows of another cluster; 0 for a row alone in its cluster. Fewer
+// than two clusters in use give 0. Rows are scored in parallel.
+double silhouette_score(const DenseRows &distances, const std::vector<int> &labels, int k);
+
+// The same without a distance table: distances are computed row by row, for
+// inputs too large to hold all of them.
+double silhouette_score(const SparseRows &data, const std::vector<int> &labels, int k);
+
+} // namespace numeric

@@ -1,0 +1,193 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "KMeans.h"
+#include "Pca.h"
+#include "Random.h"
+#include "Silhouette.h"
+
+#include <QtTest>
+
+#include <map>
+#include <set>
+#include <stdexcept>
+
+using numeric::DenseRows;
+using numeric::SparseRows;
+
+namespace {
+
+SparseRows sparse(const std::vector<std::vector<double>> &rows)
+{
+    DenseRows dense(static_cast<Eigen::Index>(rows.size()),
+                    static_cast<Eigen::Index>(rows.front().size()));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        for (size_t j = 0; j < rows[i].size(); ++j) {
+            dense(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(j)) = rows[i][j];
+        }
+    }
+    return dense.sparseView();
+}
+
+// Labels as groups of row indexes, independent of the label numbers.
+std::set<std::set<int>> partition(const std::vector<int> &labels)
+{
+    std::map<int, std::set<int>> groups;
+    for (size_t i = 0; i < labels.size(); ++i) {
+        groups[labels[i]].insert(static_cast<int>(i));
+    }
+    std::set<std::set<int>> found;
+    for (const auto &[label, rows] : groups) {
+        found.insert(rows);
+    }
+    return found;
+}
+
+const SparseRows kBlobs =
+    sparse({{0, 0}, {0, 1}, {1, 0}, {10, 10}, {10, 11}, {11, 10}, {0, 20}, {1, 20}, {0, 21}});
+
+} // namespace
+
+class NumericTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void kmeans_finds_the_three_blobs();
+    void kmeans_is_repeatable_for_a_seed();
+    void kmeans_edge_cases();
+    void silhouette_worked_by_hand();
+    void silhouette_edge_cases();
+    void pca_axis_aligned_case();
+    void pca_diagonal_line_and_degenerate_shapes();
+};
+
+void NumericTest::kmeans_finds_the_three_blobs()
+{
+    const std::set<std::set<int>> blobs{{0, 1, 2}, {3, 4, 5}, {6, 7, 8}};
+    for (std::uint64_t seed : {1U, 10U, 42U, 999U}) {
+        const numeric::KMeansResult r = numeric::kmeans(kBlobs, 3, seed);
+        QCOMPARE(partition(r.labels), blobs);
+        QCOMPARE(r.seed, seed);
+        QVERIFY(std::abs(r.inertia - 4.0) <
+                1e-9); // each blob: three points 1/3 and 2/3 from the mean
+        const int first = r.labels[0];
+        QVERIFY((r.centers.row(first) - Eigen::RowVector2d(1.0 / 3, 1.0 / 3)).norm() < 1e-12);
+    }
+    // Seeding from a distance table gives the same partition.
+    const DenseRows table = numeric::pairwise_distances(kBlobs);
+    QCOMPARE(partition(numeric::kmeans(kBlobs, 3, 10, {}, &table).labels), blobs);
+}
+
+void NumericTest::kmeans_is_repeatable_for_a_seed()
+{
+    DenseRows noisy(60, 5);
+    numeric::Random random(7);
+    for (Eigen::Index i = 0; i < noisy.rows(); ++i) {
+        for (Eigen::Index j = 0; j < noisy.cols(); ++j) {
+            noisy(i, j) = std::floor(random.uniform() * 4);
+        }
+    }
+    const SparseRows data = noisy.sparseView();
+    const numeric::KMeansResult a = numeric::kmeans(data, 6, 10);
+    const numeric::KMeansResult b = numeric::kmeans(data, 6, 10);
+    QCOMPARE(a.labels, b.labels);
+    QCOMPARE(a.inertia, b.inertia);
+    // Every cluster is used.
+    QCOMPARE(partition(a.labels).size(), size_t(6));
+}
+
+void NumericTest::kmeans_edge_cases()
+{
+    const SparseRows two = sparse({{0}, {2}});
+    const numeric::KMeansResult one = numeric::kmeans(two, 1, 3);
+    QCOMPARE(one.labels, (std::vector<int>{0, 0}));
+    QCOMPARE(one.centers(0, 0), 1.0);
+    QCOMPARE(one.inertia, 2.0);
+    QCOMPARE(partition(numeric::kmeans(two, 2, 3).labels), (std::set<std::set<int>>{{0}, {1}}));
+
+    // Identical rows and more clusters than places: no crash, every row placed.
+    const SparseRows same = sparse({{1, 1}, {1, 1}, {1, 1}});
+    const numeric::KMeansResult r = numeric::kmeans(same, 2, 5);
+    QCOMPARE(r.labels.size(), size_t(3));
+    QCOMPARE(r.inertia, 0.0);
+
+    const SparseRows zeros = sparse({{0, 0}, {0, 0}});
+    QCOMPARE(numeric::kmeans(zeros, 2, 1).inertia, 0.0);
+
+    QVERIFY_EXCEPTION_THROWN(numeric::kmeans(two, 0, 1), std::invalid_argument);
+    QVERIFY_EXCEPTION_THROWN(numeric::kmeans(two, 3, 1), std::invalid_argument);
+}
+
+void NumericTest::silhouette_worked_by_hand()
+{
+    const SparseRows line = sparse({{0}, {1}, {10}, {11}});
+    const std::vector<int> labels{0, 0, 1, 1};
+    // Rows 0 and 3: a = 1, b = 10.5; rows 1 and 2: a = 1, b = 9.5.
+    const double expected = ((10.5 - 1) / 10.5 + (9.5 - 1) / 9.5) / 2;
+    QVERIFY(std::abs(numeric::silhouette_score(numeric::pairwise_distances(line), labels, 2) -
+                     expected) < 1e-12);
+    QVERIFY(std::abs(numeric::silhouette_score(line, labels, 2) - expected) < 1e-12);
+
+    const DenseRows d = numeric::pairwise_distances(sparse({{0, 0}, {3, 4}, {0, 4}}));
+    QCOMPARE(d(0, 1), 5.0);
+    QCOMPARE(d(1, 2), 3.0);
+    QCOMPARE(d(2, 2), 0.0);
+}
+
+void NumericTest::silhouette_edge_cases()
+{
+    const SparseRows line = sparse({{0}, {1}, {10}});
+    const DenseRows d = numeric::pairwise_distances(line);
+    // A row alone in its cluster scores 0: rows 0 and 1 score (10-1)/10 and (9-1)/9.
+    const double expected = ((10.0 - 1) / 10.0 + (9.0 - 1) / 9.0) / 3;
+    QVERIFY(std::abs(numeric::silhouette_score(d, {0, 0, 1}, 2) - expected) < 1e-12);
+    QCOMPARE(numeric::silhouette_score(d, {0, 0, 0}, 1), 0.0);
+    QCOMPARE(numeric::silhouette_score(d, {1, 1, 1}, 3), 0.0);
+    QCOMPARE(numeric::silhouette_score(d, {0, 1, 2}, 3), 0.0);
+    QVERIFY_EXCEPTION_THROWN(numeric::silhouette_score(d, {0, 1}, 2), std::invalid_argument);
+    QVERIFY_EXCEPTION_THROWN(numeric::silhouette_score(d, {0, 1, 5}, 2), std::invalid_argument);
+}
+
+void NumericTest::pca_axis_aligned_case()
+{
+    const SparseRows data = sparse({{0, 0}, {2, 0}, {0, 1}, {2, 1}});
+    const numeric::Pca pca(data, 2);
+    QVERIFY((pca.mean() - Eigen::Vector2d(1, 0.5)).norm() < 1e-12);
+    QVERIFY(std::abs(pca.variances()[0] - 4.0 / 3) < 1e-9);
+    QVERIFY(std::abs(pca.variances()[1] - 1.0 / 3) < 1e-9);
+    // The largest coordinate of each direction is positive.
+    QVERIFY((pca.directions().col(0) - Eigen::Vector2d(1, 0)).norm() < 1e-9);
+    QVERIFY((pca.directions().col(1) - Eigen::Vector2d(0, 1)).norm() < 1e-9);
+    DenseRows expected(4, 2);
+    expected << -1, -0.5, 1, -0.5, -1, 0.5, 1, 0.5;
+    QVERIFY((pca.transform(data) - expected).norm() < 1e-9);
+    DenseRows centers(1, 2);
+    centers << 2, 1;
+    QVERIFY((pca.transform(centers) - Eigen::RowVector2d(1, 0.5)).norm() < 1e-9);
+}
+
+void NumericTest::pca_diagonal_line_and_degenerate_shapes()
+{
+    const SparseRows line = sparse({{0, 0}, {1, 1}, {2, 2}, {3, 3}});
+    const numeric::Pca pca(line, 2);
+    const DenseRows projected = pca.transform(line);
+    const double h = std::sqrt(2.0);
+    DenseRows expected(4, 2);
+    expected << -1.5 * h, 0, -0.5 * h, 0, 0.5 * h, 0, 1.5 * h, 0;
+    // Up to the sign of the component (both coordinates are equal here).
+    QVERIFY((projected - expected).norm() < 1e-9 || (projected + expected).norm() < 1e-9);
+
+    // One word: the second coordinate is 0.
+    const SparseRows oneColumn = sparse({{1}, {3}, {2}});
+    const DenseRows single = numeric::Pca(oneColumn, 2).transform(oneColumn);
+    QCOMPARE(single.cols(), Eigen::Index(2));
+    QVERIFY(std::abs(std::abs(single(0, 0)) - 1) < 1e-9);
+    QVERIFY(single.col(1).norm() < 1e-12);
+
+    // One sentence, or rows that do not vary: everything projects to 0.
+    QVERIFY(numeric::Pca(sparse({{1, 2, 3}}), 2).transform(sparse({{1, 2, 3}})).norm() < 1e-12);
+    const SparseRows same = sparse({{1, 1}, {1, 1}});
+    QVERIFY(numeric::Pca(same, 2).transform(same).norm() < 1e-12);
+}
+
+QTEST_APPLESS_MAIN(NumericTest)
+#include "Numeric_test.moc"
