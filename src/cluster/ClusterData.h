@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "Matrix.h"
+
+#include <QMetaType>
+
+#include <cstdint>
+#include <vector>
+
+// The result of a clustering run: the k-means labelling and centres, and the
+// sentences' and centres' coordinates on the first two principal components.
+struct ClusterData
+{
+    struct KMeans
+    {
+        std::vector<int> labels;    // 0 .. k-1, in sentence-list order
+        numeric::DenseRows centers; // k x vocabulary size
+        std::uint64_t seed = 0;     // of the final k-means, so a run can be replayed
+    };
+
+    KMeans kmeans;
+    numeric::DenseRows data2D;    // sentences x 2
+    numeric::DenseRows centers2D; // k x 2, in label order
+};
+
+Q_DECLARE_METATYPE(ClusterData)

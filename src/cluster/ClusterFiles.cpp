@@ -1,0 +1,410 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ClusterFiles.h"
+
+#include "ExceptionHandler.h"
+#include "FileIO.h"
+#include "GetBaseNames.h"
+#include "KMeans.h"
+#include "Pca.h"
+#include "Silhouette.h"
+#include "Vectorizer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTextCodec>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <stdexcept>
+
+namespace {
+
+// The k search seeds every k-means with this, so its labels repeat.
+constexpr std::uint64_t kSearchSeed = 10;
+// Up to this many sentences the search keeps all pairwise distances (8 bytes
+// each); above it, distances are computed again for every k.
+constexpr Eigen::Index kMaxCachedDistances = 8192;
+
+[[noreturn]] void fail(const QString &message)
+{
+    throw std::runtime_error(message.toStdString());
+}
+
+QString taggerFolder(const QString &given)
+{
+    return given.isEmpty() ? GetBaseNames(GetBaseNames::sourceFolderForThisProgram())
+                                 .resource_path(QStringLiteral("en_tagger"))
+                           : given;
+}
+
+// A name's suffix runs from its last dot; a name whose only dot leads has none.
+bool isTextFileName(const QString &name)
+{
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 && name.mid(dot).toLower() == QLatin1String(".txt");
+}
+
+void walk(const QString &folder, QStringList &found)
+{
+    const QDir dir(folder);
+    if (!dir.isReadable()) {
+        return;
+    }
+    const QFileInfoList entries = dir.entryInfoList(
+        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+        QDir::Unsorted);
+    for (const QFileInfo &entry : entries) {
+        if (!entry.isDir() && isTextFileName(entry.fileName())) {
+            found << QDir(folder).filePath(entry.fileName());
+        }
+    }
+    for (const QFileInfo &entry : entries) {
+        if (entry.isDir() && !entry.isSymLink()) {
+            walk(entry.filePath(), found);
+        }
+    }
+}
+
+QString readUtf8(const QString &path, bool keepByteOrderMark)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        fail(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    }
+    const QByteArray bytes = file.readAll();
+    QTextCodec::ConverterState state(keepByteOrderMark ? QTextCodec::IgnoreHeader
+                                                       : QTextCodec::DefaultConversion);
+    const QString text =
+        QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
+    if (state.invalidChars > 0 || state.remainingChars > 0) {
+        fail(QStringLiteral("%1 is not valid UTF-8 text").arg(path));
+    }
+    return text;
+}
+
+} // namespace
+
+ClusterFiles::ClusterFiles(QString source, std::optional<QStringList> sentences,
+                           std::optional<WordCounter> words, QString target, bool adj, bool adp,
+                           bool conj, bool noun, bool pronoun, bool adv, bool verbs, int clusters,
+                           bool automatic, int features, int minimum, bool output,
+                           const QString &tagger_folder)
+    : source_folder_path(std::move(source))
+    , target_folder_path(std::move(target))
+    , get_adj(adj)
+    , get_adp(adp)
+    , get_conj(conj)
+    , get_noun(noun)
+    , get_pronoun(pronoun)
+    , get_adv(adv)
+    , get_verbs(verbs)
+    , no_of_clusters(clusters)
+    , auto_custer_size(automatic)
+    , no_of_features(features < 0 ? 0 : features)
+    , min_freq(minimum)
+    , create_output(output)
+    , sent_paths(sentences.value_or(QStringList()))
+    , vocabulary(words.value_or(WordCounter()))
+    , tagger(PosTagger::load(taggerFolder(tagger_folder)))
+    , sentences_given(sentences.has_value())
+    , vocabulary_given(words.has_value())
+{
+    qRegisterMetaType<WordCounter>();
+    qRegisterMetaType<ClusterData>();
+}
+
+ClusterFiles::~ClusterFiles() = default;
+
+void ClusterFiles::stop_running()
+{
+    still_running = false;
+}
+
+bool ClusterFiles::stopped(const char *where)
+{
+    if (stop_test_hook) {
+        stop_test_hook(where);
+    }
+    return !still_running;
+}
+
+void ClusterFiles::endWithProgress()
+{
+    emit signal_processing_unknown(0, 1);
+    emit signal_processing_exact(1, 1);
+}
+
+bool ClusterFiles::counts(const QString &tag) const
+{
+    return (get_verbs && tag == QLatin1String("VERB")) ||
+           (get_noun && tag == QLatin1String("NOUN")) ||
+           (get_pronoun && tag == QLatin1String("PRON")) ||
+           (get_adj && tag == QLatin1String("ADJ")) || (get_adv && tag == QLatin1String("ADV")) ||
+           (get_adp && tag == QLatin1String("ADP")) || (get_conj && tag == QLatin1String("CONJ"));
+}
+
+QStringList ClusterFiles::get_doc_paths(const QString &path)
+{
+    emit signal_processing_unknown(0, 0);
+    QStringList found;
+    if (!path.isEmpty() && QFileInfo(path).isDir()) {
+        walk(path, found);
+    }
+    emit signal_processing_unknown(0, 1);
+    return found;
+}
+
+QStringList ClusterFiles::get_doc_sentences(const QString &path) const
+{
+    QString text = readUtf8(path, true);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList found;
+    for (const PosTagger::Sentence &sentence : tagger.sentences(text)) {
+        found << sentence.text;
+    }
+    return found;
+}
+
+QString ClusterFiles::save_sent(const QString &temp_dir, int doc_id, int sent_id,
+                                const QString &sentence) const
+{
+    const QString path =
+        QDir(temp_dir).filePath(QStringLiteral("%1_%2.txt").arg(doc_id).arg(sent_id));
+    FileIO::writeTextAtomic(path, sentence + QLatin1Char('\n'));
+    return path;
+}
+
+void ClusterFiles::append_vocabulary(const QString &sentence)
+{
+    for (const PosTagger::Token &token : tagger.tag_text(sentence)) {
+        if (counts(token.coarse)) {
+            vocabulary.add(token.text.toLower());
+        }
+    }
+}
+
+void ClusterFiles::filter_vocabulary()
+{
+    std::vector<WordCounter::Entry> kept = vocabulary.most_common();
+    if (no_of_features > 0 && kept.size() > static_cast<size_t>(no_of_features)) {
+        kept.resize(static_cast<size_t>(no_of_features));
+    }
+    WordCounter filtered;
+    for (const auto &[word, count] : kept) {
+        if (count > min_freq) {
+            filtered.add(word, count);
+        }
+    }
+    vocabulary = filtered;
+}
+
+std::optional<int> ClusterFiles::find_optimal_k(const numeric::SparseRows &X, int max_k)
+{
+    double best_score = 0;
+    int best_k = 0;
+    const bool cache = X.rows() <= kMaxCachedDistances;
+    const numeric::DenseRows distances =
+        cache && max_k > 2 ? numeric::pairwise_distances(X) : numeric::DenseRows();
+    for (int k = 2; k < max_k; ++k) {
+        if (stopped("in the k search")) {
+            emit signal_finished();
+            return std::nullopt;
+        }
+        emit signal_search_progress(k, max_k, best_k, best_score);
+        const numeric::KMeansResult result =
+            numeric::kmeans(X, k, kSearchSeed, {}, distances.size() > 0 ? &distances : nullptr);
+        const double score = distances.size() > 0
+                                 ? numeric::silhouette_score(distances, result.labels, k)
+                                 : numeric::silhouette_score(X, result.labels, k);
+        if (score > best_score) {
+            best_score = score;
+            best_k = k;
+        }
+    }
+    return best_k;
+}
+
+void ClusterFiles::output_clusters(const ClusterData::KMeans &kmeans)
+{
+    // Clusters in order of their labels' first occurrence, then by size.
+    std::vector<int> order;
+    std::map<int, QList<int>> members;
+    for (int i = 0; i < static_cast<int>(kmeans.labels.size()); ++i) {
+        const int label = kmeans.labels[static_cast<size_t>(i)];
+        if (!members.count(label)) {
+            order.push_back(label);
+        }
+        members[label] << i;
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&members](int a, int b) { return members[a].size() > members[b].size(); });
+
+    const QDir target(target_folder_path);
+    if (!target.exists() && !QDir().mkdir(target_folder_path)) {
+        fail(QStringLiteral("Cannot create the target folder %1").arg(target_folder_path));
+    }
+    for (const int label : order) {
+        const QString name = QStringLiteral("%1_%2").arg(label + 1).arg(members[label].size());
+        if (!target.exists(name) && !target.mkdir(name)) {
+            fail(QStringLiteral("Cannot create the cluster folder %1").arg(target.filePath(name)));
+        }
+        const QDir folder(target.filePath(name));
+        for (const int i : members[label]) {
+            const QString source = sent_paths[i];
+            const QString copy = folder.filePath(QFileInfo(source).fileName());
+            if (QFileInfo::exists(copy)) {
+                QFile::remove(copy);
+            }
+            QFile file(source);
+            if (!file.copy(copy)) {
+                std::printf("Cannot copy %s to %s: %s\n", qPrintable(source), qPrintable(copy),
+                            qPrintable(file.errorString()));
+                std::fflush(stdout);
+                return;
+            }
+            QFile::setPermissions(copy, QFile::permissions(source));
+        }
+    }
+}
+
+bool ClusterFiles::buildSentences()
+{
+    const QStringList documents = get_doc_paths(source_folder_path);
+    if (documents.isEmpty()) {
+        endWithProgress();
+        emit signal_finished();
+        return false;
+    }
+    QTemporaryDir folder(
+        QDir(QDir::tempPath()).filePath(QStringLiteral("morvane-sentences-XXXXXX")));
+    if (!folder.isValid()) {
+        fail(QStringLiteral("Cannot make a sentence folder: %1").arg(folder.errorString()));
+    }
+    folder.setAutoRemove(false);
+    sent_paths.clear();
+    for (int d = 0; d < documents.size(); ++d) {
+        if (stopped("before a document")) {
+            emit signal_finished();
+            return false;
+        }
+        const QStringList sentences = get_doc_sentences(documents[d]);
+        for (int s = 0; s < sentences.size(); ++s) {
+            if (stopped("before a sentence")) {
+                emit signal_finished();
+                return false;
+            }
+            sent_paths << save_sent(folder.path(), d, s, sentences[s]);
+        }
+        emit signal_processing_exact(d + 1, documents.size());
+    }
+    emit signal_sent_paths(sent_paths);
+    return true;
+}
+
+bool ClusterFiles::buildVocabulary()
+{
+    vocabulary = WordCounter();
+    for (const QString &path : qAsConst(sent_paths)) {
+        if (stopped("in the vocabulary phase")) {
+            emit signal_finished();
+            return false;
+        }
+        append_vocabulary(readUtf8(path, false));
+    }
+    return true;
+}
+
+void ClusterFiles::main()
+{
+    try {
+        run();
+    } catch (const std::exception &e) {
+        ExceptionHandler::report(std::current_exception(), QStringLiteral("a clustering run"));
+        emit signal_failed(QString::fromUtf8(e.what()));
+    } catch (...) {
+        ExceptionHandler::report(std::current_exception(), QStringLiteral("a clustering run"));
+        emit signal_failed(QStringLiteral("The clustering run failed"));
+    }
+}
+
+void ClusterFiles::run()
+{
+    still_running = true;
+    if (!sentences_given && !buildSentences()) {
+        return;
+    }
+    if (!vocabulary_given && !buildVocabulary()) {
+        return;
+    }
+    filter_vocabulary();
+    emit signal_vocabulary(vocabulary);
+    emit signal_processing_unknown(0, 0);
+    if (vocabulary.isEmpty()) {
+        emit signal_error();
+        return;
+    }
+
+    QStringList words;
+    for (const auto &entry : vocabulary.items()) {
+        words << entry.first;
+    }
+    const numeric::SparseRows X = Vectorizer(words).count_files(sent_paths);
+    const int n = static_cast<int>(X.rows());
+
+    int k = no_of_clusters;
+    if (auto_custer_size) {
+        const int max_k = search_bound ? std::min(n, *search_bound + 1) : n;
+        const std::optional<int> found = find_optimal_k(X, max_k);
+        if (!found) {
+            return;
+        }
+        k = *found;
+        emit signal_cluster_size(k);
+    }
+    if (stopped("after the count matrix")) {
+        endWithProgress();
+        emit signal_finished();
+        return;
+    }
+    if (k <= 0 || k > n) {
+        emit signal_error();
+        return;
+    }
+
+    ClusterData data;
+    numeric::KMeansResult result;
+    try {
+        data.kmeans.seed =
+            final_seed ? *final_seed
+                       : (std::uint64_t(std::random_device()()) << 32) ^ std::random_device()();
+        result = numeric::kmeans(X, k, data.kmeans.seed);
+    } catch (const std::invalid_argument &) {
+        emit signal_error();
+        return;
+    }
+    data.kmeans.labels = result.labels;
+    data.kmeans.centers = result.centers;
+    if (stopped("after the final k-means")) {
+        emit signal_finished();
+        return;
+    }
+    const numeric::Pca pca(X, 2);
+    data.data2D = pca.transform(X);
+    data.centers2D = pca.transform(result.centers);
+    if (stopped("after the projection")) {
+        endWithProgress();
+        emit signal_finished();
+        return;
+    }
+    emit signal_cluster_data(data);
+    emit signal_finished();
+    if (create_output) {
+        output_clusters(data.kmeans);
+    }
+    endWithProgress();
+}

@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "ClusterData.h"
+#include "PosTagger.h"
+#include "WordCounter.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <optional>
+
+// The engine of the Text Clustering Tool. One object makes one run: it splits
+// the .txt files of a folder into sentence files, counts a vocabulary of the
+// chosen parts of speech, clusters the sentences with k-means on word counts
+// (k found by a silhouette search or given), projects them onto two principal
+// components and, when asked, copies the sentence files into one folder per
+// cluster. Built in the GUI thread (the tagger loads there), run on a worker
+// thread; everything it produces leaves by its signals.
+class ClusterFiles : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ClusterFiles)
+
+public:
+    // Loads the tagger from `tagger_folder`, or from the resource folder when empty.
+    ClusterFiles(QString source_folder_path, std::optional<QStringList> sent_paths,
+                 std::optional<WordCounter> vocabulary, QString target_folder_path, bool get_adj,
+                 bool get_adp, bool get_conj, bool get_noun, bool get_pronoun, bool get_adv,
+                 bool get_verbs, int no_of_clusters, bool auto_custer_size, int no_of_features,
+                 int min_freq, bool create_output, const QString &tagger_folder = QString());
+    ~ClusterFiles() override;
+
+    // Optional settings of the command-line driver; a run without them is as the tab makes it.
+    void set_max_k(std::optional<int> bound) { search_bound = bound; }
+    void set_seed(std::optional<std::uint64_t> seed) { final_seed = seed; }
+    // Called at every stop test with its place; tests use it to stop there.
+    void set_stop_test_hook(std::function<void(const char *where)> hook)
+    {
+        stop_test_hook = std::move(hook);
+    }
+
+    QStringList get_doc_paths(const QString &path);
+    QStringList get_doc_sentences(const QString &path) const;
+    QString save_sent(const QString &temp_dir, int doc_id, int sent_id,
+                      const QString &sentence) const;
+    void append_vocabulary(const QString &sentence);
+    void filter_vocabulary();
+    // The k of the best silhouette for k = 2 .. max_k - 1 (0 when no score is
+    // positive); nothing when a stop test ended the run inside the search.
+    std::optional<int> find_optimal_k(const numeric::SparseRows &X, int max_k);
+    void output_clusters(const ClusterData::KMeans &kmeans);
+
+    const QString source_folder_path;
+    const QString target_folder_path;
+    const bool get_adj;
+    const bool get_adp;
+    const bool get_conj;
+    const bool get_noun;
+    const bool get_pronoun;
+    const bool get_adv;
+    const bool get_verbs;
+    const int no_of_clusters;
+    const bool auto_custer_size; // name kept for compatibility
+    const int no_of_features;    // 0: no limit
+    const int min_freq;
+    const bool create_output;
+    std::atomic<bool> still_running{false};
+
+    QStringList sent_paths;
+    WordCounter vocabulary;
+
+public slots:
+    void main();
+    void stop_running();
+
+signals:
+    void signal_processing_unknown(int minimum, int maximum);
+    void signal_processing_exact(int done, int total);
+    void signal_sent_paths(const QStringList &paths);
+    void signal_vocabulary(const WordCounter &vocabulary);
+    void signal_cluster_size(int k);
+    void signal_cluster_data(const ClusterData &data);
+    void signal_finished();
+    void signal_error();
+    // A run that failed for another reason; the failure hook has it first.
+    void signal_failed(const QString &message);
+    // Before each k of the search.
+    void signal_search_progress(int k, int max_k, int best_k, double best_score);
+
+private:
+    void run();
+    bool stopped(const char *where);
+    void endWithProgress();
+    bool buildSentences();
+    bool buildVocabulary();
+    bool counts(const QString &tag) const;
+
+    const PosTagger tagger;
+    const bool sentences_given;
+    const bool vocabulary_given;
+    std::optional<int> search_bound;
+    std::optional<std::uint64_t> final_seed;
+    std::function<void(const char *)> stop_test_hook;
+};

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "Matrix.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+// Counts a fixed vocabulary in text files: one sparse row per file, one
+// column per word in vocabulary order. A file is read as UTF-8 and
+// lower-cased; its tokens are the runs of two or more Unicode word characters
+// (letters, marks, digits, connector punctuation).
+class Vectorizer
+{
+public:
+    explicit Vectorizer(const QStringList &vocabulary);
+
+    // Throws std::runtime_error naming a file that cannot be read.
+    numeric::SparseRows count_files(const QStringList &paths) const;
+    numeric::SparseRows count_texts(const QStringList &texts) const;
+
+    static QStringList tokens(const QString &text);
+
+private:
+    QHash<QString, int> columns;
+};

@@ -1,0 +1,357 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ClusterFiles.h"
+#include "ReportRecorder.h"
+
+#include <QtTest>
+
+namespace {
+
+const QString kModel = QStringLiteral(APP_TAGGER_MODEL);
+
+void write(const QString &path, const QByteArray &text)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+QString read(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll())
+                                          : QStringLiteral("<missing>");
+}
+
+// Two documents on two topics, three sentences each.
+void writeCorpus(const QString &folder)
+{
+    write(folder + "/cats.txt",
+          "The cat chased the mouse. The cat slept on the mat.\nThe cat drank the milk.");
+    write(folder + "/sub/market.txt",
+          "The market fell today. Investors sold the stocks. The market recovered.");
+}
+
+struct Settings
+{
+    QString source;
+    std::optional<QStringList> sentences;
+    std::optional<WordCounter> vocabulary;
+    QString target;
+    int k = 2;
+    bool automatic = true;
+    int features = -1;
+    int minFreq = 1;
+    bool output = false;
+};
+
+std::unique_ptr<ClusterFiles> engine(const Settings &s, QStringList &events)
+{
+    auto e = std::make_unique<ClusterFiles>(s.source, s.sentences, s.vocabulary, s.target, true,
+                                            true, true, true, true, true, true, s.k, s.automatic,
+                                            s.features, s.minFreq, s.output, kModel);
+    ClusterFiles *raw = e.get();
+    QObject::connect(raw, &ClusterFiles::signal_processing_unknown, raw, [&events](int a, int b) {
+        events << QStringLiteral("unknown %1 %2").arg(a).arg(b);
+    });
+    QObject::connect(raw, &ClusterFiles::signal_processing_exact, raw, [&events](int a, int b) {
+        events << QStringLiteral("exact %1 %2").arg(a).arg(b);
+    });
+    QObject::connect(raw, &ClusterFiles::signal_sent_paths, raw, [&events](const QStringList &p) {
+        events << QStringLiteral("sentences %1").arg(p.size());
+    });
+    QObject::connect(raw, &ClusterFiles::signal_vocabulary, raw,
+                     [&events](const WordCounter &) { events << QStringLiteral("vocabulary"); });
+    QObject::connect(raw, &ClusterFiles::signal_cluster_size, raw,
+                     [&events](int k) { events << QStringLiteral("size %1").arg(k); });
+    QObject::connect(raw, &ClusterFiles::signal_cluster_data, raw,
+                     [&events](const ClusterData &) { events << QStringLiteral("data"); });
+    QObject::connect(raw, &ClusterFiles::signal_finished, raw,
+                     [&events] { events << QStringLiteral("finished"); });
+    QObject::connect(raw, &ClusterFiles::signal_error, raw,
+                     [&events] { events << QStringLiteral("error"); });
+    QObject::connect(raw, &ClusterFiles::signal_failed, raw,
+                     [&events](const QString &m) { events << QStringLiteral("failed ") + m; });
+    return e;
+}
+
+QStringList names(const QStringList &paths)
+{
+    QStringList found;
+    for (const QString &p : paths) {
+        found << QFileInfo(p).fileName();
+    }
+    return found;
+}
+
+} // namespace
+
+class ClusterFilesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void document_walk_rules();
+    void sentence_files_and_document_indexes();
+    void vocabulary_order_and_filter();
+    void endings_data();
+    void endings();
+    void k_out_of_range_is_an_error();
+    void one_cluster_one_folder_reused();
+    void cluster_folders_in_most_common_order();
+    void run_handed_sentences_and_vocabulary();
+    void unreadable_source_fails_and_ends();
+};
+
+void ClusterFilesTest::document_walk_rules()
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    write(root + "/A.TXT", "a");
+    write(root + "/notes.txt.bak", "b");
+    write(root + "/.txt", "c");
+    write(root + "/.hidden.txt", "d");
+    write(root + "/x.Txt", "e");
+    write(root + "/sub/inner.txt", "f");
+    write(root + "/sub/deeper/deep.txt", "g");
+    write(dir.path() + "/../" + QFileInfo(root).fileName() + "-outside/far.txt", "h");
+    QVERIFY(QFile::link(root + "-outside", root + "/link"));
+
+    QStringList events;
+    auto e = engine(Settings(), events);
+    const QStringList found = e->get_doc_paths(root);
+    QCOMPARE(QSet<QString>(found.begin(), found.begin() + 3),
+             (QSet<QString>{root + "/A.TXT", root + "/.hidden.txt", root + "/x.Txt"}));
+    QCOMPARE(found.mid(3), (QStringList{root + "/sub/inner.txt", root + "/sub/deeper/deep.txt"}));
+    QCOMPARE(events, (QStringList{"unknown 0 0", "unknown 0 1"}));
+    QVERIFY(e->get_doc_paths(root + "/missing").isEmpty());
+    QDir(root + "-outside").removeRecursively();
+}
+
+void ClusterFilesTest::sentence_files_and_document_indexes()
+{
+    QTemporaryDir dir;
+    write(dir.path() + "/a.txt", "\xEF\xBB\xBF"
+                                 "First one. Second one.");
+    write(dir.path() + "/s/empty.txt", "   \n\n ");
+    write(dir.path() + "/s/t/c.txt", "Third\r\ndocument here. And its end");
+    QStringList events;
+    Settings s;
+    s.source = dir.path();
+    s.minFreq = 100; // stop after the vocabulary
+    auto e = engine(s, events);
+    e->main();
+    QCOMPARE(names(e->sent_paths), (QStringList{"0_0.txt", "0_1.txt", "2_0.txt", "2_1.txt"}));
+    QFile first(e->sent_paths[0]);
+    QVERIFY(first.open(QIODevice::ReadOnly));
+    QCOMPARE(first.readAll(), QByteArray("\xEF\xBB\xBF"
+                                         "First one.\n")); // the mark stays in the first sentence
+    QCOMPARE(read(e->sent_paths[2]), QStringLiteral("Third\ndocument here.\n"));
+    QCOMPARE(read(e->sent_paths[3]), QStringLiteral("And its end\n"));
+    QCOMPARE(events,
+             (QStringList{"unknown 0 0", "unknown 0 1", "exact 1 3", "exact 2 3", "exact 3 3",
+                          "sentences 4", "vocabulary", "unknown 0 0", "error"}));
+}
+
+void ClusterFilesTest::vocabulary_order_and_filter()
+{
+    QStringList events;
+    Settings s;
+    auto counted = [&](int features, int minFreq) {
+        s.features = features;
+        s.minFreq = minFreq;
+        auto e = engine(s, events);
+        e->append_vocabulary(QStringLiteral("Cells grow. Dogs bark at cells."));
+        e->append_vocabulary(
+            QStringLiteral("Dogs and cats grow fast; cats sleep and dogs run. Mice sleep."));
+        e->filter_vocabulary();
+        QStringList words;
+        for (const auto &[word, count] : e->vocabulary.items()) {
+            words << QStringLiteral("%1:%2").arg(word).arg(count);
+        }
+        return words;
+    };
+    // dogs 3; cells, grow, and, cats, sleep 2 each (in first-added order); the rest once.
+    const QStringList all{"dogs:3", "cells:2", "grow:2", "and:2", "cats:2", "sleep:2"};
+    QCOMPARE(counted(-1, 1), all);
+    QCOMPARE(counted(0, 1), all);
+    QCOMPARE(counted(5, 1), all.mid(0, 5));
+    QCOMPARE(counted(3, 1), (QStringList{"dogs:3", "cells:2", "grow:2"}));
+    QCOMPARE(counted(-1, 2), QStringList{"dogs:3"});
+    QCOMPARE(counted(-1, 0), (all + QStringList{"bark:1", "at:1", "fast:1", "run:1", "mice:1"}));
+}
+
+void ClusterFilesTest::endings_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList sentences{"unknown 0 0", "unknown 0 1", "exact 1 2", "exact 2 2",
+                                "sentences 6"};
+    const QStringList counted = sentences + QStringList{"vocabulary", "unknown 0 0"};
+    QTest::newRow("before a document")
+        << "before a document" << QStringList{"unknown 0 0", "unknown 0 1", "finished"};
+    QTest::newRow("before a sentence")
+        << "before a sentence" << QStringList{"unknown 0 0", "unknown 0 1", "finished"};
+    QTest::newRow("in the vocabulary phase")
+        << "in the vocabulary phase" << sentences + QStringList{"finished"};
+    QTest::newRow("in the k search") << "in the k search" << counted + QStringList{"finished"};
+    QTest::newRow("after the count matrix")
+        << "after the count matrix"
+        << counted + QStringList{"size k", "unknown 0 1", "exact 1 1", "finished"};
+    QTest::newRow("after the final k-means")
+        << "after the final k-means" << counted + QStringList{"size k", "finished"};
+    QTest::newRow("after the projection")
+        << "after the projection"
+        << counted + QStringList{"size k", "unknown 0 1", "exact 1 1", "finished"};
+    QTest::newRow("success") << ""
+                             << counted + QStringList{"size k", "data", "finished", "unknown 0 1",
+                                                      "exact 1 1"};
+}
+
+void ClusterFilesTest::endings()
+{
+    QFETCH(QString, place);
+    QFETCH(QStringList, expected);
+    QTemporaryDir dir;
+    writeCorpus(dir.path());
+    QStringList events;
+    Settings s;
+    s.source = dir.path();
+    auto e = engine(s, events);
+    ClusterFiles *raw = e.get();
+    e->set_stop_test_hook([raw, place](const char *where) {
+        if (place == QLatin1String(where)) {
+            raw->stop_running();
+        }
+    });
+    e->main();
+    // Which k the search finds is the clustering's business here.
+    events.replaceInStrings(QRegularExpression(QStringLiteral("^size \\d+$")),
+                            QStringLiteral("size k"));
+    QCOMPARE(events, expected);
+}
+
+void ClusterFilesTest::k_out_of_range_is_an_error()
+{
+    QTemporaryDir dir;
+    write(dir.path() + "/two.txt", "The cat sat. The cat ran.");
+    QStringList events;
+    Settings s;
+    s.source = dir.path();
+    s.minFreq = 0;
+    engine(s, events)->main(); // two sentences: nothing to search
+    QCOMPARE(events.mid(events.size() - 2), (QStringList{"size 0", "error"}));
+
+    write(dir.path() + "/two.txt", "The cat sat. The cat ran. The cat slept.");
+    events.clear();
+    s.automatic = false;
+    s.k = 4;
+    engine(s, events)->main();
+    QCOMPARE(events.back(), QStringLiteral("error"));
+    QVERIFY(!events.contains(QStringLiteral("data")));
+}
+
+void ClusterFilesTest::one_cluster_one_folder_reused()
+{
+    QTemporaryDir dir;
+    writeCorpus(dir.path() + "/src");
+    write(dir.path() + "/out/1_6/old.txt", "from an earlier run");
+    QStringList events;
+    Settings s;
+    s.source = dir.path() + "/src";
+    s.target = dir.path() + "/out";
+    s.automatic = false;
+    s.k = 1;
+    s.output = true;
+    auto e = engine(s, events);
+    e->main();
+    QCOMPARE(events.mid(events.size() - 4),
+             (QStringList{"data", "finished", "unknown 0 1", "exact 1 1"}));
+    QStringList files = QDir(dir.path() + "/out/1_6").entryList(QDir::Files);
+    files.sort();
+    QCOMPARE(files, (QStringList{"0_0.txt", "0_1.txt", "0_2.txt", "1_0.txt", "1_1.txt", "1_2.txt",
+                                 "old.txt"}));
+    QCOMPARE(QDir(dir.path() + "/out").entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+             QStringList{"1_6"});
+}
+
+void ClusterFilesTest::cluster_folders_in_most_common_order()
+{
+    QTemporaryDir dir;
+    QStringList paths;
+    for (int i = 0; i < 5; ++i) {
+        paths << dir.filePath(QStringLiteral("0_%1.txt").arg(i));
+        write(paths.back(), QByteArray::number(i) + '\n');
+    }
+    QFile::setPermissions(paths[4], QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QStringList events;
+    Settings s;
+    s.sentences = paths;
+    s.target = dir.filePath("out");
+    auto e = engine(s, events);
+    ClusterData::KMeans kmeans;
+    kmeans.labels = {1, 0, 0, 1, 2};
+    e->output_clusters(kmeans);
+    QDir out(dir.filePath("out"));
+    QStringList folders = out.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    folders.sort();
+    QCOMPARE(folders, (QStringList{"1_2", "2_2", "3_1"}));
+    QCOMPARE(read(out.filePath("2_2/0_3.txt")), QStringLiteral("3\n"));
+    QCOMPARE(read(out.filePath("1_2/0_2.txt")), QStringLiteral("2\n"));
+    QVERIFY(QFile::permissions(out.filePath("3_1/0_4.txt")) & QFile::ExeOwner);
+
+    // A copy that fails stops the output where it is: 2_2 first, then 1_2.
+    QVERIFY(out.removeRecursively());
+    QFile::remove(paths[1]);
+    e->output_clusters(kmeans);
+    folders = out.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    folders.sort();
+    QCOMPARE(folders, (QStringList{"1_2", "2_2"}));
+    QCOMPARE(QDir(out.filePath("2_2")).entryList(QDir::Files).size(), 2);
+}
+
+void ClusterFilesTest::run_handed_sentences_and_vocabulary()
+{
+    QTemporaryDir dir;
+    writeCorpus(dir.path());
+    QStringList first;
+    Settings s;
+    s.source = dir.path();
+    s.automatic = false;
+    auto e = engine(s, first);
+    e->main();
+    QVERIFY(first.contains(QStringLiteral("data")));
+
+    QStringList second;
+    Settings again;
+    again.source = dir.filePath("nowhere");
+    again.sentences = e->sent_paths;
+    again.vocabulary = e->vocabulary;
+    again.automatic = false;
+    again.features = 1;
+    auto handed = engine(again, second);
+    handed->main();
+    QVERIFY(!second.contains(QStringLiteral("sentences 6")));
+    QCOMPARE(second.front(), QStringLiteral("vocabulary"));
+    QCOMPARE(handed->vocabulary.size(), 1);
+    QCOMPARE(handed->vocabulary.items().front(), e->vocabulary.most_common().front());
+    QVERIFY(second.contains(QStringLiteral("data")));
+}
+
+void ClusterFilesTest::unreadable_source_fails_and_ends()
+{
+    QTemporaryDir dir;
+    write(dir.path() + "/bad.txt", "Valid start \xC3\x28 broken.");
+    const ReportRecorder recorder;
+    QStringList events;
+    Settings s;
+    s.source = dir.path();
+    engine(s, events)->main();
+    QVERIFY2(events.back().startsWith(QStringLiteral("failed ")) &&
+                 events.back().contains(QStringLiteral("not valid UTF-8")),
+             qPrintable(events.back()));
+    QCOMPARE(recorder.reports().size(), 1);
+}
+
+QTEST_GUILESS_MAIN(ClusterFilesTest)
+#include "ClusterFiles_test.moc"
