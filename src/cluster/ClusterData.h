@@ -6,6 +6,7 @@
 #include <QMetaType>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // The result of a clustering run: the k-means labelling and centres, and the
@@ -22,6 +23,8 @@ struct ClusterData
     KMeans kmeans;
     numeric::DenseRows data2D;    // sentences x 2
     numeric::DenseRows centers2D; // k x 2, in label order
+    // The best silhouette of the k search; none when k was given.
+    std::optional<double> silhouette;
 };
 
 Q_DECLARE_METATYPE(ClusterData)

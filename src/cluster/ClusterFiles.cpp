@@ -226,6 +226,7 @@ std::optional<int> ClusterFiles::find_optimal_k(const numeric::SparseRows &X, in
             best_k = k;
         }
     }
+    search_best_score = best_score;
     return best_k;
 }
 
@@ -377,6 +378,9 @@ void ClusterFiles::run()
     }
 
     ClusterData data;
+    if (auto_custer_size) {
+        data.silhouette = search_best_score;
+    }
     numeric::KMeansResult result;
     try {
         data.kmeans.seed =

@@ -103,6 +103,7 @@ private:
     const bool sentences_given;
     const bool vocabulary_given;
     std::optional<int> search_bound;
+    double search_best_score = 0;
     std::optional<std::uint64_t> final_seed;
     std::function<void(const char *)> stop_test_hook;
 };

@@ -17,82 +17,86 @@ class RowDistances
 {
 public:
     RowDistances(const SparseRows &x, const Vector &norms, const DenseRows *table)
-        : data(x), rowNorms(norms), given(table)
-    {}
-
-    // The squared distance of every row to row `r`.
-    void toRow(Eigen::Index r, std::vector<double> &out) const
+        : data(x), rowNorms(norms)
     {
-        const Eigen::Index n = data.rows();
-        out.resize(static_cast<size_t>(n));
-        if (given) {
-            for (Eigen::Index i = 0; i < n; ++i) {
-                const double d = (*given)(i, r);
-                out[static_cast<size_t>(i)] = d * d;
-            }
-            return;
+        if (table) {
+            squares = table->array().square();
         }
+    }
+
+    // The squared distance of every row to row `r`; `scratch` holds them when
+    // they must be computed.
+    const double *toRow(Eigen::Index r, std::vector<double> &scratch) const
+    {
+        if (squares.size() > 0) {
+            return squares.row(r).data();
+        }
+        const Eigen::Index n = data.rows();
+        scratch.resize(static_cast<size_t>(n));
         const Vector dots = data * Vector(data.row(r).transpose());
         for (Eigen::Index i = 0; i < n; ++i) {
-            out[static_cast<size_t>(i)] = std::max(0.0, rowNorms[i] + rowNorms[r] - 2 * dots[i]);
+            scratch[static_cast<size_t>(i)] =
+                std::max(0.0, rowNorms[i] + rowNorms[r] - 2 * dots[i]);
         }
+        return scratch.data();
     }
 
 private:
     const SparseRows &data;
     const Vector &rowNorms;
-    const DenseRows *given;
+    DenseRows squares;
 };
 
-Eigen::Index drawByWeight(const std::vector<double> &weights, double total, Random &random)
+// A row drawn with probability proportional to its weight, from the running
+// sums of the weights (uniformly when they are all zero).
+Eigen::Index drawByWeight(const std::vector<double> &cumulative, Random &random)
 {
-    const Eigen::Index n = static_cast<Eigen::Index>(weights.size());
+    const double total = cumulative.back();
     if (!(total > 0)) {
-        return static_cast<Eigen::Index>(random.below(static_cast<std::uint64_t>(n)));
+        return static_cast<Eigen::Index>(random.below(cumulative.size()));
     }
     const double target = random.uniform() * total;
-    double sum = 0;
-    for (Eigen::Index i = 0; i < n; ++i) {
-        sum += weights[static_cast<size_t>(i)];
-        if (sum > target) {
-            return i;
-        }
+    const auto at = std::upper_bound(cumulative.begin(), cumulative.end(), target);
+    Eigen::Index i = at == cumulative.end() ? static_cast<Eigen::Index>(cumulative.size()) - 1
+                                            : static_cast<Eigen::Index>(at - cumulative.begin());
+    // Rounding can land on a row of no weight: step back to one that has some.
+    while (i > 0 && cumulative[static_cast<size_t>(i)] == cumulative[static_cast<size_t>(i - 1)]) {
+        --i;
     }
-    // Rounding left the target at the very end: the last row with any weight.
-    for (Eigen::Index i = n - 1; i >= 0; --i) {
-        if (weights[static_cast<size_t>(i)] > 0) {
-            return i;
-        }
-    }
-    return n - 1;
+    return i;
 }
 
 // Greedy k-means++: each new centre is the best of a few candidates drawn
 // with probability proportional to the squared distance to the nearest centre.
+// `potential` receives the sum of the squared distances to the nearest centre.
 std::vector<Eigen::Index> seedCenters(const RowDistances &distances, Eigen::Index n, int k,
-                                      Random &random)
+                                      Random &random, double &potential)
 {
     std::vector<Eigen::Index> chosen{
         static_cast<Eigen::Index>(random.below(static_cast<std::uint64_t>(n)))};
-    std::vector<double> closest;
-    distances.toRow(chosen.front(), closest);
-    double potential = 0;
-    for (const double d : closest) {
-        potential += d;
-    }
+    std::vector<double> scratch;
+    const double *first = distances.toRow(chosen.front(), scratch);
+    std::vector<double> closest(first, first + n);
     const int trials = 2 + static_cast<int>(std::log(k));
-    std::vector<double> candidate;
-    std::vector<double> bestClosest;
+    std::vector<double> cumulative(static_cast<size_t>(n));
+    std::vector<double> candidate(static_cast<size_t>(n));
+    std::vector<double> bestClosest(static_cast<size_t>(n));
     for (int c = 1; c < k; ++c) {
+        double running = 0;
+        for (Eigen::Index i = 0; i < n; ++i) {
+            running += closest[static_cast<size_t>(i)];
+            cumulative[static_cast<size_t>(i)] = running;
+        }
         Eigen::Index best = -1;
         double bestPotential = std::numeric_limits<double>::infinity();
         for (int t = 0; t < trials; ++t) {
-            const Eigen::Index pick = drawByWeight(closest, potential, random);
-            distances.toRow(pick, candidate);
+            const Eigen::Index pick = drawByWeight(cumulative, random);
+            const double *row = distances.toRow(pick, scratch);
             double sum = 0;
-            for (size_t i = 0; i < candidate.size(); ++i) {
-                candidate[i] = std::min(candidate[i], closest[i]);
-                sum += candidate[i];
+            for (Eigen::Index i = 0; i < n; ++i) {
+                const double d = std::min(row[i], closest[static_cast<size_t>(i)]);
+                candidate[static_cast<size_t>(i)] = d;
+                sum += d;
             }
             if (sum < bestPotential) {
                 bestPotential = sum;
@@ -102,7 +106,10 @@ std::vector<Eigen::Index> seedCenters(const RowDistances &distances, Eigen::Inde
         }
         chosen.push_back(best);
         closest.swap(bestClosest);
-        potential = bestPotential;
+    }
+    potential = 0;
+    for (const double d : closest) {
+        potential += d;
     }
     return chosen;
 }
@@ -204,6 +211,150 @@ double meanColumnVariance(const SparseRows &data)
     return ((squares / n).array() - mean.array().square()).mean();
 }
 
+// Lloyd's iterations in kernel form, for when every pairwise distance is at
+// hand: |x - mean(C)|^2 = mean_{y in C} d(x, y)^2 - mean_{y, z in C} d(y, z)^2 / 2.
+// One pass over the distance table per iteration, whatever k and the number
+// of columns; it stops when no label changes.
+struct KernelRun
+{
+    std::vector<int> labels;
+    double inertia = 0;
+    int iterations = 0;
+};
+
+KernelRun kernelLloyd(const DenseRows &table, const std::vector<Eigen::Index> &seeds,
+                      int maxIterations)
+{
+    const Eigen::Index n = table.rows();
+    const Eigen::Index k = static_cast<Eigen::Index>(seeds.size());
+    KernelRun run;
+    run.labels.assign(static_cast<size_t>(n), 0);
+    std::vector<double> distance(static_cast<size_t>(n));
+    for (Eigen::Index x = 0; x < n; ++x) {
+        double best = std::numeric_limits<double>::infinity();
+        for (Eigen::Index c = 0; c < k; ++c) {
+            const double d = table(x, seeds[static_cast<size_t>(c)]);
+            if (d * d < best) {
+                best = d * d;
+                run.labels[static_cast<size_t>(x)] = static_cast<int>(c);
+            }
+        }
+        distance[static_cast<size_t>(x)] = best;
+    }
+    // sums(x, c): the squared distances from row x to the rows of cluster c.
+    // Built once, then moved along with the rows that change cluster.
+    DenseRows sums = DenseRows::Zero(n, k);
+    std::vector<Eigen::Index> sizes(static_cast<size_t>(k), 0);
+    for (Eigen::Index y = 0; y < n; ++y) {
+        const int label = run.labels[static_cast<size_t>(y)];
+        ++sizes[static_cast<size_t>(label)];
+        for (Eigen::Index x = 0; x < n; ++x) {
+            const double d = table(x, y);
+            sums(x, label) += d * d;
+        }
+    }
+    const auto move = [&](Eigen::Index y, int to) {
+        const int from = run.labels[static_cast<size_t>(y)];
+        for (Eigen::Index x = 0; x < n; ++x) {
+            const double d = table(x, y);
+            sums(x, from) -= d * d;
+            sums(x, to) += d * d;
+        }
+        --sizes[static_cast<size_t>(from)];
+        ++sizes[static_cast<size_t>(to)];
+        run.labels[static_cast<size_t>(y)] = to;
+    };
+    double previousInertia = std::numeric_limits<double>::infinity();
+    std::vector<double> within(static_cast<size_t>(k));
+    std::vector<double> scale(static_cast<size_t>(k));
+    std::vector<double> offset(static_cast<size_t>(k));
+    std::vector<std::pair<Eigen::Index, int>> moves;
+    for (run.iterations = 1; run.iterations <= maxIterations; ++run.iterations) {
+        // An empty cluster takes the row farthest from its centre.
+        for (Eigen::Index c = 0; c < k; ++c) {
+            if (sizes[static_cast<size_t>(c)] > 0) {
+                continue;
+            }
+            Eigen::Index far = -1;
+            for (Eigen::Index x = 0; x < n; ++x) {
+                if (sizes[static_cast<size_t>(run.labels[static_cast<size_t>(x)])] > 1 &&
+                    (far < 0 ||
+                     distance[static_cast<size_t>(x)] > distance[static_cast<size_t>(far)])) {
+                    far = x;
+                }
+            }
+            if (far < 0) {
+                break;
+            }
+            move(far, static_cast<int>(c));
+            distance[static_cast<size_t>(far)] = 0;
+        }
+        std::fill(within.begin(), within.end(), 0.0);
+        for (Eigen::Index x = 0; x < n; ++x) {
+            const int label = run.labels[static_cast<size_t>(x)];
+            within[static_cast<size_t>(label)] += sums(x, label);
+        }
+        // distance(x, c) = sums(x, c) * scale[c] - offset[c]; an empty cluster is infinitely far.
+        for (Eigen::Index c = 0; c < k; ++c) {
+            const double size = static_cast<double>(sizes[static_cast<size_t>(c)]);
+            scale[static_cast<size_t>(c)] = size > 0 ? 1 / size : 0;
+            offset[static_cast<size_t>(c)] =
+                size > 0 ? within[static_cast<size_t>(c)] / (2 * size * size)
+                         : -std::numeric_limits<double>::infinity();
+        }
+        moves.clear();
+        run.inertia = 0;
+        for (Eigen::Index x = 0; x < n; ++x) {
+            int label = run.labels[static_cast<size_t>(x)];
+            double best = std::numeric_limits<double>::infinity();
+            const double *row = sums.row(x).data();
+            for (Eigen::Index c = 0; c < k; ++c) {
+                const double d =
+                    row[c] * scale[static_cast<size_t>(c)] - offset[static_cast<size_t>(c)];
+                if (d < best) {
+                    best = d;
+                    label = static_cast<int>(c);
+                }
+            }
+            if (label != run.labels[static_cast<size_t>(x)]) {
+                moves.emplace_back(x, label);
+            }
+            distance[static_cast<size_t>(x)] = std::max(0.0, best);
+            run.inertia += distance[static_cast<size_t>(x)];
+        }
+        // Stable labels end the run; so does an inertia that no longer falls,
+        // which stops relocations of empty clusters from cycling forever.
+        if (moves.empty() || !(run.inertia < previousInertia * (1 - 1e-12))) {
+            break;
+        }
+        previousInertia = run.inertia;
+        for (const auto &[y, to] : moves) {
+            move(y, to);
+        }
+    }
+    run.iterations = std::min(run.iterations, maxIterations);
+    return run;
+}
+
+DenseRows meansOf(const SparseRows &data, const std::vector<int> &labels, Eigen::Index k)
+{
+    DenseRows sums = DenseRows::Zero(k, data.cols());
+    std::vector<double> counts(static_cast<size_t>(k), 0.0);
+    for (Eigen::Index i = 0; i < data.rows(); ++i) {
+        const int label = labels[static_cast<size_t>(i)];
+        counts[static_cast<size_t>(label)] += 1;
+        for (SparseRows::InnerIterator it(data, i); it; ++it) {
+            sums(label, it.col()) += it.value();
+        }
+    }
+    for (Eigen::Index c = 0; c < k; ++c) {
+        if (counts[static_cast<size_t>(c)] > 0) {
+            sums.row(c) /= counts[static_cast<size_t>(c)];
+        }
+    }
+    return sums;
+}
+
 } // namespace
 
 KMeansResult kmeans(const SparseRows &data, int k, std::uint64_t seed, const KMeansOptions &options,
@@ -220,13 +371,32 @@ KMeansResult kmeans(const SparseRows &data, int k, std::uint64_t seed, const KMe
     const RowDistances distances(data, rowNorms, rowDistances);
     const double tolerance = options.tolerance * meanColumnVariance(data);
 
+    // Each restart draws from a generator of its own, seeded in order from
+    // `seed`; restarts run in parallel and the first of the lowest inertia wins.
     Random random(seed);
-    KMeansResult best;
-    best.inertia = std::numeric_limits<double>::infinity();
-    best.seed = seed;
-    for (int restart = 0; restart < std::max(1, options.restarts); ++restart) {
+    const int restarts = std::max(1, options.restarts);
+    std::vector<std::uint64_t> restartSeeds(static_cast<size_t>(restarts));
+    for (std::uint64_t &s : restartSeeds) {
+        s = random.next();
+    }
+    std::vector<KMeansResult> results(static_cast<size_t>(restarts));
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int restart = 0; restart < restarts; ++restart) {
+        Random own(restartSeeds[static_cast<size_t>(restart)]);
+        KMeansResult &result = results[static_cast<size_t>(restart)];
+        double potential = 0;
+        const std::vector<Eigen::Index> rows = seedCenters(distances, n, k, own, potential);
+        // With more clusters than distinct rows every row can sit on a centre:
+        // the seeding's labelling is then final.
+        const bool onCentre = potential <= 0;
+        if (rowDistances) {
+            KernelRun run = kernelLloyd(*rowDistances, rows, onCentre ? 0 : options.max_iterations);
+            result.labels = std::move(run.labels);
+            result.inertia = run.inertia;
+            result.iterations = run.iterations;
+            continue;
+        }
         DenseRows centers(k, data.cols());
-        const std::vector<Eigen::Index> rows = seedCenters(distances, n, k, random);
         for (int j = 0; j < k; ++j) {
             centers.row(j) = Eigen::RowVectorXd(data.row(rows[static_cast<size_t>(j)]));
         }
@@ -242,12 +412,21 @@ KMeansResult kmeans(const SparseRows &data, int k, std::uint64_t seed, const KMe
                 break;
             }
         }
-        if (a.inertia < best.inertia) {
-            best.labels = std::move(a.labels);
-            best.centers = std::move(centers);
-            best.inertia = a.inertia;
-            best.iterations = iteration;
+        result.labels = std::move(a.labels);
+        result.centers = std::move(centers);
+        result.inertia = a.inertia;
+        result.iterations = iteration;
+    }
+    size_t winner = 0;
+    for (size_t r = 1; r < results.size(); ++r) {
+        if (results[r].inertia < results[winner].inertia) {
+            winner = r;
         }
+    }
+    KMeansResult best = std::move(results[winner]);
+    best.seed = seed;
+    if (rowDistances) {
+        best.centers = meansOf(data, best.labels, k);
     }
     return best;
 }
