@@ -89,11 +89,12 @@ void print(FILE *stream, const QString &text)
 Arguments parse(const QCoreApplication &app)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Counts or collects PLOS research articles.\n\n"
-                       "  count    print the number of matching articles\n"
-                       "  collect  write the matching articles into a corpus folder\n"
-                       "  tag      split standard input into sentences and tag its words"));
+    parser.setApplicationDescription(QStringLiteral(
+        "Counts or collects PLOS research articles.\n\n"
+        "  count    print the number of matching articles\n"
+        "  collect  write the matching articles into a corpus folder\n"
+        "  tag      split standard input into sentences and tag its words\n"
+        "  cluster  cluster the sentences of a folder (morvane-cli cluster --help)"));
     parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("count, collect or tag"));
     const QCommandLineOption query(QStringLiteral("query"),
@@ -148,7 +149,7 @@ Arguments parse(const QCoreApplication &app)
     if (positional.size() != 1 ||
         !QStringList{QStringLiteral("count"), QStringLiteral("collect"), QStringLiteral("tag")}
              .contains(positional[0])) {
-        usageError(parser, QStringLiteral("say count, collect or tag"));
+        usageError(parser, QStringLiteral("say count, collect, tag or cluster"));
     }
     args.command = positional[0];
     args.query = parser.value(query);

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PlosTestService.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 namespace {
@@ -27,6 +30,8 @@ private slots:
     void argument_errors_exit_2();
     void failures_exit_1_with_one_line();
     void tag_writes_one_line_per_sentence();
+    void cluster_runs_the_engine_and_writes_json();
+    void cluster_exit_codes();
 
 private:
     Result run(const QStringList &arguments, const QString &serviceUrl = QString(),
@@ -170,6 +175,79 @@ void MorvaneCliTest::tag_writes_one_line_per_sentence()
                  r.err.contains(QStringLiteral("install-deps")),
              qPrintable(r.err));
     QCOMPARE(run({"tag", "--out", "/tmp"}).exitCode, 2);
+}
+
+void MorvaneCliTest::cluster_runs_the_engine_and_writes_json()
+{
+    QTemporaryDir dir;
+    const auto write = [&](const QString &name, const QByteArray &text) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    write("cats.txt",
+          "The cat chased the mouse. The cat slept on the mat. The cat drank the milk.");
+    write("market.txt", "The market fell today. Investors sold the stocks. The market recovered.");
+    const QString json = dir.filePath("result.json");
+    Result r = run({"cluster", dir.path(), "--k", "2", "--seed", "7", "--json", json, "--target",
+                    dir.filePath("out"), "--output", "--pos", "noun,verb"});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.err.contains(QStringLiteral("clustered 6 sentences into 2 clusters")));
+    QFile file(json);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonObject result = QJsonDocument::fromJson(file.readAll()).object();
+    QCOMPARE(result.value("k").toInt(), 2);
+    QCOMPARE(result.value("seed").toString(), QStringLiteral("7"));
+    QVERIFY(result.value("silhouette").isNull());
+    QCOMPARE(result.value("labels").toArray().size(), 6);
+    QCOMPARE(result.value("data2D").toArray().size(), 6);
+    QCOMPARE(result.value("centers2D").toArray().size(), 2);
+    QCOMPARE(result.value("sentences").toArray().size(), 6);
+    QCOMPARE(result.value("vocabulary").toArray().first().toArray().first().toString(),
+             QStringLiteral("cat"));
+    QCOMPARE(QDir(dir.filePath("out")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 2);
+
+    // The same sentences and vocabulary handed back, with an automatic k bounded at 3.
+    QFile list(dir.filePath("sentences.txt"));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    for (const QJsonValue &path : result.value("sentences").toArray()) {
+        list.write(path.toString().toUtf8() + '\n');
+    }
+    list.close();
+    write("vocabulary.tsv", "cat\t3\nmarket\t2\n");
+    r = run({"cluster", dir.filePath("ignored"), "--sentences", list.fileName(), "--vocabulary",
+             dir.filePath("vocabulary.tsv"), "--auto", "--max-k", "3", "--json", json});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.err.contains(QStringLiteral("trying k = 2 of 3")));
+    QVERIFY(!r.err.contains(QStringLiteral("trying k = 4")));
+    file.close();
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonObject second = QJsonDocument::fromJson(file.readAll()).object();
+    QVERIFY(second.value("silhouette").isDouble());
+    QCOMPARE(second.value("vocabulary").toArray().size(), 2);
+}
+
+void MorvaneCliTest::cluster_exit_codes()
+{
+    QTemporaryDir dir;
+    QFile text(dir.filePath("one.txt"));
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("A cat sat. A cat ran.");
+    text.close();
+    Result r = run({"cluster", dir.path(), "--k", "5"});
+    QCOMPARE(r.exitCode, 3);
+    QCOMPARE(
+        r.err.split(QLatin1Char('\n')).filter(QStringLiteral("morvane-cli:")),
+        QStringList{
+            "morvane-cli: The current settings could not produce clusters. Try increasing the max "
+            "features or decreasing the min frequency. "});
+    QCOMPARE(run({"cluster"}).exitCode, 2);
+    QCOMPARE(run({"cluster", dir.path(), "--k", "2", "--auto"}).exitCode, 2);
+    QCOMPARE(run({"cluster", dir.path(), "--pos", "NOUN,FOO"}).exitCode, 2);
+    QCOMPARE(run({"cluster", dir.path(), "--output"}).exitCode, 2);
+    r = run({"cluster", dir.path(), "--vocabulary", dir.filePath("missing.tsv")});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY(r.err.contains(dir.filePath("missing.tsv")));
 }
 
 QTEST_GUILESS_MAIN(MorvaneCliTest)
