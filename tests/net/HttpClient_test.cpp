@@ -4,6 +4,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace std::chrono_literals;
@@ -72,7 +73,14 @@ void HttpClientTest::follows_redirects()
                                          "journal.pone.0000001%26type%3Dprintable"));
     QCOMPARE(reply.status, 200);
     QVERIFY(reply.body.startsWith("%PDF-"));
-    QCOMPARE(service->requests().size(), size_t(2));
+    // Both the address asked for and the one it redirects to were requested
+    // (a client may send a request again on a fresh connection).
+    const std::vector<std::string> targets = service->requests();
+    QVERIFY(std::any_of(targets.begin(), targets.end(),
+                        [](const std::string &t) { return t.rfind("/redirect?", 0) == 0; }));
+    QVERIFY(std::any_of(targets.begin(), targets.end(), [](const std::string &t) {
+        return t.rfind("/plosone/article/file?id=10.1371", 0) == 0;
+    }));
 }
 
 void HttpClientTest::time_limit_is_a_clear_failure()

@@ -283,6 +283,8 @@ std::string PlosTestService::taxonomyReply(const std::string &parent) const
 
 void PlosTestService::route()
 {
+    // One request a connection: a client never reuses one the service is closing.
+    server->set_keep_alive_max_count(1);
     server->set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &) {
         const std::lock_guard<std::mutex> guard(lock);
         targets.push_back(req.target);
