@@ -25,9 +25,10 @@ namespace {
 
 // The k search seeds every k-means with this, so its labels repeat.
 constexpr std::uint64_t kSearchSeed = 10;
-// Up to this many sentences the search keeps all pairwise distances (8 bytes
-// each); above it, distances are computed again for every k.
-constexpr Eigen::Index kMaxCachedDistances = 8192;
+// Up to this many sentences the search keeps all pairwise distances and their
+// squares (16 bytes a pair: 512 MiB at the limit); above it, distances are
+// computed again for every k.
+constexpr Eigen::Index kMaxCachedDistances = 6000;
 
 [[noreturn]] void fail(const QString &message)
 {
@@ -210,6 +211,7 @@ std::optional<int> ClusterFiles::find_optimal_k(const numeric::SparseRows &X, in
     const bool cache = X.rows() <= kMaxCachedDistances;
     const numeric::DenseRows distances =
         cache && max_k > 2 ? numeric::pairwise_distances(X) : numeric::DenseRows();
+    const numeric::DenseRows squared = distances.array().square();
     for (int k = 2; k < max_k; ++k) {
         if (stopped("in the k search")) {
             emit signal_finished();
@@ -217,7 +219,7 @@ std::optional<int> ClusterFiles::find_optimal_k(const numeric::SparseRows &X, in
         }
         emit signal_search_progress(k, max_k, best_k, best_score);
         const numeric::KMeansResult result =
-            numeric::kmeans(X, k, kSearchSeed, {}, distances.size() > 0 ? &distances : nullptr);
+            numeric::kmeans(X, k, kSearchSeed, {}, squared.size() > 0 ? &squared : nullptr);
         const double score = distances.size() > 0
                                  ? numeric::silhouette_score(distances, result.labels, k)
                                  : numeric::silhouette_score(X, result.labels, k);

@@ -16,20 +16,16 @@ namespace {
 class RowDistances
 {
 public:
-    RowDistances(const SparseRows &x, const Vector &norms, const DenseRows *table)
-        : data(x), rowNorms(norms)
-    {
-        if (table) {
-            squares = table->array().square();
-        }
-    }
+    RowDistances(const SparseRows &x, const Vector &norms, const DenseRows *squaredTable)
+        : data(x), rowNorms(norms), squares(squaredTable)
+    {}
 
     // The squared distance of every row to row `r`; `scratch` holds them when
     // they must be computed.
     const double *toRow(Eigen::Index r, std::vector<double> &scratch) const
     {
-        if (squares.size() > 0) {
-            return squares.row(r).data();
+        if (squares) {
+            return squares->row(r).data();
         }
         const Eigen::Index n = data.rows();
         scratch.resize(static_cast<size_t>(n));
@@ -44,7 +40,7 @@ public:
 private:
     const SparseRows &data;
     const Vector &rowNorms;
-    DenseRows squares;
+    const DenseRows *squares;
 };
 
 // A row drawn with probability proportional to its weight, from the running
@@ -222,10 +218,10 @@ struct KernelRun
     int iterations = 0;
 };
 
-KernelRun kernelLloyd(const DenseRows &table, const std::vector<Eigen::Index> &seeds,
+KernelRun kernelLloyd(const DenseRows &squares, const std::vector<Eigen::Index> &seeds,
                       int maxIterations)
 {
-    const Eigen::Index n = table.rows();
+    const Eigen::Index n = squares.rows();
     const Eigen::Index k = static_cast<Eigen::Index>(seeds.size());
     KernelRun run;
     run.labels.assign(static_cast<size_t>(n), 0);
@@ -233,42 +229,37 @@ KernelRun kernelLloyd(const DenseRows &table, const std::vector<Eigen::Index> &s
     for (Eigen::Index x = 0; x < n; ++x) {
         double best = std::numeric_limits<double>::infinity();
         for (Eigen::Index c = 0; c < k; ++c) {
-            const double d = table(x, seeds[static_cast<size_t>(c)]);
-            if (d * d < best) {
-                best = d * d;
+            const double d = squares(x, seeds[static_cast<size_t>(c)]);
+            if (d < best) {
+                best = d;
                 run.labels[static_cast<size_t>(x)] = static_cast<int>(c);
             }
         }
         distance[static_cast<size_t>(x)] = best;
     }
-    // sums(x, c): the squared distances from row x to the rows of cluster c.
-    // Built once, then moved along with the rows that change cluster.
-    DenseRows sums = DenseRows::Zero(n, k);
+    // sums(c, x): the squared distances from row x to the rows of cluster c.
+    // Built once, then moved along with the rows that change cluster; kept by
+    // cluster so that both run over contiguous rows of the table.
+    DenseRows sums = DenseRows::Zero(k, n);
     std::vector<Eigen::Index> sizes(static_cast<size_t>(k), 0);
     for (Eigen::Index y = 0; y < n; ++y) {
         const int label = run.labels[static_cast<size_t>(y)];
         ++sizes[static_cast<size_t>(label)];
-        for (Eigen::Index x = 0; x < n; ++x) {
-            const double d = table(x, y);
-            sums(x, label) += d * d;
-        }
+        sums.row(label) += squares.row(y); // the table is symmetric: row y is column y
     }
     const auto move = [&](Eigen::Index y, int to) {
         const int from = run.labels[static_cast<size_t>(y)];
-        for (Eigen::Index x = 0; x < n; ++x) {
-            const double d = table(x, y);
-            sums(x, from) -= d * d;
-            sums(x, to) += d * d;
-        }
+        sums.row(from) -= squares.row(y);
+        sums.row(to) += squares.row(y);
         --sizes[static_cast<size_t>(from)];
         ++sizes[static_cast<size_t>(to)];
         run.labels[static_cast<size_t>(y)] = to;
     };
     double previousInertia = std::numeric_limits<double>::infinity();
     std::vector<double> within(static_cast<size_t>(k));
-    std::vector<double> scale(static_cast<size_t>(k));
-    std::vector<double> offset(static_cast<size_t>(k));
     std::vector<std::pair<Eigen::Index, int>> moves;
+    Vector best(n);
+    std::vector<int> chosen(static_cast<size_t>(n));
     for (run.iterations = 1; run.iterations <= maxIterations; ++run.iterations) {
         // An empty cluster takes the row farthest from its centre.
         for (Eigen::Index c = 0; c < k; ++c) {
@@ -292,34 +283,33 @@ KernelRun kernelLloyd(const DenseRows &table, const std::vector<Eigen::Index> &s
         std::fill(within.begin(), within.end(), 0.0);
         for (Eigen::Index x = 0; x < n; ++x) {
             const int label = run.labels[static_cast<size_t>(x)];
-            within[static_cast<size_t>(label)] += sums(x, label);
+            within[static_cast<size_t>(label)] += sums(label, x);
         }
-        // distance(x, c) = sums(x, c) * scale[c] - offset[c]; an empty cluster is infinitely far.
+        // distance(x, c) = sums(c, x) / |c| - within(c) / (2 |c|^2), cluster by cluster.
+        best.setConstant(std::numeric_limits<double>::infinity());
         for (Eigen::Index c = 0; c < k; ++c) {
             const double size = static_cast<double>(sizes[static_cast<size_t>(c)]);
-            scale[static_cast<size_t>(c)] = size > 0 ? 1 / size : 0;
-            offset[static_cast<size_t>(c)] =
-                size > 0 ? within[static_cast<size_t>(c)] / (2 * size * size)
-                         : -std::numeric_limits<double>::infinity();
+            if (size == 0) {
+                continue;
+            }
+            const double scale = 1 / size;
+            const double offset = within[static_cast<size_t>(c)] / (2 * size * size);
+            const double *row = sums.row(c).data();
+            for (Eigen::Index x = 0; x < n; ++x) {
+                const double d = row[x] * scale - offset;
+                if (d < best[x]) {
+                    best[x] = d;
+                    chosen[static_cast<size_t>(x)] = static_cast<int>(c);
+                }
+            }
         }
         moves.clear();
         run.inertia = 0;
         for (Eigen::Index x = 0; x < n; ++x) {
-            int label = run.labels[static_cast<size_t>(x)];
-            double best = std::numeric_limits<double>::infinity();
-            const double *row = sums.row(x).data();
-            for (Eigen::Index c = 0; c < k; ++c) {
-                const double d =
-                    row[c] * scale[static_cast<size_t>(c)] - offset[static_cast<size_t>(c)];
-                if (d < best) {
-                    best = d;
-                    label = static_cast<int>(c);
-                }
+            if (chosen[static_cast<size_t>(x)] != run.labels[static_cast<size_t>(x)]) {
+                moves.emplace_back(x, chosen[static_cast<size_t>(x)]);
             }
-            if (label != run.labels[static_cast<size_t>(x)]) {
-                moves.emplace_back(x, label);
-            }
-            distance[static_cast<size_t>(x)] = std::max(0.0, best);
+            distance[static_cast<size_t>(x)] = std::max(0.0, best[x]);
             run.inertia += distance[static_cast<size_t>(x)];
         }
         // Stable labels end the run; so does an inertia that no longer falls,
@@ -358,8 +348,9 @@ DenseRows meansOf(const SparseRows &data, const std::vector<int> &labels, Eigen:
 } // namespace
 
 KMeansResult kmeans(const SparseRows &data, int k, std::uint64_t seed, const KMeansOptions &options,
-                    const DenseRows *rowDistances)
+                    const DenseRows *squaredDistances)
 {
+    const DenseRows *rowDistances = squaredDistances;
     const Eigen::Index n = data.rows();
     if (k < 1 || k > n) {
         throw std::invalid_argument("k-means needs 1 <= k <= the number of rows");

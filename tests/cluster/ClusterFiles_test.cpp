@@ -97,6 +97,7 @@ private slots:
     void endings_data();
     void endings();
     void k_out_of_range_is_an_error();
+    void equal_scores_keep_the_smaller_k();
     void one_cluster_one_folder_reused();
     void cluster_folders_in_most_common_order();
     void run_handed_sentences_and_vocabulary();
@@ -249,6 +250,23 @@ void ClusterFilesTest::k_out_of_range_is_an_error()
     engine(s, events)->main();
     QCOMPARE(events.back(), QStringLiteral("error"));
     QVERIFY(!events.contains(QStringLiteral("data")));
+}
+
+void ClusterFilesTest::equal_scores_keep_the_smaller_k()
+{
+    // Two distinct rows, three copies each: k = 2 separates them perfectly
+    // (silhouette 1), and larger k cannot do better since every row already
+    // sits on a centre; the labelling, and so the score, stays the same.
+    numeric::DenseRows rows(6, 2);
+    rows << 1, 0, 1, 0, 1, 0, 0, 3, 0, 3, 0, 3;
+    QStringList events;
+    auto e = engine(Settings(), events);
+    QList<double> scores;
+    QObject::connect(e.get(), &ClusterFiles::signal_search_progress, e.get(),
+                     [&scores](int, int, int, double best) { scores << best; });
+    e->still_running = true;
+    QCOMPARE(e->find_optimal_k(rows.sparseView(), 6), std::optional<int>(2));
+    QCOMPARE(scores, (QList<double>{0.0, 1.0, 1.0, 1.0}));
 }
 
 void ClusterFilesTest::one_cluster_one_folder_reused()

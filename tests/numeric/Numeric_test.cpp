@@ -72,8 +72,8 @@ void NumericTest::kmeans_finds_the_three_blobs()
         const int first = r.labels[0];
         QVERIFY((r.centers.row(first) - Eigen::RowVector2d(1.0 / 3, 1.0 / 3)).norm() < 1e-12);
     }
-    // Seeding from a distance table gives the same partition.
-    const DenseRows table = numeric::pairwise_distances(kBlobs);
+    // Iterating on the table of squared distances gives the same partition.
+    const DenseRows table = numeric::pairwise_distances(kBlobs).array().square();
     QCOMPARE(partition(numeric::kmeans(kBlobs, 3, 10, {}, &table).labels), blobs);
 }
 

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# cluster_bench.sh N [--max-k K] [--no-reference]
+#
+# Clusters the same N generated sentence files with the same vocabulary twice:
+# with `morvane-cli cluster` and with the scikit-learn reference of the shared
+# bench folder, and prints both runs' time, chosen k and best silhouette.
+# Needs Debian's python3 with python3-sklearn (./morvane.sh bench installs it).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+shared="${SHARED_DIR:-../shared}"
+cli="${CLI:-build/bench/bin/morvane-cli}"
+n="$1"
+shift
+max_k=()
+reference=1
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --max-k) max_k=(--max-k "$2"); shift 2 ;;
+    --no-reference) reference=0; shift ;;
+    *) echo "usage: cluster_bench.sh N [--max-k K] [--no-reference]" >&2; exit 2 ;;
+    esac
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+/usr/bin/python3 "$shared/bench/make_corpus.py" --n "$n" --out "$work/c" >&2
+
+# The reference fixes the vocabulary (no part-of-speech filter) and the file order.
+if [ "$reference" = 1 ]; then
+    /usr/bin/time -f "%e %M" -o "$work/ref.time" \
+        /usr/bin/python3 "$shared/bench/sklearn_reference.py" "$work/c" "${max_k[@]}" --quiet --out "$work/ref.json" >/dev/null
+else
+    /usr/bin/python3 "$shared/bench/sklearn_reference.py" "$work/c" --k 2 --quiet --out "$work/ref.json" >/dev/null
+fi
+/usr/bin/python3 - "$work" <<'PY'
+import json, os, sys
+work = sys.argv[1]
+ref = json.load(open(os.path.join(work, "ref.json")))
+with open(os.path.join(work, "order.txt"), "w") as f:
+    for name in ref["files"]:
+        f.write(os.path.join(work, "c", name) + "\n")
+words = ref["vocabulary"]
+with open(os.path.join(work, "vocab.tsv"), "w") as f:
+    for i, w in enumerate(words):
+        f.write(f"{w}\t{len(words) - i + 1}\n")  # descending: the order is kept
+PY
+/usr/bin/time -f "%e %M" -o "$work/ours.time" \
+    "$cli" cluster "$work/none" --sentences "$work/order.txt" --vocabulary "$work/vocab.tsv" --min-freq 0 \
+    --auto "${max_k[@]}" --json "$work/ours.json" 2>/dev/null
+/usr/bin/python3 - "$work" "$n" "$reference" <<'PY'
+import json, os, sys
+work, n, reference = sys.argv[1], sys.argv[2], sys.argv[3] == "1"
+ours = json.load(open(os.path.join(work, "ours.json")))
+t_ours, m_ours = open(os.path.join(work, "ours.time")).read().split()
+print(f"N = {n}: morvane  {float(t_ours):8.2f} s  {int(m_ours) // 1024:6d} MiB  k = {ours['k']}  silhouette = {ours['silhouette']:.4f}")
+if reference:
+    ref = json.load(open(os.path.join(work, "ref.json")))
+    t_ref, m_ref = open(os.path.join(work, "ref.time")).read().split()
+    print(f"N = {n}: sklearn  {float(t_ref):8.2f} s  {int(m_ref) // 1024:6d} MiB  k = {ref['k']}  silhouette = {ref['best_silhouette']:.4f}")
+    print(f"speed-up {float(t_ref) / float(t_ours):.1f}x, silhouette difference {ours['silhouette'] - ref['best_silhouette']:+.4f}")
+PY
