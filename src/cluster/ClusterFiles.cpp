@@ -176,7 +176,8 @@ QString ClusterFiles::save_sent(const QString &temp_dir, int doc_id, int sent_id
 {
     const QString path =
         QDir(temp_dir).filePath(QStringLiteral("%1_%2.txt").arg(doc_id).arg(sent_id));
-    FileIO::writeTextAtomic(path, sentence + QLatin1Char('\n'));
+    // The sentence folder is scratch space: replaced in one step, not synced to disk.
+    FileIO::writeTextAtomicUnsynced(path, sentence + QLatin1Char('\n'));
     return path;
 }
 

@@ -5,8 +5,12 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
+#include <QTemporaryFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -228,6 +232,33 @@ bool FileIO::genFileChunks(const QString &path, int sliceSize,
 void FileIO::writeTextAtomic(const QString &path, const QString &text)
 {
     writeAtomic(path, text.toUtf8(), QIODevice::WriteOnly | QIODevice::Text);
+}
+
+void FileIO::writeTextAtomicUnsynced(const QString &path, const QString &text)
+{
+    QTemporaryFile part(path + QStringLiteral(".XXXXXX.part"));
+    part.setAutoRemove(true);
+    const QByteArray bytes = text.toUtf8();
+    const auto fail = [&] {
+        throw std::runtime_error(
+            QStringLiteral("Cannot write %1: %2").arg(path, part.errorString()).toStdString());
+    };
+    if (!part.open()) {
+        fail();
+    }
+    part.setTextModeEnabled(true); // the platform's line endings
+    if (part.write(bytes) != bytes.size() || !part.flush()) {
+        fail();
+    }
+    part.close();
+    // rename(2) replaces an existing file in one step.
+    if (std::rename(QFile::encodeName(part.fileName()).constData(),
+                    QFile::encodeName(path).constData()) != 0) {
+        throw std::runtime_error(QStringLiteral("Cannot write %1: %2")
+                                     .arg(path, QString::fromLocal8Bit(std::strerror(errno)))
+                                     .toStdString());
+    }
+    part.setAutoRemove(false);
 }
 
 void FileIO::writeBytesAtomic(const QString &path, const QByteArray &bytes)

@@ -63,5 +63,9 @@ public:
     // same folder, which then replaces `path`. Text is UTF-8 with the platform's
     // line endings. Throws std::runtime_error naming the file when it fails.
     static void writeTextAtomic(const QString &path, const QString &text);
+    // The same without waiting for the disk (no fsync): still never a
+    // half-written file under `path`, but a crash of the whole system may lose
+    // it. For many small files of a scratch folder.
+    static void writeTextAtomicUnsynced(const QString &path, const QString &text);
     static void writeBytesAtomic(const QString &path, const QByteArray &bytes);
 };

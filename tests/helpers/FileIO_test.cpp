@@ -171,6 +171,8 @@ void FileIOTest::atomic_write_replaces_whole_file()
     writeRaw(path, "old content that is longer");
     FileIO::writeTextAtomic(path, QString::fromUtf8("ny tekst\nmed æ\n"));
     QCOMPARE(readRaw(path), QString::fromUtf8("ny tekst\nmed æ\n").toUtf8());
+    FileIO::writeTextAtomicUnsynced(path, QStringLiteral("quick\n"));
+    QCOMPARE(readRaw(path), QByteArray("quick\n"));
     FileIO::writeBytesAtomic(path, QByteArray("%PDF-1.4\r\n", 10));
     QCOMPARE(readRaw(path), QByteArray("%PDF-1.4\r\n"));
     // Nothing but the file itself is left in the folder.
@@ -193,6 +195,8 @@ void FileIOTest::atomic_write_failure_names_file_and_keeps_old_content()
     const QString folder = dir.filePath(QStringLiteral("taken"));
     QVERIFY(QDir().mkpath(folder + QStringLiteral("/inner")));
     QVERIFY_EXCEPTION_THROWN(FileIO::writeTextAtomic(folder, QStringLiteral("new")),
+                             std::runtime_error);
+    QVERIFY_EXCEPTION_THROWN(FileIO::writeTextAtomicUnsynced(folder, QStringLiteral("new")),
                              std::runtime_error);
     QVERIFY(QFileInfo(folder + QStringLiteral("/inner")).isDir());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{});
