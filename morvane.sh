@@ -4,6 +4,7 @@
 #   ./morvane.sh test     build the checked configuration (sanitizers, warnings
 #                         as errors) and run the whole test suite
 #   ./morvane.sh bench    build the benchmarks (optimised) and run them on ../shared
+#                         (CLUSTER_BENCH=1 adds the clustering benchmark against scikit-learn)
 #   ./morvane.sh install  build and install (cmake --install; PREFIX=/usr/local by default)
 #   ./morvane.sh format   format the C++ sources in place
 set -euo pipefail
@@ -43,6 +44,14 @@ bench)
     fi
     ./build/bench/bin/tagger_bench to_include/en_tagger \
         "$shared/realdata/ud-ewt/en_ewt-ud-test.conllu" "$shared/realdata/manuscripts"
+    # The clustering benchmark compares with scikit-learn (slow: minutes).
+    if [ "${CLUSTER_BENCH:-0}" = 1 ]; then
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+            python3-sklearn python3-numpy python3-scipy time >/dev/null
+        bash bench/cluster_bench.sh 200
+        bash bench/cluster_bench.sh 2000 --max-k 50
+        bash bench/cluster_bench.sh 1000 --no-reference
+    fi
     ;;
 install)
     deps
