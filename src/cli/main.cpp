@@ -208,6 +208,21 @@ Arguments parse(const QCoreApplication &app)
     return args;
 }
 
+// Runs the engine's main() on a worker thread until one of `endSignals` asks
+// the thread to quit: the wiring the application's tabs give their jobs.
+template <class Engine, class... EndSignals>
+void runOnWorkerThread(QCoreApplication &app, Engine *engine, EndSignals... endSignals)
+{
+    QThread thread;
+    engine->moveToThread(&thread);
+    (QObject::connect(engine, endSignals, &thread, &QThread::quit), ...);
+    QObject::connect(&thread, &QThread::started, engine, &Engine::main);
+    QObject::connect(&thread, &QThread::finished, &app, &QCoreApplication::quit);
+    thread.start();
+    QCoreApplication::exec();
+    thread.wait();
+}
+
 int count(const Arguments &args, const PlosConfig &config)
 {
     PlosSearch engine(args.fields, args.query, args.subjects, {}, QString(), 5,
@@ -226,7 +241,6 @@ int collect(QCoreApplication &app, const Arguments &args, const PlosConfig &conf
     auto engine = std::make_unique<PlosSearch>(args.fields, args.query, args.subjects,
                                                PlosSearch::SearchParameters(), args.out, args.sleep,
                                                QStringLiteral("json"), args.maxHits, config);
-    QThread thread;
     QString failure;
     QObject::connect(
         engine.get(), &PlosSearch::signal_total_hits, &app, [](int written, int total) {
@@ -237,14 +251,7 @@ int collect(QCoreApplication &app, const Arguments &args, const PlosConfig &conf
     });
     QObject::connect(engine.get(), &PlosSearch::signal_failed, &app,
                      [&failure](const QString &message) { failure = message; });
-    engine->moveToThread(&thread);
-    QObject::connect(engine.get(), &PlosSearch::signal_finished, &thread, &QThread::quit);
-    QObject::connect(engine.get(), &PlosSearch::signal_failed, &thread, &QThread::quit);
-    QObject::connect(&thread, &QThread::started, engine.get(), &PlosSearch::main);
-    QObject::connect(&thread, &QThread::finished, &app, &QCoreApplication::quit);
-    thread.start();
-    QCoreApplication::exec();
-    thread.wait();
+    runOnWorkerThread(app, engine.get(), &PlosSearch::signal_finished, &PlosSearch::signal_failed);
     if (!failure.isEmpty()) {
         print(stderr, QStringLiteral("morvane-cli: %1\n").arg(failure));
         return 1;
@@ -516,7 +523,6 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
     std::optional<ClusterData> result;
     bool noClusters = false;
     QString failure;
-    QThread thread;
     QObject::connect(engine.get(), &ClusterFiles::signal_processing_exact, &app,
                      [](int done, int total) {
                          print(stderr, QStringLiteral("documents %1 of %2\n").arg(done).arg(total));
@@ -543,15 +549,8 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
                      [&noClusters] { noClusters = true; });
     QObject::connect(engine.get(), &ClusterFiles::signal_failed, &app,
                      [&failure](const QString &m) { failure = m; });
-    engine->moveToThread(&thread);
-    QObject::connect(engine.get(), &ClusterFiles::signal_finished, &thread, &QThread::quit);
-    QObject::connect(engine.get(), &ClusterFiles::signal_error, &thread, &QThread::quit);
-    QObject::connect(engine.get(), &ClusterFiles::signal_failed, &thread, &QThread::quit);
-    QObject::connect(&thread, &QThread::started, engine.get(), &ClusterFiles::main);
-    QObject::connect(&thread, &QThread::finished, &app, &QCoreApplication::quit);
-    thread.start();
-    QCoreApplication::exec();
-    thread.wait();
+    runOnWorkerThread(app, engine.get(), &ClusterFiles::signal_finished,
+                      &ClusterFiles::signal_error, &ClusterFiles::signal_failed);
 
     if (!failure.isEmpty()) {
         print(stderr, QStringLiteral("morvane-cli: %1\n").arg(failure));

@@ -1,34 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Vectorizer.h"
 
+#include "WordCharacters.h"
+
 #include <QFile>
 
 #include <map>
 #include <stdexcept>
 #include <vector>
 
-namespace {
-
-bool isWordCharacter(uint c)
-{
-    switch (QChar::category(c)) {
-    case QChar::Letter_Uppercase:
-    case QChar::Letter_Lowercase:
-    case QChar::Letter_Titlecase:
-    case QChar::Letter_Modifier:
-    case QChar::Letter_Other:
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
-    case QChar::Number_DecimalDigit:
-    case QChar::Punctuation_Connector:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
+namespace {} // namespace
 
 Vectorizer::Vectorizer(const QStringList &vocabulary)
 {

@@ -4,6 +4,7 @@
 #include "ExceptionHandler.h"
 #include "FileIO.h"
 #include "ManuscriptSections.h"
+#include "WordCharacters.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -28,25 +29,6 @@ constexpr int kThrottleRetries = 4;
 [[noreturn]] void fail(const QString &message)
 {
     throw std::runtime_error(message.toStdString());
-}
-
-bool isWordCharacter(uint codePoint)
-{
-    switch (QChar::category(codePoint)) {
-    case QChar::Letter_Uppercase:
-    case QChar::Letter_Lowercase:
-    case QChar::Letter_Titlecase:
-    case QChar::Letter_Modifier:
-    case QChar::Letter_Other:
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
-    case QChar::Number_DecimalDigit:
-    case QChar::Punctuation_Connector:
-        return true;
-    default:
-        return false;
-    }
 }
 
 bool isPlainName(const QString &key)
