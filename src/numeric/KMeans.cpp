@@ -218,8 +218,8 @@ struct KernelRun
     int iterations = 0;
 };
 
-KernelRun kernelLloyd(const DenseRows &squares, const std::vector<Eigen::Index> &seeds,
-                      int maxIterations)
+__attribute__((target_clones("avx2", "default"))) KernelRun
+kernelLloyd(const DenseRows &squares, const std::vector<Eigen::Index> &seeds, int maxIterations)
 {
     const Eigen::Index n = squares.rows();
     const Eigen::Index k = static_cast<Eigen::Index>(seeds.size());
