@@ -8,6 +8,14 @@
 #include <limits>
 #include <stdexcept>
 
+// On x86-64 the hottest loops are also compiled for AVX2; the processor
+// picks the version at load time.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define APP_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define APP_VECTOR_CLONES
+#endif
+
 namespace numeric {
 
 namespace {
