@@ -212,7 +212,9 @@ std::optional<int> ClusterFiles::find_optimal_k(const numeric::SparseRows &X, in
     const bool cache = X.rows() <= kMaxCachedDistances;
     const numeric::DenseRows distances =
         cache && max_k > 2 ? numeric::pairwise_distances(X) : numeric::DenseRows();
-    const numeric::DenseRows squared = distances.array().square();
+    // Counts make every squared distance a whole number: rounding undoes the
+    // square root's last bit, and single precision holds them exactly.
+    const numeric::DenseRowsF squared = distances.array().square().round().cast<float>();
     for (int k = 2; k < max_k; ++k) {
         if (stopped("in the k search")) {
             emit signal_finished();

@@ -24,7 +24,7 @@ namespace {
 class RowDistances
 {
 public:
-    RowDistances(const SparseRows &x, const Vector &norms, const DenseRows *squaredTable)
+    RowDistances(const SparseRows &x, const Vector &norms, const DenseRowsF *squaredTable)
         : data(x), rowNorms(norms), squares(squaredTable)
     {}
 
@@ -33,7 +33,9 @@ public:
     const double *toRow(Eigen::Index r, std::vector<double> &scratch) const
     {
         if (squares) {
-            return squares->row(r).data();
+            const float *row = squares->row(r).data();
+            scratch.assign(row, row + squares->cols());
+            return scratch.data();
         }
         const Eigen::Index n = data.rows();
         scratch.resize(static_cast<size_t>(n));
@@ -48,7 +50,7 @@ public:
 private:
     const SparseRows &data;
     const Vector &rowNorms;
-    const DenseRows *squares;
+    const DenseRowsF *squares;
 };
 
 // A row drawn with probability proportional to its weight, from the running
@@ -227,7 +229,7 @@ struct KernelRun
 };
 
 __attribute__((target_clones("avx2", "default"))) KernelRun
-kernelLloyd(const DenseRows &squares, const std::vector<Eigen::Index> &seeds, int maxIterations)
+kernelLloyd(const DenseRowsF &squares, const std::vector<Eigen::Index> &seeds, int maxIterations)
 {
     const Eigen::Index n = squares.rows();
     const Eigen::Index k = static_cast<Eigen::Index>(seeds.size());
@@ -237,7 +239,7 @@ kernelLloyd(const DenseRows &squares, const std::vector<Eigen::Index> &seeds, in
     for (Eigen::Index x = 0; x < n; ++x) {
         double best = std::numeric_limits<double>::infinity();
         for (Eigen::Index c = 0; c < k; ++c) {
-            const double d = squares(x, seeds[static_cast<size_t>(c)]);
+            const double d = static_cast<double>(squares(x, seeds[static_cast<size_t>(c)]));
             if (d < best) {
                 best = d;
                 run.labels[static_cast<size_t>(x)] = static_cast<int>(c);
@@ -248,7 +250,7 @@ kernelLloyd(const DenseRows &squares, const std::vector<Eigen::Index> &seeds, in
     // sums(c, x): the squared distances from row x to the rows of cluster c.
     // Built once, then moved along with the rows that change cluster; kept by
     // cluster so that both run over contiguous rows of the table.
-    DenseRows sums = DenseRows::Zero(k, n);
+    DenseRowsF sums = DenseRowsF::Zero(k, n);
     std::vector<Eigen::Index> sizes(static_cast<size_t>(k), 0);
     for (Eigen::Index y = 0; y < n; ++y) {
         const int label = run.labels[static_cast<size_t>(y)];
@@ -291,7 +293,7 @@ kernelLloyd(const DenseRows &squares, const std::vector<Eigen::Index> &seeds, in
         std::fill(within.begin(), within.end(), 0.0);
         for (Eigen::Index x = 0; x < n; ++x) {
             const int label = run.labels[static_cast<size_t>(x)];
-            within[static_cast<size_t>(label)] += sums(label, x);
+            within[static_cast<size_t>(label)] += static_cast<double>(sums(label, x));
         }
         // distance(x, c) = sums(c, x) / |c| - within(c) / (2 |c|^2), cluster by cluster.
         best.setConstant(std::numeric_limits<double>::infinity());
@@ -302,9 +304,9 @@ kernelLloyd(const DenseRows &squares, const std::vector<Eigen::Index> &seeds, in
             }
             const double scale = 1 / size;
             const double offset = within[static_cast<size_t>(c)] / (2 * size * size);
-            const double *row = sums.row(c).data();
+            const float *row = sums.row(c).data();
             for (Eigen::Index x = 0; x < n; ++x) {
-                const double d = row[x] * scale - offset;
+                const double d = static_cast<double>(row[x]) * scale - offset;
                 if (d < best[x]) {
                     best[x] = d;
                     chosen[static_cast<size_t>(x)] = static_cast<int>(c);
@@ -356,9 +358,9 @@ DenseRows meansOf(const SparseRows &data, const std::vector<int> &labels, Eigen:
 } // namespace
 
 KMeansResult kmeans(const SparseRows &data, int k, std::uint64_t seed, const KMeansOptions &options,
-                    const DenseRows *squaredDistances)
+                    const DenseRowsF *squaredDistances)
 {
-    const DenseRows *rowDistances = squaredDistances;
+    const DenseRowsF *rowDistances = squaredDistances;
     const Eigen::Index n = data.rows();
     if (k < 1 || k > n) {
         throw std::invalid_argument("k-means needs 1 <= k <= the number of rows");

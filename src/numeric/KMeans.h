@@ -33,10 +33,12 @@ struct KMeansResult
 // equal to the number of rows each distinct row may have its own cluster.
 // Throws std::invalid_argument when k < 1 or k exceeds the number of rows.
 //
-// `rowDistances`, when given, holds the Euclidean distance between every two
-// rows (rows x rows); the seeding then reads it instead of computing them,
-// which the k search, having it anyway, uses.
+// `squaredDistances`, when given, holds the squared Euclidean distance
+// between every two rows (rows x rows, symmetric). The seeding then reads it,
+// and the iterations run in kernel form on it, whatever the number of
+// columns: the k search, which has the table anyway, uses this.
 KMeansResult kmeans(const SparseRows &data, int k, std::uint64_t seed,
-                    const KMeansOptions &options = {}, const DenseRows *rowDistances = nullptr);
+                    const KMeansOptions &options = {},
+                    const DenseRowsF *squaredDistances = nullptr);
 
 } // namespace numeric

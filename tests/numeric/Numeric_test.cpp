@@ -73,7 +73,8 @@ void NumericTest::kmeans_finds_the_three_blobs()
         QVERIFY((r.centers.row(first) - Eigen::RowVector2d(1.0 / 3, 1.0 / 3)).norm() < 1e-12);
     }
     // Iterating on the table of squared distances gives the same partition.
-    const DenseRows table = numeric::pairwise_distances(kBlobs).array().square();
+    const numeric::DenseRowsF table =
+        numeric::pairwise_distances(kBlobs).array().square().cast<float>();
     QCOMPARE(partition(numeric::kmeans(kBlobs, 3, 10, {}, &table).labels), blobs);
 }
 
