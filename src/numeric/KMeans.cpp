@@ -228,8 +228,8 @@ struct KernelRun
     int iterations = 0;
 };
 
-__attribute__((target_clones("avx2", "default"))) KernelRun
-kernelLloyd(const DenseRowsF &squares, const std::vector<Eigen::Index> &seeds, int maxIterations)
+APP_VECTOR_CLONES KernelRun kernelLloyd(const DenseRowsF &squares,
+                                        const std::vector<Eigen::Index> &seeds, int maxIterations)
 {
     const Eigen::Index n = squares.rows();
     const Eigen::Index k = static_cast<Eigen::Index>(seeds.size());
