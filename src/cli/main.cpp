@@ -96,7 +96,7 @@ Arguments parse(const QCoreApplication &app)
         "  tag      split standard input into sentences and tag its words\n"
         "  cluster  cluster the sentences of a folder (morvane-cli cluster --help)"));
     parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("count, collect or tag"));
+                                 QStringLiteral("count, collect, tag or cluster"));
     const QCommandLineOption query(QStringLiteral("query"),
                                    QStringLiteral("A query in the service's own syntax."),
                                    QStringLiteral("Q"));

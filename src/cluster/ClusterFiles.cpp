@@ -327,14 +327,9 @@ bool ClusterFiles::buildVocabulary()
 
 void ClusterFiles::main()
 {
-    try {
-        run();
-    } catch (const std::exception &e) {
-        ExceptionHandler::report(std::current_exception(), QStringLiteral("a clustering run"));
-        emit signal_failed(QString::fromUtf8(e.what()));
-    } catch (...) {
-        ExceptionHandler::report(std::current_exception(), QStringLiteral("a clustering run"));
-        emit signal_failed(QStringLiteral("The clustering run failed"));
+    if (const std::optional<QString> failure =
+            ExceptionHandler::attempt([this] { run(); }, QStringLiteral("a clustering run"))) {
+        emit signal_failed(*failure);
     }
 }
 

@@ -321,15 +321,13 @@ void PlosSearch::stop_running()
 
 void PlosSearch::main()
 {
-    try {
-        run();
-        emit signal_finished();
-    } catch (const std::exception &e) {
-        ExceptionHandler::report(std::current_exception(), QStringLiteral("a collection run"));
-        emit signal_failed(QString::fromUtf8(e.what()));
-    } catch (...) {
-        ExceptionHandler::report(std::current_exception(), QStringLiteral("a collection run"));
-        emit signal_failed(QStringLiteral("The collection run failed"));
+    if (const std::optional<QString> failure = ExceptionHandler::attempt(
+            [this] {
+                run();
+                emit signal_finished();
+            },
+            QStringLiteral("a collection run"))) {
+        emit signal_failed(*failure);
     }
 }
 

@@ -130,11 +130,20 @@ QString ExceptionHandler::formatReport(const QString &kind, const QString &messa
 
 bool ExceptionHandler::guard(const std::function<void()> &job, const QString &where) noexcept
 {
+    return !attempt(job, where);
+}
+
+std::optional<QString> ExceptionHandler::attempt(const std::function<void()> &job,
+                                                 const QString &where) noexcept
+{
     try {
         job();
-        return true;
+        return std::nullopt;
+    } catch (const std::exception &e) {
+        report(std::current_exception(), where);
+        return QString::fromUtf8(e.what());
     } catch (...) {
         report(std::current_exception(), where);
-        return false;
+        return QStringLiteral("Unknown failure in %1").arg(where);
     }
 }

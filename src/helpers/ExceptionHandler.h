@@ -7,6 +7,7 @@
 #include <atomic>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -43,6 +44,11 @@ public:
     // Runs `job`; a failure escaping it is reported and swallowed. Returns true
     // when the job ran to its end.
     static bool guard(const std::function<void()> &job, const QString &where) noexcept;
+
+    // The same, giving the failure's message (nothing when the job ran to its
+    // end): engines end a failed run with it.
+    static std::optional<QString> attempt(const std::function<void()> &job,
+                                          const QString &where) noexcept;
 
     // Wraps a slot so that a failure escaping it is reported right at the slot's
     // edge. Connect slots through this: a failure left to unwind through the
