@@ -212,9 +212,8 @@ std::optional<int> ClusterFiles::find_optimal_k(const numeric::SparseRows &X, in
     const bool cache = X.rows() <= kMaxCachedDistances;
     const numeric::DenseRows distances =
         cache && max_k > 2 ? numeric::pairwise_distances(X) : numeric::DenseRows();
-    // Counts make every squared distance a whole number: rounding undoes the
-    // square root's last bit, and single precision holds them exactly.
-    const numeric::DenseRowsF squared = distances.array().square().round().cast<float>();
+    // Counts make every squared distance a whole number.
+    const numeric::SquaredDistances squared(distances, true);
     for (int k = 2; k < max_k; ++k) {
         if (stopped("in the k search")) {
             emit signal_finished();

@@ -24,7 +24,7 @@ namespace {
 class RowDistances
 {
 public:
-    RowDistances(const SparseRows &x, const Vector &norms, const DenseRowsF *squaredTable)
+    RowDistances(const SparseRows &x, const Vector &norms, const SquaredDistances *squaredTable)
         : data(x), rowNorms(norms), squares(squaredTable)
     {}
 
@@ -32,9 +32,14 @@ public:
     // they must be computed.
     const double *toRow(Eigen::Index r, std::vector<double> &scratch) const
     {
+        if (squares && squares->is_narrow()) {
+            const std::uint16_t *row = squares->narrow_table().row(r).data();
+            scratch.assign(row, row + squares->size());
+            return scratch.data();
+        }
         if (squares) {
-            const float *row = squares->row(r).data();
-            scratch.assign(row, row + squares->cols());
+            const float *row = squares->wide_table().row(r).data();
+            scratch.assign(row, row + squares->size());
             return scratch.data();
         }
         const Eigen::Index n = data.rows();
@@ -50,7 +55,7 @@ public:
 private:
     const SparseRows &data;
     const Vector &rowNorms;
-    const DenseRowsF *squares;
+    const SquaredDistances *squares;
 };
 
 // A row drawn with probability proportional to its weight, from the running
@@ -228,39 +233,53 @@ struct KernelRun
     int iterations = 0;
 };
 
-APP_VECTOR_CLONES KernelRun kernelLloyd(const DenseRowsF &squares,
-                                        const std::vector<Eigen::Index> &seeds, int maxIterations)
+// Table holds the squared distances, Sum their sums over a cluster.
+template <class Table, class Sum>
+inline __attribute__((always_inline)) KernelRun
+kernelLloydOn(const Table &squares, const std::vector<Eigen::Index> &seeds, int maxIterations)
 {
+    using Entry = typename Table::Scalar;
     const Eigen::Index n = squares.rows();
     const Eigen::Index k = static_cast<Eigen::Index>(seeds.size());
     KernelRun run;
     run.labels.assign(static_cast<size_t>(n), 0);
-    std::vector<double> distance(static_cast<size_t>(n));
-    for (Eigen::Index x = 0; x < n; ++x) {
-        double best = std::numeric_limits<double>::infinity();
-        for (Eigen::Index c = 0; c < k; ++c) {
-            const double d = static_cast<double>(squares(x, seeds[static_cast<size_t>(c)]));
-            if (d < best) {
-                best = d;
+    // Nearest seeds, read along the seeds' rows (the table is symmetric).
+    std::vector<double> distance(static_cast<size_t>(n), std::numeric_limits<double>::infinity());
+    for (Eigen::Index c = 0; c < k; ++c) {
+        const Entry *row = squares.row(seeds[static_cast<size_t>(c)]).data();
+        for (Eigen::Index x = 0; x < n; ++x) {
+            const double d = static_cast<double>(row[x]);
+            if (d < distance[static_cast<size_t>(x)]) {
+                distance[static_cast<size_t>(x)] = d;
                 run.labels[static_cast<size_t>(x)] = static_cast<int>(c);
             }
         }
-        distance[static_cast<size_t>(x)] = best;
     }
     // sums(c, x): the squared distances from row x to the rows of cluster c.
     // Built once, then moved along with the rows that change cluster; kept by
     // cluster so that both run over contiguous rows of the table.
-    DenseRowsF sums = DenseRowsF::Zero(k, n);
+    using Sums = Eigen::Matrix<Sum, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
+    Sums sums = Sums::Zero(k, n);
+    const auto add = [n](Sum *to, const Entry *row) {
+        for (Eigen::Index x = 0; x < n; ++x) {
+            to[x] += static_cast<Sum>(row[x]);
+        }
+    };
+    const auto subtract = [n](Sum *from, const Entry *row) {
+        for (Eigen::Index x = 0; x < n; ++x) {
+            from[x] -= static_cast<Sum>(row[x]);
+        }
+    };
     std::vector<Eigen::Index> sizes(static_cast<size_t>(k), 0);
     for (Eigen::Index y = 0; y < n; ++y) {
         const int label = run.labels[static_cast<size_t>(y)];
         ++sizes[static_cast<size_t>(label)];
-        sums.row(label) += squares.row(y); // the table is symmetric: row y is column y
+        add(sums.row(label).data(), squares.row(y).data()); // symmetric: row y is column y
     }
     const auto move = [&](Eigen::Index y, int to) {
         const int from = run.labels[static_cast<size_t>(y)];
-        sums.row(from) -= squares.row(y);
-        sums.row(to) += squares.row(y);
+        subtract(sums.row(from).data(), squares.row(y).data());
+        add(sums.row(to).data(), squares.row(y).data());
         --sizes[static_cast<size_t>(from)];
         ++sizes[static_cast<size_t>(to)];
         run.labels[static_cast<size_t>(y)] = to;
@@ -304,7 +323,7 @@ APP_VECTOR_CLONES KernelRun kernelLloyd(const DenseRowsF &squares,
             }
             const double scale = 1 / size;
             const double offset = within[static_cast<size_t>(c)] / (2 * size * size);
-            const float *row = sums.row(c).data();
+            const Sum *row = sums.row(c).data();
             for (Eigen::Index x = 0; x < n; ++x) {
                 const double d = static_cast<double>(row[x]) * scale - offset;
                 if (d < best[x]) {
@@ -336,6 +355,16 @@ APP_VECTOR_CLONES KernelRun kernelLloyd(const DenseRowsF &squares,
     return run;
 }
 
+// Whole 16-bit distances sum exactly in 32 bits (up to 32768 rows).
+APP_VECTOR_CLONES KernelRun kernelLloyd(const SquaredDistances &squares,
+                                        const std::vector<Eigen::Index> &seeds, int maxIterations)
+{
+    return squares.is_narrow()
+               ? kernelLloydOn<SquaredDistances::Narrow, std::int32_t>(squares.narrow_table(),
+                                                                       seeds, maxIterations)
+               : kernelLloydOn<DenseRowsF, float>(squares.wide_table(), seeds, maxIterations);
+}
+
 DenseRows meansOf(const SparseRows &data, const std::vector<int> &labels, Eigen::Index k)
 {
     DenseRows sums = DenseRows::Zero(k, data.cols());
@@ -358,14 +387,14 @@ DenseRows meansOf(const SparseRows &data, const std::vector<int> &labels, Eigen:
 } // namespace
 
 KMeansResult kmeans(const SparseRows &data, int k, std::uint64_t seed, const KMeansOptions &options,
-                    const DenseRowsF *squaredDistances)
+                    const SquaredDistances *squaredDistances)
 {
-    const DenseRowsF *rowDistances = squaredDistances;
+    const SquaredDistances *rowDistances = squaredDistances;
     const Eigen::Index n = data.rows();
     if (k < 1 || k > n) {
         throw std::invalid_argument("k-means needs 1 <= k <= the number of rows");
     }
-    if (rowDistances && (rowDistances->rows() != n || rowDistances->cols() != n)) {
+    if (rowDistances && rowDistances->size() != n) {
         throw std::invalid_argument("k-means: the distance table does not match the rows");
     }
     const Vector rowNorms = data.cwiseProduct(data) * Vector::Ones(data.cols());

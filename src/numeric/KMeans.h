@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Matrix.h"
+#include "SquaredDistances.h"
 
 #include <cstdint>
 #include <vector>
@@ -39,6 +40,6 @@ struct KMeansResult
 // columns: the k search, which has the table anyway, uses this.
 KMeansResult kmeans(const SparseRows &data, int k, std::uint64_t seed,
                     const KMeansOptions &options = {},
-                    const DenseRowsF *squaredDistances = nullptr);
+                    const SquaredDistances *squaredDistances = nullptr);
 
 } // namespace numeric

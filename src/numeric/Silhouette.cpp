@@ -42,6 +42,8 @@ double rowSilhouette(Eigen::Index i, const std::vector<int> &labels,
     return scale > 0 ? (b - a) / scale : 0.0;
 }
 
+// `rowDistances(i, scratch)` returns the distances of every row to row i,
+// written into `scratch` when they are not at hand already.
 template <class RowDistances>
 double meanSilhouette(Eigen::Index n, const std::vector<int> &labels, int k,
                       const RowDistances &rowDistances)
@@ -63,12 +65,12 @@ double meanSilhouette(Eigen::Index n, const std::vector<int> &labels, int k,
 #pragma omp parallel reduction(+ : total)
     {
         std::vector<double> sums(static_cast<size_t>(k));
-        std::vector<double> row;
+        std::vector<double> scratch;
 #pragma omp for schedule(dynamic, 16)
         for (Eigen::Index i = 0; i < n; ++i) {
-            rowDistances(i, row);
-            total += rowSilhouette(i, labels, sizes, sums,
-                                   [&row](Eigen::Index j) { return row[static_cast<size_t>(j)]; });
+            const double *row = rowDistances(i, scratch);
+            total +=
+                rowSilhouette(i, labels, sizes, sums, [row](Eigen::Index j) { return row[j]; });
         }
     }
     return total / static_cast<double>(n);
@@ -80,13 +82,13 @@ DenseRows pairwise_distances(const SparseRows &data)
 {
     const Eigen::Index n = data.rows();
     const Vector norms = squaredRowNorms(data);
-    const DenseRows gram = DenseRows(data * data.transpose());
-    DenseRows distances(n, n);
+    // The Gram matrix, turned into distances in place.
+    DenseRows distances = DenseRows(data * data.transpose());
 #pragma omp parallel for schedule(static)
     for (Eigen::Index i = 0; i < n; ++i) {
+        double *row = distances.row(i).data();
         for (Eigen::Index j = 0; j < n; ++j) {
-            distances(i, j) =
-                i == j ? 0.0 : std::sqrt(std::max(0.0, norms[i] + norms[j] - 2 * gram(i, j)));
+            row[j] = i == j ? 0.0 : std::sqrt(std::max(0.0, norms[i] + norms[j] - 2 * row[j]));
         }
     }
     return distances;
@@ -98,9 +100,8 @@ double silhouette_score(const DenseRows &distances, const std::vector<int> &labe
         throw std::invalid_argument("silhouette: the distance table must be square");
     }
     return meanSilhouette(
-        distances.rows(), labels, k, [&distances](Eigen::Index i, std::vector<double> &row) {
-            row.assign(distances.row(i).data(), distances.row(i).data() + distances.cols());
-        });
+        distances.rows(), labels, k,
+        [&distances](Eigen::Index i, std::vector<double> &) { return distances.row(i).data(); });
 }
 
 double silhouette_score(const SparseRows &data, const std::vector<int> &labels, int k)
@@ -113,6 +114,7 @@ double silhouette_score(const SparseRows &data, const std::vector<int> &labels, 
             row[static_cast<size_t>(j)] =
                 i == j ? 0.0 : std::sqrt(std::max(0.0, norms[i] + norms[j] - 2 * dots[j]));
         }
+        return static_cast<const double *>(row.data());
     });
 }
 

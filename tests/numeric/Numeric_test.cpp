@@ -72,10 +72,14 @@ void NumericTest::kmeans_finds_the_three_blobs()
         const int first = r.labels[0];
         QVERIFY((r.centers.row(first) - Eigen::RowVector2d(1.0 / 3, 1.0 / 3)).norm() < 1e-12);
     }
-    // Iterating on the table of squared distances gives the same partition.
-    const numeric::DenseRowsF table =
-        numeric::pairwise_distances(kBlobs).array().square().cast<float>();
-    QCOMPARE(partition(numeric::kmeans(kBlobs, 3, 10, {}, &table).labels), blobs);
+    // Iterating on the table of squared distances gives the same partition,
+    // whether it is held in 16 bits or in single precision.
+    const DenseRows distances = numeric::pairwise_distances(kBlobs);
+    for (const bool whole : {true, false}) {
+        const numeric::SquaredDistances table(distances, whole);
+        QCOMPARE(table.is_narrow(), whole);
+        QCOMPARE(partition(numeric::kmeans(kBlobs, 3, 10, {}, &table).labels), blobs);
+    }
 }
 
 void NumericTest::kmeans_is_repeatable_for_a_seed()

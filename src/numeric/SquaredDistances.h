@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "Matrix.h"
+
+#include <cstdint>
+
+namespace numeric {
+
+// The squared Euclidean distances between every two rows of a matrix
+// (rows x rows, symmetric), kept in the narrowest exact form. Count vectors
+// have whole squared distances, small ones as a rule: they are then held as
+// 16-bit numbers, at half the memory traffic of single precision.
+class SquaredDistances
+{
+public:
+    using Narrow = Eigen::Matrix<std::uint16_t, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
+
+    // From the Euclidean distances themselves. With `wholeNumbers` the squares
+    // are rounded to the nearest whole number, undoing the square root's last
+    // bit (right for count vectors).
+    SquaredDistances(const DenseRows &distances, bool wholeNumbers);
+
+    Eigen::Index size() const { return isNarrow ? narrow.rows() : wide.rows(); }
+    bool is_narrow() const { return isNarrow; }
+    const Narrow &narrow_table() const { return narrow; }
+    const DenseRowsF &wide_table() const { return wide; }
+
+private:
+    bool isNarrow = false;
+    Narrow narrow;
+    DenseRowsF wide;
+};
+
+} // namespace numeric
