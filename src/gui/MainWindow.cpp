@@ -3,6 +3,7 @@
 
 #include "DesktopOpener.h"
 #include "ExceptionHandler.h"
+#include "WidgetPlosCollector.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,7 +42,7 @@ void changeWorkingDirectory(const QString &folder)
 
 } // namespace
 
-MainWindow::MainWindow(Platform platform)
+MainWindow::MainWindow(Platform platform, const PlosConfig &config)
     : getBaseNames(GetBaseNames::sourceFolderForThisProgram())
     , helpFile(getBaseNames.resource_path(QStringLiteral("help.pdf")))
     , licenseFile(getBaseNames.resource_path(QStringLiteral("license.pdf")))
@@ -50,13 +51,13 @@ MainWindow::MainWindow(Platform platform)
     , exitProcess(&std::_Exit)
 {
     changeWorkingDirectory(getBaseNames.application_base_path);
-    tweak_interface();
+    tweak_interface(config);
     placeOnScreen(platform);
 }
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::tweak_interface()
+void MainWindow::tweak_interface(const PlosConfig &config)
 {
     auto *central = new QWidget(this);
     auto *layout = new QVBoxLayout(central);
@@ -65,9 +66,9 @@ void MainWindow::tweak_interface()
     layout->addWidget(tabWidget);
     setCentralWidget(central);
 
-    widgetPlosCollector = placeholderTab(QStringLiteral("Text Collection Tool"));
+    widgetPlosCollector = new WidgetPlosCollector(config);
     widgetClusterViewer = placeholderTab(QStringLiteral("Text Clustering Tool"));
-    for (QWidget *tab : {widgetPlosCollector, widgetClusterViewer}) {
+    for (QWidget *tab : {static_cast<QWidget *>(widgetPlosCollector), widgetClusterViewer}) {
         tab->setAutoFillBackground(true);
     }
     tabWidget->addTab(widgetPlosCollector, QStringLiteral("Text Collection Tool"));

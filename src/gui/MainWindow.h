@@ -3,6 +3,7 @@
 
 #include "GetBaseNames.h"
 #include "Platform.h"
+#include "PlosConfig.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -11,6 +12,7 @@
 
 class QAction;
 class QTabWidget;
+class WidgetPlosCollector;
 
 // The main window: the two tool tabs, the File and Help menus, the help
 // documents and the About box.
@@ -25,7 +27,9 @@ public:
     // Ends the process at once with a status; replaced in tests.
     using ProcessExit = std::function<void(int status)>;
 
-    explicit MainWindow(Platform platform = currentPlatform());
+    // The services' addresses and key come from the environment unless given.
+    explicit MainWindow(Platform platform = currentPlatform(),
+                        const PlosConfig &config = PlosConfig::fromEnvironment());
     ~MainWindow() override;
 
     void setCopyright(const QString &copyrightYear);
@@ -45,7 +49,7 @@ public:
     const QString versionHistoryFile;
 
     QTabWidget *tabWidget = nullptr;
-    QWidget *widgetPlosCollector = nullptr;
+    WidgetPlosCollector *widgetPlosCollector = nullptr;
     QWidget *widgetClusterViewer = nullptr;
 
     QAction *actionQuit = nullptr;
@@ -66,7 +70,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void tweak_interface();
+    void tweak_interface(const PlosConfig &config);
     void add_menus();
     void placeOnScreen(Platform platform);
 

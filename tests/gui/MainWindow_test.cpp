@@ -3,7 +3,9 @@
 #include "ExceptionHandler.h"
 #include "GuiTestMain.h"
 #include "MainWindow.h"
+#include "PlosTestService.h"
 #include "ReportRecorder.h"
+#include "WidgetPlosCollector.h"
 
 #include <QAction>
 #include <QLayout>
@@ -57,6 +59,8 @@ private slots:
     void closing_ends_process_with_status_one();
 
 private:
+    // The journal site the collection tab loads its categories from.
+    testservice::PlosTestService journal;
     std::unique_ptr<ReportRecorder> recorder;
     std::unique_ptr<MainWindow> window;
     QStringList opened;
@@ -67,6 +71,8 @@ void MainWindowTest::initTestCase()
     QApplication::setApplicationName(QStringLiteral("Morvane"));
     QApplication::setApplicationVersion(QStringLiteral("1.3.0"));
     QApplication::setOrganizationName(QStringLiteral("Helvik"));
+    journal.start();
+    qputenv("MORVANE_JOURNAL_URL", QByteArray::fromStdString(journal.baseUrl()));
 }
 
 void MainWindowTest::init()

@@ -2,6 +2,7 @@
 #include "ExceptionHandler.h"
 #include "GuiTestMain.h"
 #include "MainWindow.h"
+#include "PlosTestService.h"
 #include "SetupMain.h"
 
 #include <QStyle>
@@ -27,6 +28,7 @@ class SetupMainTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void startup_values();
@@ -38,9 +40,17 @@ private slots:
     void missing_icon_gives_window_without_icon();
 
 private:
+    // The journal site the collection tab loads its categories from.
+    testservice::PlosTestService journal;
     QFont originalFont;
     QString originalStyle;
 };
+
+void SetupMainTest::initTestCase()
+{
+    journal.start();
+    qputenv("MORVANE_JOURNAL_URL", QByteArray::fromStdString(journal.baseUrl()));
+}
 
 void SetupMainTest::init()
 {

@@ -197,6 +197,12 @@ void PlosTestService::throttle(int count)
     throttled = count;
 }
 
+void PlosTestService::setTaxonomyReply(const std::string &parent, const std::string &body)
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    taxonomyReplies[parent] = body;
+}
+
 bool PlosTestService::waitForStop()
 {
     std::unique_lock<std::mutex> guard(lock);
@@ -362,7 +368,16 @@ void PlosTestService::route()
         });
 
     server->Get("/plosone/taxonomy/", [this](const httplib::Request &req, httplib::Response &res) {
-        res.set_content(taxonomyReply(req.get_param_value("c")), "application/json");
+        const std::string parent = req.get_param_value("c");
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            const auto fixed = taxonomyReplies.find(parent);
+            if (fixed != taxonomyReplies.end()) {
+                res.set_content(fixed->second, "application/json");
+                return;
+            }
+        }
+        res.set_content(taxonomyReply(parent), "application/json");
     });
 
     // Sends the client elsewhere on this service, as the journal site does for

@@ -4,6 +4,7 @@
 #include "TestCorpus.h"
 
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -52,6 +53,9 @@ public:
     void failSearch(SearchFailure failure, int successes = 0);
     // The next `count` search requests answer 503, as a throttling service does.
     void throttle(int count);
+    // The taxonomy request for `parent` ("" for the top level) answers `body`
+    // as it stands, JSON or not, from now on.
+    void setTaxonomyReply(const std::string &parent, const std::string &body);
 
     const TestCorpus corpus;
 
@@ -73,6 +77,7 @@ private:
     SearchFailure failure = SearchFailure::None;
     int successesBeforeFailure = 0;
     int throttled = 0;
+    std::map<std::string, std::string> taxonomyReplies;
 };
 
 } // namespace testservice

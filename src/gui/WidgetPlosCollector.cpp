@@ -1,0 +1,318 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "WidgetPlosCollector.h"
+
+#include "BusyCursor.h"
+#include "ExceptionHandler.h"
+#include "FileIOGUI.h"
+#include "PlosSearch.h"
+#include "WidgetPlosFields.h"
+#include "WidgetPlosQuery.h"
+#include "WidgetPlosResultsTable.h"
+#include "WidgetPlosTree.h"
+#include "WidgetTableWidgetCopyContents.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QThread>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kMaxHitsLimit = 99999;
+constexpr int kMaxHitsDefault = 100;
+
+QLabel *boldLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    return label;
+}
+
+QString noQueryMessage()
+{
+    return QStringLiteral("No query or PLOS ONE categories have been given. ");
+}
+
+} // namespace
+
+WidgetPlosCollector::WidgetPlosCollector(const PlosConfig &plosConfig, QWidget *parent)
+    : QWidget(parent)
+    , config(plosConfig)
+    , chooseFolder([](QWidget *owner, const QString &title, const QString &folder) {
+        return FileIOGUI().getDirectoryName(owner, title, folder);
+    })
+{
+    tweak_interface();
+    create_connections();
+}
+
+WidgetPlosCollector::~WidgetPlosCollector()
+{
+    if (objThread && objThread->isRunning()) {
+        obj->stop_running();
+        objThread->quit();
+        objThread->wait();
+    }
+}
+
+void WidgetPlosCollector::setFolderChooser(FolderChooser chooser)
+{
+    chooseFolder = std::move(chooser);
+}
+
+void WidgetPlosCollector::setSleepTime(double seconds)
+{
+    sleep_time = seconds;
+}
+
+void WidgetPlosCollector::tweak_interface()
+{
+    plosQueryWindow = new WidgetPlosQuery(this);
+    plosTree = new WidgetPlosTree(config, this);
+    // Without the categories the tab still works with a typed query, and the
+    // pane offers to try again.
+    plosTree->try_populate_tree();
+    plosFields = new WidgetPlosFields(this);
+    plosResultsTable = new WidgetPlosResultsTable(this);
+
+    lineEditProjectPath = new QLineEdit(QDir::homePath(), this);
+    lineEditProjectPath->setReadOnly(true);
+    lineEditProjectPath->setCursorPosition(0);
+    pushButtonChooseProject = new QPushButton(QIcon(QStringLiteral(":/icons/folder_add.png")),
+                                              QStringLiteral("Choose"), this);
+    checkBoxMaxHits = new QCheckBox(this);
+    spinBoxMaxHits = new QSpinBox(this);
+    spinBoxMaxHits->setMaximum(kMaxHitsLimit);
+    spinBoxMaxHits->setValue(kMaxHitsDefault);
+    spinBoxMaxHits->setEnabled(false);
+    pushButtonSearch = new QPushButton(QIcon(QStringLiteral(":/icons/search.png")),
+                                       QStringLiteral("Find hits"), this);
+    pushButtonStart = new QPushButton(QIcon(QStringLiteral(":/icons/page_white_get.png")),
+                                      QStringLiteral("Create Corpus"), this);
+    pushButtonStop =
+        new QPushButton(QIcon(QStringLiteral(":/icons/stop.png")), QStringLiteral("Stop"), this);
+    pushButtonStop->setEnabled(false);
+
+    auto *controls = new QHBoxLayout;
+    controls->addWidget(boldLabel(QStringLiteral("Corpus Storage Folder"), this));
+    controls->addWidget(lineEditProjectPath);
+    controls->addWidget(pushButtonChooseProject);
+    controls->addWidget(boldLabel(QStringLiteral("Max hits"), this));
+    controls->addWidget(checkBoxMaxHits);
+    controls->addWidget(spinBoxMaxHits);
+    controls->addStretch();
+    controls->addWidget(pushButtonSearch);
+    controls->addWidget(pushButtonStart);
+    controls->addWidget(pushButtonStop);
+
+    splitterLeftRight = new QSplitter(Qt::Horizontal, this);
+    splitterLeftRight->setAutoFillBackground(true);
+    splitterLeftRight->addWidget(plosFields);
+    splitterLeftRight->addWidget(plosTree);
+    splitterLeftRight->addWidget(plosResultsTable);
+    splitterLeftRight->setStretchFactor(0, 0);
+    splitterLeftRight->setStretchFactor(1, 1);
+    splitterLeftRight->setStretchFactor(2, 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(controls, 0);
+    layout->addWidget(plosQueryWindow, 0);
+    layout->addWidget(splitterLeftRight, 1);
+}
+
+void WidgetPlosCollector::create_connections()
+{
+    const auto wire = [this](auto *sender, auto signal, void (WidgetPlosCollector::*slot)()) {
+        connect(sender, signal, this, ExceptionHandler::guarded([this, slot] { (this->*slot)(); }));
+    };
+    wire(checkBoxMaxHits, &QCheckBox::toggled, &WidgetPlosCollector::toggle_max_hits);
+    wire(pushButtonSearch, &QPushButton::clicked, &WidgetPlosCollector::get_search_hit_count);
+    wire(pushButtonStart, &QPushButton::clicked, &WidgetPlosCollector::start_work_thread);
+    wire(pushButtonStop, &QPushButton::clicked, &WidgetPlosCollector::stop_work_thread);
+    wire(pushButtonChooseProject, &QPushButton::clicked,
+         &WidgetPlosCollector::choose_project_folder);
+}
+
+void WidgetPlosCollector::toggle_max_hits()
+{
+    spinBoxMaxHits->setEnabled(!spinBoxMaxHits->isEnabled());
+}
+
+void WidgetPlosCollector::choose_project_folder()
+{
+    const std::optional<QString> folder =
+        chooseFolder(this, QStringLiteral("Choose Corpus Storage Folder"), QDir::homePath());
+    if (folder) {
+        lineEditProjectPath->setText(*folder);
+        lineEditProjectPath->setCursorPosition(0);
+    }
+}
+
+bool WidgetPlosCollector::do_sanity_test_dont_use_non_empty_project_folder()
+{
+    const QDir folder(lineEditProjectPath->text());
+    if (!folder.exists()) {
+        warn(QStringLiteral("The corpus folder does not exist any more; choose another one. "));
+        return true;
+    }
+    if (folder.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        return false;
+    }
+    const QMessageBox::StandardButton answer = QMessageBox::warning(
+        this, QStringLiteral("Warning"),
+        QStringLiteral("The project folder is not empty Do you want to continue? "),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    return answer != QMessageBox::Yes;
+}
+
+bool WidgetPlosCollector::do_sanity_test_sections_empty(const QStringList &req_fields) const
+{
+    return req_fields.isEmpty();
+}
+
+bool WidgetPlosCollector::do_sanity_test_query_viewer_empty() const
+{
+    return plosQueryWindow->lineEditQueryViewer->text().trimmed().isEmpty();
+}
+
+bool WidgetPlosCollector::do_sanity_test_categories_empty(const QStringList &active_paths) const
+{
+    return active_paths.isEmpty();
+}
+
+void WidgetPlosCollector::warn(const QString &text)
+{
+    QMessageBox::warning(this, QStringLiteral("Warning"), text);
+}
+
+void WidgetPlosCollector::get_search_hit_count()
+{
+    const QString folder = lineEditProjectPath->text();
+    const QStringList fields = plosFields->get_required_fields();
+    const QString query = plosQueryWindow->lineEditQueryViewer->text();
+    const QStringList paths = plosTree->get_active_children().first;
+    if (do_sanity_test_sections_empty(fields)) {
+        warn(QStringLiteral("No fields have been selected for collection. "));
+        return;
+    }
+    if (do_sanity_test_query_viewer_empty() && do_sanity_test_categories_empty(paths)) {
+        warn(noQueryMessage());
+        return;
+    }
+    reset_interface();
+    int hits = 0;
+    try {
+        const BusyCursor busy;
+        PlosSearch counter(fields, query, paths, {}, folder, sleep_time, QStringLiteral("json"),
+                           std::nullopt, config);
+        hits = counter.get_total_hits();
+    } catch (const std::exception &failure) {
+        ExceptionHandler::report(std::current_exception(),
+                                 QStringLiteral("finding the number of hits"));
+        warn(QStringLiteral("The number of hits could not be found: %1 ")
+                 .arg(QString::fromStdString(failure.what())));
+        return;
+    }
+    plosResultsTable->labelHitCount->setText(QStringLiteral("%1/%2").arg(0).arg(hits));
+    plosResultsTable->progressBar->setValue(0);
+}
+
+void WidgetPlosCollector::start_work_thread()
+{
+    const QString folder = lineEditProjectPath->text();
+    const QStringList fields = plosFields->get_required_fields();
+    const QString query = plosQueryWindow->lineEditQueryViewer->text();
+    const QStringList paths = plosTree->get_active_children().first;
+    if (do_sanity_test_dont_use_non_empty_project_folder()) {
+        return;
+    }
+    if (do_sanity_test_sections_empty(fields)) {
+        warn(QStringLiteral("No research paper sections have been selected for collection. "));
+        return;
+    }
+    if (do_sanity_test_query_viewer_empty() && do_sanity_test_categories_empty(paths)) {
+        warn(noQueryMessage());
+        return;
+    }
+    const std::optional<int> limit =
+        checkBoxMaxHits->isChecked() ? std::optional<int>(spinBoxMaxHits->value()) : std::nullopt;
+    reset_interface();
+    pushButtonStart->setEnabled(false);
+    pushButtonStop->setEnabled(true);
+    pushButtonStop->setFocus();
+
+    // The previous run's thread has finished: Create Corpus was disabled until then.
+    obj.reset();
+    objThread = std::make_unique<QThread>();
+    obj = std::make_unique<PlosSearch>(fields, query, paths, PlosSearch::SearchParameters(), folder,
+                                       sleep_time, QStringLiteral("json"), limit, config);
+    runFailure.reset();
+
+    connect(
+        obj.get(), &PlosSearch::signal_total_hits, this,
+        ExceptionHandler::guarded([this](int done, int total) { show_hit_progress(done, total); }));
+    connect(obj.get(), &PlosSearch::signal_status_row, this,
+            ExceptionHandler::guarded([this](const StatusRow &row) {
+                plosResultsTable->table->addDictTuples({{row.index, row.clean_id, row.status}});
+            }));
+    // A failed run sends no signal_finished: its failure ends the thread instead.
+    connect(obj.get(), &PlosSearch::signal_failed, this,
+            [this](const QString &message) { runFailure = message; });
+    connect(obj.get(), &PlosSearch::signal_failed, objThread.get(), &QThread::quit);
+
+    obj->moveToThread(objThread.get());
+    connect(obj.get(), &PlosSearch::signal_finished, objThread.get(), &QThread::quit);
+    connect(objThread.get(), &QThread::started, obj.get(), &PlosSearch::main);
+    connect(objThread.get(), &QThread::finished, this,
+            ExceptionHandler::guarded([this] { finished_word_thread(); }));
+    objThread->start();
+}
+
+void WidgetPlosCollector::show_hit_progress(int done, int total)
+{
+    plosResultsTable->labelHitCount->setText(QStringLiteral("%1/%2").arg(done).arg(total));
+    plosResultsTable->progressBar->setValue(
+        total == 0 ? 0 : static_cast<int>(static_cast<double>(done) / total * 100));
+}
+
+void WidgetPlosCollector::stop_work_thread()
+{
+    if (obj) {
+        obj->stop_running();
+    }
+}
+
+void WidgetPlosCollector::finished_word_thread()
+{
+    pushButtonStart->setEnabled(true);
+    pushButtonStop->setEnabled(false);
+    if (runFailure) {
+        QString reason = runFailure->trimmed();
+        if (reason.endsWith(QLatin1Char('.'))) {
+            reason.chop(1);
+        }
+        warn(QStringLiteral("The collection ended with an error: %1. The articles written before "
+                            "it are kept. ")
+                 .arg(reason));
+        return;
+    }
+    QMessageBox::information(this, QStringLiteral("Information"),
+                             QStringLiteral("Finished collection. "));
+}
+
+void WidgetPlosCollector::reset_interface()
+{
+    plosResultsTable->labelHitCount->setText(QStringLiteral("%1/%2").arg(0).arg(0));
+    plosResultsTable->progressBar->setValue(0);
+    plosResultsTable->table->resetRows();
+}

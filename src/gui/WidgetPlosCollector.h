@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "PlosConfig.h"
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class PlosSearch;
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QSplitter;
+class QThread;
+class WidgetPlosFields;
+class WidgetPlosQuery;
+class WidgetPlosResultsTable;
+class WidgetPlosTree;
+
+// The "Text Collection Tool" tab: query builder, subject categories, fields
+// and results under a row of controls. "Find hits" counts in the GUI thread;
+// "Create Corpus" runs a collection on a worker thread of its own.
+class WidgetPlosCollector : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(WidgetPlosCollector)
+
+public:
+    // Lets the user pick an existing folder: parent, title, starting folder.
+    using FolderChooser =
+        std::function<std::optional<QString>(QWidget *, const QString &, const QString &)>;
+
+    explicit WidgetPlosCollector(const PlosConfig &config = PlosConfig(),
+                                 QWidget *parent = nullptr);
+    // A run still at work is asked to stop, and waited for.
+    ~WidgetPlosCollector() override;
+
+    void setFolderChooser(FolderChooser chooser);
+    // Seconds a run pauses after each page (and half as long after an
+    // article with downloads); 5 unless changed.
+    void setSleepTime(double seconds);
+
+    // Each is true when the action must not go ahead. The folder check asks
+    // whether to write into a folder that is not empty.
+    bool do_sanity_test_dont_use_non_empty_project_folder();
+    bool do_sanity_test_sections_empty(const QStringList &req_fields) const;
+    bool do_sanity_test_query_viewer_empty() const;
+    bool do_sanity_test_categories_empty(const QStringList &active_paths) const;
+
+    WidgetPlosQuery *plosQueryWindow = nullptr;
+    WidgetPlosTree *plosTree = nullptr;
+    WidgetPlosFields *plosFields = nullptr;
+    WidgetPlosResultsTable *plosResultsTable = nullptr;
+    QLineEdit *lineEditProjectPath = nullptr;
+    QPushButton *pushButtonChooseProject = nullptr;
+    QCheckBox *checkBoxMaxHits = nullptr;
+    QSpinBox *spinBoxMaxHits = nullptr;
+    QPushButton *pushButtonSearch = nullptr;
+    QPushButton *pushButtonStart = nullptr;
+    QPushButton *pushButtonStop = nullptr;
+    QSplitter *splitterLeftRight = nullptr;
+
+    // The engine and thread of the latest run.
+    std::unique_ptr<PlosSearch> obj;
+    std::unique_ptr<QThread> objThread;
+
+public slots:
+    void toggle_max_hits();
+    void get_search_hit_count();
+    void start_work_thread();
+    void stop_work_thread();
+    void choose_project_folder();
+    void finished_word_thread();
+    void reset_interface();
+
+private:
+    void tweak_interface();
+    void create_connections();
+    void show_hit_progress(int done, int total);
+    void warn(const QString &text);
+
+    const PlosConfig config;
+    FolderChooser chooseFolder;
+    double sleep_time = 5;
+    std::optional<QString> runFailure;
+};

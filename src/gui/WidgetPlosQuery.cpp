@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "WidgetPlosQuery.h"
+
+#include "ExceptionHandler.h"
+#include "WidgetPlosQueryBox.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+WidgetPlosQuery::WidgetPlosQuery(QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    viewer_layout = new QHBoxLayout;
+    auto *title = new QLabel(QStringLiteral("Query Viewer/Editor"), this);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    lineEditQueryViewer = new QLineEdit(this);
+    lineEditQueryViewer->setPlaceholderText(QStringLiteral("View or edit queries here"));
+    viewer_layout->addWidget(title);
+    viewer_layout->addWidget(lineEditQueryViewer);
+
+    edit_query_layout = new QVBoxLayout;
+    layout->addLayout(viewer_layout);
+    layout->addLayout(edit_query_layout);
+
+    add_query_box();
+}
+
+WidgetPlosQuery::~WidgetPlosQuery() = default;
+
+QList<WidgetPlosQueryBox *> WidgetPlosQuery::rows() const
+{
+    QList<WidgetPlosQueryBox *> found;
+    for (int i = 0; i < edit_query_layout->count(); ++i) {
+        if (auto *row =
+                qobject_cast<WidgetPlosQueryBox *>(edit_query_layout->itemAt(i)->widget())) {
+            found.append(row);
+        }
+    }
+    return found;
+}
+
+void WidgetPlosQuery::add_query_box()
+{
+    auto *row = new WidgetPlosQueryBox(this);
+    connect(row->pushButtonAdd, &QPushButton::clicked, this,
+            ExceptionHandler::guarded([this] { add_query_box(); }));
+    connect(row->pushButtonDel, &QPushButton::clicked, this,
+            ExceptionHandler::guarded([this, row] { del_query_box(row); }));
+    const auto update = ExceptionHandler::guarded(
+        [this](const auto &value) { update_viewer(QVariant::fromValue(value)); });
+    connect(row->lineEditQuery, &QLineEdit::textChanged, this, update);
+    connect(row->comboBoxLogic, QOverload<int>::of(&QComboBox::currentIndexChanged), this, update);
+    connect(row->comboBoxField, QOverload<int>::of(&QComboBox::currentIndexChanged), this, update);
+
+    // The look of a row is fixed here: only the first row ever made shows
+    // the label, every later one its logic word.
+    if (edit_query_layout->count() == 0) {
+        row->comboBoxLogic->hide();
+    } else {
+        row->label->hide();
+    }
+    edit_query_layout->addWidget(row);
+}
+
+void WidgetPlosQuery::del_query_box(WidgetPlosQueryBox *item)
+{
+    if (edit_query_layout->count() <= 1 || edit_query_layout->indexOf(item) < 0) {
+        return;
+    }
+    edit_query_layout->removeWidget(item);
+    item->hide();
+    // The click that asks for this comes from the row's own button.
+    item->deleteLater();
+}
+
+void WidgetPlosQuery::update_viewer(const QVariant & /*new_value*/)
+{
+    QString query;
+    const QList<WidgetPlosQueryBox *> all = rows();
+    for (int position = 0; position < all.size(); ++position) {
+        const WidgetPlosQueryBox *row = all[position];
+        const QString text = row->lineEditQuery->text().trimmed();
+        if (text.isEmpty()) {
+            continue;
+        }
+        const QString term = QStringLiteral("(%1:\"%2\")").arg(row->fieldKey(), text);
+        // The position alone decides the form: the top row has no logic word.
+        query += position == 0
+                     ? term
+                     : QStringLiteral(" %1 %2").arg(row->comboBoxLogic->currentText(), term);
+    }
+    lineEditQueryViewer->setText(query);
+}

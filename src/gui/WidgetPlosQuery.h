@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QList>
+#include <QVariant>
+#include <QWidget>
+
+class QHBoxLayout;
+class QLineEdit;
+class QVBoxLayout;
+class WidgetPlosQueryBox;
+
+// The query builder: a stack of rows from which it composes a query in the
+// search service's syntax and shows it in an editable viewer line. Whatever
+// the viewer line holds is the query a search uses.
+class WidgetPlosQuery : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(WidgetPlosQuery)
+
+public:
+    explicit WidgetPlosQuery(QWidget *parent = nullptr);
+    ~WidgetPlosQuery() override;
+
+    // The rows, top to bottom.
+    QList<WidgetPlosQueryBox *> rows() const;
+
+    QHBoxLayout *viewer_layout = nullptr;
+    QVBoxLayout *edit_query_layout = nullptr;
+    QLineEdit *lineEditQueryViewer = nullptr;
+
+public slots:
+    // Appends a blank row at the bottom.
+    void add_query_box();
+    // Removes `item`, unless it is the only row; the viewer line keeps its text.
+    void del_query_box(WidgetPlosQueryBox *item);
+    // Composes the query from all rows into the viewer line, replacing what
+    // it held. The argument is the triggering signal's value, unused.
+    void update_viewer(const QVariant &new_value = {});
+};

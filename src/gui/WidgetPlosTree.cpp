@@ -1,0 +1,260 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "WidgetPlosTree.h"
+
+#include "BusyCursor.h"
+#include "ExceptionHandler.h"
+#include "PlosSearch.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace {
+
+constexpr int kPathColumn = 1;
+const QString kTopLevelAll = QStringLiteral("All");
+const QString kAllSuffix = QStringLiteral("_all");
+
+[[noreturn]] void fail(const QString &message)
+{
+    throw std::runtime_error(message.toStdString());
+}
+
+QString lastComponent(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString displayText(const QString &name, int count)
+{
+    return QStringLiteral("%1 (%2)").arg(name).arg(count);
+}
+
+QLabel *boldLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    return label;
+}
+
+} // namespace
+
+WidgetPlosTree::WidgetPlosTree(const PlosConfig &config, QWidget *parent)
+    : QWidget(parent), journal_url(config.journal_url), http(config.timeout)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    auto *heading = new QHBoxLayout;
+    heading->addWidget(boldLabel(QStringLiteral("PLOS ONE Categories "), this));
+    labelSelected = new QLabel(this);
+    heading->addWidget(labelSelected);
+    heading->addStretch();
+    layout->addLayout(heading);
+
+    // Shown only while the top level could not be fetched.
+    auto *failure = new QHBoxLayout;
+    labelLoadFailure =
+        new QLabel(QStringLiteral("The PLOS ONE categories could not be loaded. "), this);
+    labelLoadFailure->setWordWrap(true);
+    pushButtonReload = new QPushButton(QStringLiteral("Reload"), this);
+    failure->addWidget(labelLoadFailure, 1);
+    failure->addWidget(pushButtonReload);
+    labelLoadFailure->hide();
+    pushButtonReload->hide();
+    layout->addLayout(failure);
+
+    tree = new QTreeWidget(this);
+    tree->setColumnCount(1);
+    tree->setHeaderLabels({QStringLiteral("Root")});
+    layout->addWidget(tree);
+
+    connect(tree, &QTreeWidget::itemClicked, this,
+            ExceptionHandler::guarded(
+                [this](QTreeWidgetItem *item, int column) { extend_tree(item, column); },
+                QStringLiteral("a click on a subject category")));
+    connect(pushButtonReload, &QPushButton::clicked, this,
+            ExceptionHandler::guarded([this] { try_populate_tree(); }));
+}
+
+WidgetPlosTree::~WidgetPlosTree() = default;
+
+QJsonArray WidgetPlosTree::fetch(const QString &url) const
+{
+    const BusyCursor busy;
+    const net::HttpResponse reply = http.get(url);
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(reply.body, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray()) {
+        fail(QStringLiteral("The taxonomy service did not answer with a JSON list (status %1)")
+                 .arg(reply.status));
+    }
+    return document.array();
+}
+
+QJsonArray WidgetPlosTree::get_taxonomy_plaintext() const
+{
+    return fetch(journal_url + QStringLiteral("/plosone/taxonomy/?"));
+}
+
+QJsonArray WidgetPlosTree::get_categories_plaintext(const QString &category) const
+{
+    // Encoded so that blanks, "&" and "#" in a subject path survive as the value of c.
+    return fetch(journal_url + QStringLiteral("/plosone/taxonomy/?c=") +
+                 PlosSearch::percent_encode(category));
+}
+
+void WidgetPlosTree::populate_tree()
+{
+    add_children(tree->invisibleRootItem(), get_taxonomy_plaintext());
+}
+
+bool WidgetPlosTree::try_populate_tree()
+{
+    const bool loaded = ExceptionHandler::guard([this] { populate_tree(); },
+                                                QStringLiteral("loading the PLOS ONE categories"));
+    labelLoadFailure->setVisible(!loaded);
+    pushButtonReload->setVisible(!loaded);
+    return loaded;
+}
+
+bool WidgetPlosTree::isAllEntry(const QTreeWidgetItem *item)
+{
+    static const QRegularExpression pattern(QStringLiteral("^All \\(\\d+\\)$"));
+    return pattern.match(item->text(0)).hasMatch();
+}
+
+int WidgetPlosTree::articleCount(const QTreeWidgetItem *item)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\((\\d+)\\)$"));
+    const QRegularExpressionMatch match = pattern.match(item->text(0));
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+void WidgetPlosTree::add_children(QTreeWidgetItem *parent, const QJsonArray &values)
+{
+    parent->setFlags(parent->flags() | Qt::ItemIsAutoTristate | Qt::ItemIsUserCheckable);
+    for (const QJsonValue &value : values) {
+        const QJsonObject entry = value.toObject();
+        const QJsonValue subjectValue = entry.value(QStringLiteral("subject"));
+        const QJsonValue countValue = entry.value(QStringLiteral("articleCount"));
+        if (!subjectValue.isString() || !countValue.isDouble()) {
+            fail(QStringLiteral("A taxonomy entry lacks its subject or its article count"));
+        }
+        const QString subject = subjectValue.toString();
+        const int count = countValue.toInt();
+        if (generated_categories.contains(subject)) {
+            continue;
+        }
+        auto *item = new QTreeWidgetItem(parent);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        const bool root = lastComponent(subject) == QStringLiteral("ROOT");
+        item->setText(0, displayText(root ? kTopLevelAll : lastComponent(subject), count));
+        item->setText(kPathColumn, root ? kTopLevelAll : subject);
+        generated_categories.insert(subject, count);
+        item->setCheckState(0, Qt::Unchecked);
+        item->setExpanded(true);
+        if (root) {
+            parent->insertChild(0, parent->takeChild(parent->indexOfChild(item)));
+            item->setExpanded(true);
+        }
+    }
+    if (parent == tree->invisibleRootItem() || isAllEntry(parent)) {
+        return;
+    }
+    parent->setExpanded(true); // the new level shows at once
+    const QString key = parent->text(kPathColumn) + kAllSuffix;
+    if (generated_categories.contains(key)) {
+        return;
+    }
+    const int count = generated_categories.value(parent->text(kPathColumn));
+    auto *all = new QTreeWidgetItem;
+    all->setFlags(all->flags() | Qt::ItemIsUserCheckable);
+    all->setText(0, displayText(kTopLevelAll, count));
+    all->setText(kPathColumn, key);
+    all->setCheckState(0, Qt::Unchecked);
+    generated_categories.insert(key, count);
+    parent->insertChild(0, all);
+}
+
+void WidgetPlosTree::extend_tree(QTreeWidgetItem *item, int /*column*/)
+{
+    if (!isAllEntry(item)) {
+        add_children(item, get_categories_plaintext(item->text(kPathColumn)));
+    }
+    set_checkbox_states(item);
+    const int count = get_active_children().second;
+    labelSelected->setText(count > 0 ? QStringLiteral("(%1)").arg(count) : QString());
+    const auto [paths, total] = get_active_children();
+    emit signal_active_paths(paths);
+    emit signal_active_count(total);
+}
+
+void WidgetPlosTree::set_checkbox_states(QTreeWidgetItem *item)
+{
+    if (!isAllEntry(item)) {
+        return;
+    }
+    QTreeWidgetItem *level = item->parent() ? item->parent() : tree->invisibleRootItem();
+    const Qt::CheckState state = item->checkState(0);
+    for (int i = 0; i < level->childCount(); ++i) {
+        level->child(i)->setCheckState(0, state);
+    }
+    if (state != Qt::Unchecked) {
+        return;
+    }
+    QTreeWidgetItem *above = level->parent() ? level->parent() : tree->invisibleRootItem();
+    for (int i = 0; i < above->childCount(); ++i) {
+        if (isAllEntry(above->child(i))) {
+            above->child(i)->setCheckState(0, Qt::Unchecked);
+        }
+    }
+}
+
+QPair<QStringList, int> WidgetPlosTree::get_active_children(QTreeWidgetItem *parent) const
+{
+    const QTreeWidgetItem *level = parent ? parent : tree->invisibleRootItem();
+    QStringList paths;
+    int count = 0;
+    bool levelCounted = false; // an All entry has counted the whole level
+    for (int i = 0; i < level->childCount(); ++i) {
+        QTreeWidgetItem *child = level->child(i);
+        const QString path = child->text(kPathColumn);
+        switch (child->checkState(0)) {
+        case Qt::Unchecked:
+            break;
+        case Qt::PartiallyChecked: {
+            const auto [below, belowCount] = get_active_children(child);
+            paths += below;
+            count += belowCount;
+            break;
+        }
+        case Qt::Checked:
+            if (path == kTopLevelAll) {
+                levelCounted = true;
+                count += articleCount(child);
+            } else if (isAllEntry(child) && path.endsWith(kAllSuffix)) {
+                // An opened category's All entry stands for its category.
+                paths.append(path.chopped(kAllSuffix.size()));
+                count += levelCounted ? 0 : articleCount(child);
+                levelCounted = true;
+            } else {
+                paths.append(path);
+                count += levelCounted ? 0 : articleCount(child);
+            }
+            break;
+        }
+    }
+    return {paths, count};
+}

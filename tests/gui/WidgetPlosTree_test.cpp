@@ -1,0 +1,325 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "GuiTestMain.h"
+#include "PlosTestService.h"
+#include "ReportRecorder.h"
+#include "WidgetPlosTree.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <algorithm>
+
+namespace {
+
+// The taxonomy of the worked example: ROOT is not the first entry.
+const char kTopLevel[] = R"([{"subject":"/Chemistry","articleCount":300},)"
+                         R"({"subject":"ROOT","articleCount":1000},)"
+                         R"({"subject":"/Physics","articleCount":500}])";
+const char kPhysics[] = R"([{"subject":"/Physics/Optics","articleCount":200},)"
+                        R"({"subject":"/Physics/Acoustics","articleCount":100}])";
+
+QStringList texts(const QTreeWidgetItem *parent)
+{
+    QStringList all;
+    for (int i = 0; i < parent->childCount(); ++i) {
+        all << parent->child(i)->text(0);
+    }
+    return all;
+}
+
+} // namespace
+
+class WidgetPlosTreeTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void worked_example_by_clicks();
+    void reopening_and_all_entries_ask_nothing_new();
+    void keyboard_tick_spreads_nothing();
+    void ticking_an_unopened_category_opens_it_unticked();
+    void counts_names_and_encoded_paths();
+    void opened_all_entry_stands_for_its_category();
+    void failed_fetch_during_a_click();
+    void start_up_failure_and_reload();
+
+private:
+    QTreeWidgetItem *item(const QStringList &path) const;
+    int taxonomyRequests() const;
+    void clickBox(QTreeWidgetItem *target);
+    void clickText(QTreeWidgetItem *target);
+    QRect part(QTreeWidgetItem *target, QStyle::SubElement element) const;
+
+    testservice::PlosTestService service;
+    PlosConfig config;
+    std::unique_ptr<WidgetPlosTree> tree;
+};
+
+void WidgetPlosTreeTest::initTestCase()
+{
+    service.start();
+    config.journal_url = QString::fromStdString(service.baseUrl());
+    config.timeout = std::chrono::seconds(20);
+}
+
+void WidgetPlosTreeTest::init()
+{
+    service.setTaxonomyReply("", kTopLevel);
+    service.setTaxonomyReply("/Physics", kPhysics);
+    service.setTaxonomyReply("/Chemistry", "[]");
+    tree = std::make_unique<WidgetPlosTree>(config);
+    tree->resize(400, 600);
+    tree->show();
+    QVERIFY(QTest::qWaitForWindowExposed(tree.get()));
+}
+
+void WidgetPlosTreeTest::cleanup()
+{
+    tree.reset();
+    service.clearRequests();
+}
+
+QTreeWidgetItem *WidgetPlosTreeTest::item(const QStringList &path) const
+{
+    QTreeWidgetItem *at = tree->tree->invisibleRootItem();
+    for (const QString &text : path) {
+        QTreeWidgetItem *next = nullptr;
+        for (int i = 0; i < at->childCount(); ++i) {
+            if (at->child(i)->text(0) == text) {
+                next = at->child(i);
+            }
+        }
+        if (!next) {
+            return nullptr;
+        }
+        at = next;
+    }
+    return at;
+}
+
+int WidgetPlosTreeTest::taxonomyRequests() const
+{
+    const std::vector<std::string> all = service.requests();
+    return static_cast<int>(std::count_if(all.begin(), all.end(), [](const std::string &target) {
+        return target.rfind("/plosone/taxonomy/", 0) == 0;
+    }));
+}
+
+QRect WidgetPlosTreeTest::part(QTreeWidgetItem *target, QStyle::SubElement element) const
+{
+    QStyleOptionViewItem option;
+    option.initFrom(tree->tree->viewport());
+    option.rect = tree->tree->visualItemRect(target);
+    option.features |= QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    option.text = target->text(0);
+    option.checkState = target->checkState(0);
+    return tree->tree->style()->subElementRect(element, &option, tree->tree);
+}
+
+void WidgetPlosTreeTest::clickBox(QTreeWidgetItem *target)
+{
+    QVERIFY(target);
+    tree->tree->scrollToItem(target);
+    const Qt::CheckState before = target->checkState(0);
+    QTest::mouseClick(tree->tree->viewport(), Qt::LeftButton, {},
+                      part(target, QStyle::SE_ItemViewItemCheckIndicator).center());
+    // The box toggled before the click was reported (or the click opened
+    // the item, whose new children then decide its state).
+    QVERIFY(target->checkState(0) != before || target->childCount() > 0);
+}
+
+void WidgetPlosTreeTest::clickText(QTreeWidgetItem *target)
+{
+    QVERIFY(target);
+    tree->tree->scrollToItem(target);
+    QTest::mouseClick(tree->tree->viewport(), Qt::LeftButton, {},
+                      part(target, QStyle::SE_ItemViewItemText).center());
+}
+
+void WidgetPlosTreeTest::worked_example_by_clicks()
+{
+    QSignalSpy paths(tree.get(), &WidgetPlosTree::signal_active_paths);
+    QSignalSpy counts(tree.get(), &WidgetPlosTree::signal_active_count);
+    tree->populate_tree();
+    QCOMPARE(tree->tree->headerItem()->text(0), QStringLiteral("Root"));
+    QCOMPARE(texts(tree->tree->invisibleRootItem()),
+             (QStringList{"All (1000)", "Chemistry (300)", "Physics (500)"}));
+    QCOMPARE(item({"All (1000)"})->text(1), QStringLiteral("All"));
+    QCOMPARE(item({"Physics (500)"})->text(1), QStringLiteral("/Physics"));
+
+    // 1: the text of Physics opens it.
+    clickText(item({"Physics (500)"}));
+    QCOMPARE(texts(item({"Physics (500)"})),
+             (QStringList{"All (500)", "Optics (200)", "Acoustics (100)"}));
+    QCOMPARE(item({"Physics (500)", "All (500)"})->text(1), QStringLiteral("/Physics_all"));
+    QCOMPARE(item({"Physics (500)"})->checkState(0), Qt::Unchecked);
+    QCOMPARE(paths.last().first().toStringList(), QStringList());
+    QCOMPARE(counts.last().first().toInt(), 0);
+    QCOMPARE(tree->labelSelected->text(), QString());
+
+    // 2: its All entry ticks its level, and Physics reads ticked.
+    clickBox(item({"Physics (500)", "All (500)"}));
+    QCOMPARE(item({"Physics (500)", "Optics (200)"})->checkState(0), Qt::Checked);
+    QCOMPARE(item({"Physics (500)", "Acoustics (100)"})->checkState(0), Qt::Checked);
+    QCOMPARE(item({"Physics (500)"})->checkState(0), Qt::Checked);
+    QCOMPARE(paths.last().first().toStringList(), QStringList{"/Physics"});
+    QCOMPARE(counts.last().first().toInt(), 500);
+    QCOMPARE(tree->labelSelected->text(), QStringLiteral("(500)"));
+
+    // 3: the top-level All entry ticks everything.
+    clickBox(item({"All (1000)"}));
+    QCOMPARE(item({"Chemistry (300)"})->checkState(0), Qt::Checked);
+    QCOMPARE(paths.last().first().toStringList(), (QStringList{"/Chemistry", "/Physics"}));
+    QCOMPARE(counts.last().first().toInt(), 1000);
+
+    // 4: unticking Chemistry opens it; its empty reply leaves it its All entry.
+    clickBox(item({"Chemistry (300)"}));
+    QCOMPARE(texts(item({"Chemistry (300)"})), QStringList{"All (300)"});
+    QCOMPARE(item({"Chemistry (300)"})->checkState(0), Qt::Unchecked);
+    QCOMPARE(item({"All (1000)"})->checkState(0), Qt::Checked);
+    QCOMPARE(item({"Physics (500)", "Optics (200)"})->checkState(0), Qt::Checked);
+    QCOMPARE(paths.last().first().toStringList(), QStringList{"/Physics"});
+    QCOMPARE(counts.last().first().toInt(), 1000);
+    QCOMPARE(tree->labelSelected->text(), QStringLiteral("(1000)"));
+
+    // 5: unticking Physics' All entry unticks its level and the one above.
+    clickBox(item({"Physics (500)", "All (500)"}));
+    QCOMPARE(item({"Physics (500)", "Optics (200)"})->checkState(0), Qt::Unchecked);
+    QCOMPARE(item({"Physics (500)"})->checkState(0), Qt::Unchecked);
+    QCOMPARE(item({"All (1000)"})->checkState(0), Qt::Unchecked);
+    QCOMPARE(paths.last().first().toStringList(), QStringList());
+    QCOMPARE(counts.last().first().toInt(), 0);
+    QCOMPARE(tree->labelSelected->text(), QString());
+    QCOMPARE(paths.size(), 5);
+    QCOMPARE(counts.size(), 5);
+}
+
+void WidgetPlosTreeTest::reopening_and_all_entries_ask_nothing_new()
+{
+    tree->populate_tree();
+    clickText(item({"Physics (500)"}));
+    const int asked = taxonomyRequests();
+    clickText(item({"Physics (500)"}));
+    QCOMPARE(taxonomyRequests(), asked + 1); // asks again, adds nothing
+    QCOMPARE(item({"Physics (500)"})->childCount(), 3);
+    clickText(item({"Physics (500)", "All (500)"}));
+    clickBox(item({"All (1000)"}));
+    QCOMPARE(taxonomyRequests(), asked + 1);
+    // Only the top-level All entry makes the level's count; its categories add paths.
+    QCOMPARE(tree->get_active_children(), qMakePair(QStringList{"/Chemistry", "/Physics"}, 1000));
+}
+
+void WidgetPlosTreeTest::keyboard_tick_spreads_nothing()
+{
+    tree->populate_tree();
+    QSignalSpy paths(tree.get(), &WidgetPlosTree::signal_active_paths);
+    QTreeWidgetItem *all = item({"All (1000)"});
+    tree->tree->setCurrentItem(all);
+    tree->tree->setFocus();
+    QTest::keyClick(tree->tree, Qt::Key_Space);
+    QCOMPARE(all->checkState(0), Qt::Checked);
+    QCOMPARE(item({"Physics (500)"})->checkState(0), Qt::Unchecked);
+    QCOMPARE(tree->labelSelected->text(), QString());
+    QCOMPARE(paths.size(), 0);
+}
+
+void WidgetPlosTreeTest::ticking_an_unopened_category_opens_it_unticked()
+{
+    tree->populate_tree();
+    clickBox(item({"Physics (500)"}));
+    QCOMPARE(item({"Physics (500)"})->childCount(), 3);
+    QCOMPARE(item({"Physics (500)"})->checkState(0), Qt::Unchecked);
+    QCOMPARE(tree->get_active_children().first, QStringList());
+    clickBox(item({"Physics (500)"}));
+    QCOMPARE(item({"Physics (500)", "Acoustics (100)"})->checkState(0), Qt::Checked);
+    QCOMPARE(tree->get_active_children(), qMakePair(QStringList{"/Physics"}, 500));
+    // Opening a ticked category by its text unticks it again: new children
+    // arrive unticked. Its parent reads partially ticked.
+    clickText(item({"Physics (500)", "Optics (200)"}));
+    QCOMPARE(item({"Physics (500)", "Optics (200)"})->checkState(0), Qt::Unchecked);
+    QCOMPARE(item({"Physics (500)"})->checkState(0), Qt::PartiallyChecked);
+    QCOMPARE(item({"Physics (500)", "All (500)"})->checkState(0), Qt::Checked);
+}
+
+void WidgetPlosTreeTest::counts_names_and_encoded_paths()
+{
+    service.setTaxonomyReply("", R"([{"subject":"/Studies 2","articleCount":1234},)"
+                                 R"({"subject":"/Allergies","articleCount":7},)"
+                                 R"({"subject":"/Arts & crafts","articleCount":3},)"
+                                 R"({"subject":"ROOT","articleCount":1244}])");
+    service.setTaxonomyReply("/Allergies", R"([{"subject":"/Allergies/Pollen","articleCount":5}])");
+    service.setTaxonomyReply("/Arts & crafts",
+                             R"([{"subject":"/Arts & crafts/Knots","articleCount":1}])");
+    tree->populate_tree();
+    QCOMPARE(WidgetPlosTree::articleCount(item({"Studies 2 (1234)"})), 1234);
+    QVERIFY(!WidgetPlosTree::isAllEntry(item({"Allergies (7)"})));
+    clickText(item({"Allergies (7)"}));
+    QCOMPARE(texts(item({"Allergies (7)"})), (QStringList{"All (7)", "Pollen (5)"}));
+    clickText(item({"Arts & crafts (3)"}));
+    QCOMPARE(texts(item({"Arts & crafts (3)"})), (QStringList{"All (3)", "Knots (1)"}));
+    const std::vector<std::string> sent = service.requests();
+    QVERIFY(std::find(sent.begin(), sent.end(), "/plosone/taxonomy/?c=/Arts%20%26%20crafts") !=
+            sent.end());
+    QVERIFY(std::find(sent.begin(), sent.end(), "/plosone/taxonomy/?") != sent.end());
+    clickBox(item({"Studies 2 (1234)"}));
+    QCOMPARE(tree->labelSelected->text(), QString()); // it opened, unticked
+}
+
+void WidgetPlosTreeTest::opened_all_entry_stands_for_its_category()
+{
+    tree->populate_tree();
+    clickText(item({"Physics (500)"}));
+    clickBox(item({"Physics (500)", "All (500)"}));
+    clickBox(item({"Physics (500)", "Acoustics (100)"}));
+    QCOMPARE(item({"Physics (500)"})->checkState(0), Qt::PartiallyChecked);
+    // The category once, its count once; the ticked sub-category adds its path.
+    QCOMPARE(tree->get_active_children(),
+             qMakePair(QStringList{"/Physics", "/Physics/Optics"}, 500));
+}
+
+void WidgetPlosTreeTest::failed_fetch_during_a_click()
+{
+    tree->populate_tree();
+    service.setTaxonomyReply("/Physics", "<html>Service unavailable</html>");
+    const ReportRecorder recorder;
+    QSignalSpy paths(tree.get(), &WidgetPlosTree::signal_active_paths);
+    clickBox(item({"Physics (500)"}));
+    QCOMPARE(recorder.reports().size(), 1);
+    QVERIFY(recorder.reports().first().contains(QStringLiteral("JSON")));
+    QCOMPARE(paths.size(), 0);
+    QCOMPARE(item({"Physics (500)"})->childCount(), 0);
+    // The next click asks again.
+    service.setTaxonomyReply("/Physics", kPhysics);
+    clickText(item({"Physics (500)"}));
+    QCOMPARE(item({"Physics (500)"})->childCount(), 3);
+}
+
+void WidgetPlosTreeTest::start_up_failure_and_reload()
+{
+    service.setTaxonomyReply("", "<html>Down for maintenance</html>");
+    const ReportRecorder recorder;
+    QVERIFY(!tree->try_populate_tree());
+    QCOMPARE(recorder.reports().size(), 1);
+    QCOMPARE(tree->tree->topLevelItemCount(), 0);
+    QVERIFY(!tree->labelLoadFailure->isHidden());
+    QCOMPARE(tree->labelLoadFailure->text(),
+             QStringLiteral("The PLOS ONE categories could not be loaded. "));
+    QVERIFY(!tree->pushButtonReload->isHidden());
+
+    service.setTaxonomyReply("", kTopLevel);
+    tree->pushButtonReload->click();
+    QCOMPARE(tree->tree->topLevelItemCount(), 3);
+    QVERIFY(tree->labelLoadFailure->isHidden());
+    QVERIFY(tree->pushButtonReload->isHidden());
+    QCOMPARE(recorder.reports().size(), 1);
+}
+
+MORVANE_GUI_TEST_MAIN_NO_ICONS(WidgetPlosTreeTest)
+#include "WidgetPlosTree_test.moc"
