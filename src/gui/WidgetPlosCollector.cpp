@@ -70,6 +70,11 @@ void WidgetPlosCollector::setFolderChooser(FolderChooser chooser)
     chooseFolder = std::move(chooser);
 }
 
+void WidgetPlosCollector::setEngineSetup(std::function<void(PlosSearch &)> setup)
+{
+    engineSetup = std::move(setup);
+}
+
 void WidgetPlosCollector::setSleepTime(double seconds)
 {
     sleep_time = seconds;
@@ -257,6 +262,9 @@ void WidgetPlosCollector::start_work_thread()
     obj = std::make_unique<PlosSearch>(fields, query, paths, PlosSearch::SearchParameters(), folder,
                                        sleep_time, QStringLiteral("json"), limit, config);
     runFailure.reset();
+    if (engineSetup) {
+        engineSetup(*obj);
+    }
 
     connect(
         obj.get(), &PlosSearch::signal_total_hits, this,

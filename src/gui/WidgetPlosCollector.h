@@ -42,6 +42,9 @@ public:
     ~WidgetPlosCollector() override;
 
     void setFolderChooser(FolderChooser chooser);
+    // Applied to each run's engine before its thread starts (tests hold a
+    // run at its pauses with it).
+    void setEngineSetup(std::function<void(PlosSearch &)> setup);
     // Seconds a run pauses after each page (and half as long after an
     // article with downloads); 5 unless changed.
     void setSleepTime(double seconds);
@@ -87,6 +90,7 @@ private:
 
     const PlosConfig config;
     FolderChooser chooseFolder;
+    std::function<void(PlosSearch &)> engineSetup;
     double sleep_time = 5;
     std::optional<QString> runFailure;
 };

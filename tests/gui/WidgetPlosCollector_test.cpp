@@ -1,0 +1,490 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "GuiTestMain.h"
+#include "ModalAnswerer.h"
+#include "PlosSearch.h"
+#include "PlosTestService.h"
+#include "ReportRecorder.h"
+#include "WidgetPlosCollector.h"
+#include "WidgetPlosFields.h"
+#include "WidgetPlosQuery.h"
+#include "WidgetPlosResultsTable.h"
+#include "WidgetPlosTree.h"
+#include "WidgetTableWidgetCopyContents.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <condition_variable>
+#include <mutex>
+
+using testservice::PlosTestService;
+
+namespace {
+
+const QString kGenerated = QStringLiteral("(title:\"Generated\")");
+const QString kNoQuery = QStringLiteral("No query or PLOS ONE categories have been given. ");
+const QString kNotEmpty =
+    QStringLiteral("The project folder is not empty Do you want to continue? ");
+
+// Holds a run at its page pause until released: the pause a run takes after
+// a page, before it looks at its running flag again.
+class PauseGate
+{
+public:
+    void hold(std::chrono::milliseconds pause, std::chrono::milliseconds pagePause)
+    {
+        if (pause != pagePause) {
+            return;
+        }
+        std::unique_lock<std::mutex> guard(lock);
+        reached = true;
+        changed.notify_all();
+        changed.wait(guard, [this] { return released; });
+    }
+    bool isReached()
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        return reached;
+    }
+    void release()
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        released = true;
+        changed.notify_all();
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable changed;
+    bool reached = false;
+    bool released = false;
+};
+
+QList<int> columnValues(const WidgetTableWidgetCopyContents *table, int column)
+{
+    QList<int> values;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        values << table->item(row, column)->data(Qt::DisplayRole).toInt();
+    }
+    return values;
+}
+
+} // namespace
+
+class WidgetPlosCollectorTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void fields_panel_lists_keys_in_panel_order();
+    void tab_starts_idle_with_its_controls();
+    void limit_controls_and_folder_choice();
+    void refused_actions_warn_in_order_data();
+    void refused_actions_warn_in_order();
+    void find_hits_counts_without_asking();
+    void find_hits_failure_is_reported_and_shown();
+    void create_corpus_runs_to_the_end();
+    void limit_measures_against_the_total();
+    void stop_during_a_run_after_find_hits();
+    void failed_run_returns_to_idle();
+    void closing_the_tab_stops_a_run();
+
+private:
+    void makeTab(int generated = 250);
+    void waitForIdle();
+
+    std::unique_ptr<PlosTestService> service;
+    std::unique_ptr<QTemporaryDir> corpus;
+    std::unique_ptr<WidgetPlosCollector> tab;
+    PlosConfig config;
+};
+
+void WidgetPlosCollectorTest::initTestCase()
+{
+    qRegisterMetaType<StatusRow>();
+}
+
+void WidgetPlosCollectorTest::init()
+{
+    corpus = std::make_unique<QTemporaryDir>();
+    QVERIFY(corpus->isValid());
+}
+
+void WidgetPlosCollectorTest::cleanup()
+{
+    tab.reset();
+    service.reset();
+    corpus.reset();
+}
+
+void WidgetPlosCollectorTest::makeTab(int generated)
+{
+    service = std::make_unique<PlosTestService>(generated);
+    service->start();
+    config.search_url = QString::fromStdString(service->baseUrl());
+    config.journal_url = config.search_url;
+    config.api_key = QStringLiteral("secret-key-123");
+    config.timeout = std::chrono::seconds(30);
+    tab = std::make_unique<WidgetPlosCollector>(config);
+    tab->setSleepTime(0);
+    tab->setFolderChooser([this](QWidget *, const QString &, const QString &) {
+        return std::optional<QString>(corpus->path());
+    });
+    tab->choose_project_folder();
+    tab->resize(1200, 700);
+    tab->show();
+}
+
+void WidgetPlosCollectorTest::waitForIdle()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(tab->objThread && tab->objThread->isFinished() &&
+                                 tab->pushButtonStart->isEnabled(),
+                             120000);
+}
+
+void WidgetPlosCollectorTest::fields_panel_lists_keys_in_panel_order()
+{
+    WidgetPlosFields fields;
+    QCOMPARE(fields.field_widgets.size(), 17);
+    QCOMPARE(fields.get_required_fields(),
+             (QStringList{"title", "abstract", "abstract_primary_display"}));
+    QVERIFY(fields.field_widget(QStringLiteral("Materials && Methods")));
+    QVERIFY(fields.field_widget(QStringLiteral("Figure && Table Captions")));
+    for (const auto &field : fields.field_widgets) {
+        field.box->setChecked(false);
+    }
+    QCOMPARE(fields.get_required_fields(), QStringList());
+    fields.field_widget(QStringLiteral("PDF File"))->setChecked(true);
+    QCOMPARE(fields.get_required_fields(), QStringList{"pdf"});
+    fields.field_widget(QStringLiteral("Title"))->setChecked(true);
+    QCOMPARE(fields.get_required_fields(), (QStringList{"title", "pdf"}));
+    for (const auto &field : fields.field_widgets) {
+        field.box->setChecked(true);
+    }
+    QCOMPARE(fields.get_required_fields(),
+             (QStringList{"title", "author", "abstract", "abstract_primary_display", "introduction",
+                          "materials_and_methods", "results_and_discussion", "conclusions",
+                          "supporting_information", "author_affiliate", "figure_table_caption",
+                          "competing_interest", "financial_disclosure", "reference", "body",
+                          "everything", "auto", "pdf"}));
+    const QList<QLabel *> titles = fields.findChildren<QLabel *>();
+    QCOMPARE(titles.size(), 3);
+    for (const QLabel *title : titles) {
+        QVERIFY(title->font().bold());
+    }
+}
+
+void WidgetPlosCollectorTest::tab_starts_idle_with_its_controls()
+{
+    makeTab(0);
+    const WidgetPlosCollector fresh(config);
+    QCOMPARE(fresh.lineEditProjectPath->text(), QDir::homePath());
+    QVERIFY(fresh.lineEditProjectPath->isReadOnly());
+    QCOMPARE(fresh.lineEditProjectPath->cursorPosition(), 0);
+    QVERIFY(!fresh.checkBoxMaxHits->isChecked());
+    QCOMPARE(fresh.spinBoxMaxHits->value(), 100);
+    QCOMPARE(fresh.spinBoxMaxHits->maximum(), 99999);
+    QVERIFY(!fresh.spinBoxMaxHits->isEnabled());
+    QVERIFY(fresh.pushButtonStart->isEnabled());
+    QVERIFY(!fresh.pushButtonStop->isEnabled());
+    QCOMPARE(fresh.pushButtonSearch->text(), QStringLiteral("Find hits"));
+    QCOMPARE(fresh.pushButtonStart->text(), QStringLiteral("Create Corpus"));
+    for (const QPushButton *button : {fresh.pushButtonChooseProject, fresh.pushButtonSearch,
+                                      fresh.pushButtonStart, fresh.pushButtonStop}) {
+        QVERIFY(!button->icon().isNull());
+    }
+    // The category tree was filled from the journal site while the tab was built.
+    QCOMPARE(fresh.plosTree->tree->topLevelItemCount(), 4);
+    QCOMPARE(fresh.splitterLeftRight->widget(0), static_cast<QWidget *>(fresh.plosFields));
+    QCOMPARE(fresh.plosFields->sizePolicy().horizontalStretch(), 0);
+    QCOMPARE(fresh.plosTree->sizePolicy().horizontalStretch(), 1);
+    QCOMPARE(fresh.plosResultsTable->sizePolicy().horizontalStretch(), 1);
+
+    const WidgetPlosResultsTable *results = fresh.plosResultsTable;
+    QCOMPARE(results->labelHitCount->text(), QStringLiteral("0/0"));
+    QVERIFY(!results->progressBar->isTextVisible());
+    QCOMPARE(results->progressBar->maximumHeight(), 15);
+    QCOMPARE(results->table->columnCount(), 3);
+    QCOMPARE(results->table->horizontalHeaderItem(1)->text(), QStringLiteral("File ID"));
+    QVERIFY(results->table->horizontalHeader()->stretchLastSection());
+    QCOMPARE(results->table->editTriggers(), QAbstractItemView::NoEditTriggers);
+    bool credited = false;
+    for (const QLabel *label : results->findChildren<QLabel *>()) {
+        credited = credited || label->text() == QStringLiteral("Data Provided by PLOS");
+    }
+    QVERIFY(credited);
+}
+
+void WidgetPlosCollectorTest::limit_controls_and_folder_choice()
+{
+    makeTab(0);
+    tab->spinBoxMaxHits->setValue(0);
+    tab->checkBoxMaxHits->click();
+    QVERIFY(tab->spinBoxMaxHits->isEnabled());
+    tab->checkBoxMaxHits->click();
+    QVERIFY(!tab->spinBoxMaxHits->isEnabled());
+    QCOMPARE(tab->spinBoxMaxHits->value(), 0);
+
+    QStringList asked;
+    QWidget *askedParent = nullptr;
+    std::optional<QString> answer;
+    tab->setFolderChooser([&](QWidget *parent, const QString &title, const QString &start) {
+        asked << title << start;
+        askedParent = parent;
+        return answer;
+    });
+    tab->pushButtonChooseProject->click();
+    QCOMPARE(asked, (QStringList{"Choose Corpus Storage Folder", QDir::homePath()}));
+    QCOMPARE(askedParent, static_cast<QWidget *>(tab.get()));
+    QCOMPARE(tab->lineEditProjectPath->text(), corpus->path()); // cancelled: unchanged
+    answer = QStringLiteral("/tmp");
+    tab->pushButtonChooseProject->click();
+    QCOMPARE(asked.last(), QDir::homePath()); // always opens at home
+    QCOMPARE(tab->lineEditProjectPath->text(), QStringLiteral("/tmp"));
+    QCOMPARE(tab->lineEditProjectPath->cursorPosition(), 0);
+}
+
+void WidgetPlosCollectorTest::refused_actions_warn_in_order_data()
+{
+    QTest::addColumn<bool>("create");        // Create Corpus, else Find hits
+    QTest::addColumn<bool>("nonEmpty");      // the corpus folder holds a file
+    QTest::addColumn<QString>("query");      // typed into the viewer line
+    QTest::addColumn<bool>("noFields");      // every field unticked
+    QTest::addColumn<QList<int>>("answers"); // to the boxes, in order
+    QTest::addColumn<QStringList>("messages");
+
+    const QString noFieldsFind = QStringLiteral("No fields have been selected for collection. ");
+    const QString noFieldsCreate =
+        QStringLiteral("No research paper sections have been selected for collection. ");
+    const QList<int> none;
+    QTest::newRow("find, no fields")
+        << false << true << kGenerated << true << none << QStringList{noFieldsFind};
+    QTest::newRow("find, blank query")
+        << false << false << "  " << false << none << QStringList{kNoQuery};
+    QTest::newRow("create, no fields, folder question first")
+        << true << true << kGenerated << true << QList<int>{QMessageBox::Yes}
+        << QStringList{kNotEmpty, noFieldsCreate};
+    QTest::newRow("create, answered No")
+        << true << true << "" << true << QList<int>{QMessageBox::No} << QStringList{kNotEmpty};
+    QTest::newRow("create, blank query")
+        << true << false << " \t " << false << none << QStringList{kNoQuery};
+}
+
+void WidgetPlosCollectorTest::refused_actions_warn_in_order()
+{
+    QFETCH(bool, create);
+    QFETCH(bool, nonEmpty);
+    QFETCH(QString, query);
+    QFETCH(bool, noFields);
+    QFETCH(QList<int>, answers);
+    QFETCH(QStringList, messages);
+
+    makeTab(3);
+    if (nonEmpty) {
+        QFile file(corpus->filePath(QStringLiteral(".hidden")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    tab->plosQueryWindow->lineEditQueryViewer->setText(query);
+    if (noFields) {
+        for (const auto &field : tab->plosFields->field_widgets) {
+            field.box->setChecked(false);
+        }
+    }
+    service->clearRequests();
+    QList<QMessageBox::StandardButton> script;
+    for (const int answer : answers) {
+        script << static_cast<QMessageBox::StandardButton>(answer);
+    }
+    const ModalAnswerer answerer(script);
+    (create ? tab->pushButtonStart : tab->pushButtonSearch)->click();
+
+    QStringList shown;
+    for (const auto &box : answerer.seen) {
+        QCOMPARE(box.title, QStringLiteral("Warning"));
+        QCOMPARE(box.icon, QMessageBox::Warning);
+        shown << box.text;
+    }
+    QCOMPARE(shown, messages);
+    QVERIFY(service->requests().empty());
+    QVERIFY(!tab->objThread);
+    QVERIFY(tab->pushButtonStart->isEnabled());
+}
+
+void WidgetPlosCollectorTest::find_hits_counts_without_asking()
+{
+    makeTab(250);
+    QFile file(corpus->filePath(QStringLiteral("kept.txt")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    tab->plosResultsTable->table->addDictTuples({{7, QStringLiteral("old"), QStringLiteral("x")}});
+    tab->plosQueryWindow->lineEditQueryViewer->setText(kGenerated);
+    const ModalAnswerer answerer;
+    tab->pushButtonSearch->click();
+    QVERIFY(answerer.seen.isEmpty());
+    QCOMPARE(tab->plosResultsTable->labelHitCount->text(), QStringLiteral("0/250"));
+    QCOMPARE(tab->plosResultsTable->progressBar->value(), 0);
+    QCOMPARE(tab->plosResultsTable->table->rowCount(), 0);
+    // Categories without a query go ahead too.
+    tab->plosQueryWindow->lineEditQueryViewer->clear();
+    tab->plosTree->tree->topLevelItem(1)->setCheckState(0, Qt::Checked);
+    tab->pushButtonSearch->click();
+    QVERIFY(answerer.seen.isEmpty());
+    QVERIFY(tab->plosResultsTable->labelHitCount->text().startsWith(QStringLiteral("0/")));
+}
+
+void WidgetPlosCollectorTest::find_hits_failure_is_reported_and_shown()
+{
+    makeTab(5);
+    tab->plosQueryWindow->lineEditQueryViewer->setText(kGenerated);
+    tab->plosResultsTable->labelHitCount->setText(QStringLiteral("3/9"));
+    service->failSearch(testservice::SearchFailure::NotJson);
+    const ReportRecorder recorder;
+    const ModalAnswerer answerer;
+    tab->pushButtonSearch->click();
+    QCOMPARE(recorder.reports().size(), 1);
+    QCOMPARE(answerer.seen.size(), 1);
+    QVERIFY(answerer.seen.first().text.startsWith(
+        QStringLiteral("The number of hits could not be found: ")));
+    QVERIFY(!answerer.seen.first().text.contains(config.api_key));
+    QCOMPARE(tab->plosResultsTable->labelHitCount->text(), QStringLiteral("0/0"));
+}
+
+void WidgetPlosCollectorTest::create_corpus_runs_to_the_end()
+{
+    makeTab(250);
+    tab->plosQueryWindow->lineEditQueryViewer->setText(kGenerated);
+    QSignalSpy progress(tab->plosResultsTable->progressBar, &QProgressBar::valueChanged);
+    const ModalAnswerer answerer;
+    tab->pushButtonStart->click();
+    QVERIFY(!tab->pushButtonStart->isEnabled());
+    QVERIFY(tab->pushButtonStop->isEnabled());
+    QVERIFY(tab->pushButtonStop->hasFocus() || !QApplication::focusWidget());
+    waitForIdle();
+
+    QCOMPARE(tab->plosResultsTable->labelHitCount->text(), QStringLiteral("250/250"));
+    QCOMPARE(tab->plosResultsTable->progressBar->value(), 100);
+    QList<int> values;
+    for (const auto &change : progress) {
+        values << change.first().toInt();
+    }
+    // done / total * 100, truncated: 2 of 250 is still 0, 249 of 250 is 99.
+    QList<int> steps;
+    for (int done = 1; done <= 250; ++done) {
+        const int percent = static_cast<int>(done / 250.0 * 100);
+        if (percent != (steps.isEmpty() ? 0 : steps.last())) {
+            steps << percent;
+        }
+    }
+    QCOMPARE(values, steps);
+    QList<int> expected;
+    for (int i = 1; i <= 250; ++i) {
+        expected << i;
+    }
+    QCOMPARE(columnValues(tab->plosResultsTable->table, 0), expected);
+    QCOMPARE(tab->plosResultsTable->table->item(0, 1)->text(),
+             QStringLiteral("_10_1371_journal_pone_1000001"));
+    QCOMPARE(tab->plosResultsTable->table->item(0, 2)->text(), QStringLiteral("created"));
+    QCOMPARE(QDir(corpus->filePath(QStringLiteral("title"))).entryList(QDir::Files).size(), 250);
+    QTRY_COMPARE(answerer.seen.size(), 1);
+    QCOMPARE(answerer.seen.first().title, QStringLiteral("Information"));
+    QCOMPARE(answerer.seen.first().text, QStringLiteral("Finished collection. "));
+    QVERIFY(!tab->pushButtonStop->isEnabled());
+}
+
+void WidgetPlosCollectorTest::limit_measures_against_the_total()
+{
+    makeTab(250);
+    tab->plosQueryWindow->lineEditQueryViewer->setText(kGenerated);
+    tab->checkBoxMaxHits->click();
+    tab->spinBoxMaxHits->setValue(100);
+    const ModalAnswerer answerer;
+    tab->pushButtonStart->click();
+    waitForIdle();
+    QCOMPARE(tab->plosResultsTable->labelHitCount->text(), QStringLiteral("100/250"));
+    QCOMPARE(tab->plosResultsTable->progressBar->value(), 40);
+    QCOMPARE(tab->plosResultsTable->table->rowCount(), 100);
+}
+
+void WidgetPlosCollectorTest::stop_during_a_run_after_find_hits()
+{
+    makeTab(250);
+    PauseGate gate;
+    tab->setSleepTime(1);
+    tab->setEngineSetup([&gate](PlosSearch &engine) {
+        engine.setSleeper([&gate](std::chrono::milliseconds pause) {
+            gate.hold(pause, std::chrono::milliseconds(1000));
+        });
+    });
+    tab->plosQueryWindow->lineEditQueryViewer->setText(kGenerated);
+    const ModalAnswerer answerer;
+    tab->pushButtonStart->click();
+    QTRY_VERIFY_WITH_TIMEOUT(gate.isReached(), 60000);
+    // The run rests after its first page: a hit count in between resets the
+    // panel, then Stop ends the run before its next page.
+    tab->pushButtonSearch->click();
+    QCOMPARE(tab->plosResultsTable->labelHitCount->text(), QStringLiteral("0/250"));
+    tab->pushButtonStop->click();
+    gate.release();
+    waitForIdle();
+    QTRY_COMPARE(answerer.seen.size(), 1);
+    QCOMPARE(answerer.seen.first().text, QStringLiteral("Finished collection. "));
+    QCOMPARE(QDir(corpus->filePath(QStringLiteral("title"))).entryList(QDir::Files).size(), 100);
+    QVERIFY(tab->pushButtonStart->isEnabled());
+    QVERIFY(!tab->pushButtonStop->isEnabled());
+}
+
+void WidgetPlosCollectorTest::failed_run_returns_to_idle()
+{
+    makeTab(250);
+    tab->plosQueryWindow->lineEditQueryViewer->setText(kGenerated);
+    // The count and the first page arrive; the second page is not JSON.
+    service->failSearch(testservice::SearchFailure::NotJson, 2);
+    const ReportRecorder recorder;
+    const ModalAnswerer answerer;
+    tab->pushButtonStart->click();
+    waitForIdle();
+    QTRY_COMPARE(answerer.seen.size(), 1);
+    QCOMPARE(answerer.seen.first().title, QStringLiteral("Warning"));
+    QVERIFY(answerer.seen.first().text.startsWith(
+        QStringLiteral("The collection ended with an error: ")));
+    QVERIFY(!answerer.seen.first().text.contains(config.api_key));
+    QCOMPARE(recorder.reports().size(), 1);
+    QCOMPARE(tab->plosResultsTable->table->rowCount(), 100);
+    QCOMPARE(QDir(corpus->filePath(QStringLiteral("title"))).entryList(QDir::Files).size(), 100);
+    QVERIFY(!tab->pushButtonStop->isEnabled());
+}
+
+void WidgetPlosCollectorTest::closing_the_tab_stops_a_run()
+{
+    makeTab(250);
+    PauseGate gate;
+    tab->setSleepTime(1);
+    tab->setEngineSetup([&gate](PlosSearch &engine) {
+        engine.setSleeper([&gate](std::chrono::milliseconds pause) {
+            gate.hold(pause, std::chrono::milliseconds(1000));
+        });
+    });
+    tab->plosQueryWindow->lineEditQueryViewer->setText(kGenerated);
+    tab->pushButtonStart->click();
+    QTRY_VERIFY_WITH_TIMEOUT(gate.isReached(), 60000);
+    QThread *thread = tab->objThread.get();
+    QVERIFY(thread->isRunning());
+    gate.release();
+    tab.reset(); // asks the run to stop and waits for it
+    QCOMPARE(QDir(corpus->filePath(QStringLiteral("title"))).entryList(QDir::Files).size(), 100);
+}
+
+MORVANE_GUI_TEST_MAIN(WidgetPlosCollectorTest)
+#include "WidgetPlosCollector_test.moc"
