@@ -99,7 +99,7 @@ PlosSearch::PlosSearch(QStringList fields, QString query, QStringList subjectPat
     , max_hits(limit)
     , config(settings)
     , http(settings.timeout)
-    , sleeper([](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); })
+    , sleeper([this](std::chrono::milliseconds d) { sleepUnlessStopped(d); })
 {
     if (!(sleep_time >= 0) || !std::isfinite(sleep_time)) {
         throw std::invalid_argument("The pause between requests must be zero or more seconds");
@@ -316,7 +316,22 @@ void PlosSearch::pause(double seconds) const
 
 void PlosSearch::stop_running()
 {
+    stop_requested = true;
     still_running = false;
+}
+
+void PlosSearch::sleepUnlessStopped(std::chrono::milliseconds pause) const
+{
+    // In short slices, so that Stop does not wait out a whole pause.
+    constexpr std::chrono::milliseconds slice(50);
+    const auto end = std::chrono::steady_clock::now() + pause;
+    while (!stop_requested) {
+        const auto left = end - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero()) {
+            break;
+        }
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, slice));
+    }
 }
 
 void PlosSearch::main()
@@ -343,6 +358,7 @@ void PlosSearch::write_article(const QJsonObject &doc, const QString &clean_id)
 
 void PlosSearch::run()
 {
+    stop_requested = false;
     still_running = true;
     for (const QString &key : req_fields) {
         makeFolder(base_name, key);

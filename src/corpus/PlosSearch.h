@@ -33,7 +33,8 @@ class PlosSearch : public QObject
 public:
     // Extra key:value terms of a query, in order.
     using SearchParameters = QList<QPair<QString, QString>>;
-    // Blocks the calling thread; replaced in tests so that pauses are only recorded.
+    // Blocks the calling thread; replaced in tests so that pauses are only
+    // recorded. The default one ends early when the run is asked to stop.
     using Sleeper = std::function<void(std::chrono::milliseconds)>;
 
     // `sleep_time` is in seconds. Throws std::invalid_argument for a field key
@@ -103,9 +104,13 @@ private:
     net::HttpResponse get_article_file(const QString &doc_id, const char *type) const;
     void pause(double seconds) const;
     void space_search_requests();
+    void sleepUnlessStopped(std::chrono::milliseconds pause) const;
 
     const PlosConfig config;
     const net::HttpClient http;
     Sleeper sleeper;
     std::optional<std::chrono::steady_clock::time_point> last_search;
+    // Set by stop_running, cleared when a run begins: the pauses of a run
+    // that is asked to stop end early.
+    std::atomic<bool> stop_requested{false};
 };

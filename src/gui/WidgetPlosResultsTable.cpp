@@ -43,6 +43,7 @@ WidgetPlosResultsTable::WidgetPlosResultsTable(QWidget *parent) : QWidget(parent
     table->sortByColumn(0, Qt::AscendingOrder);
     table->resizeColumnsToContents();
     table->horizontalHeader()->setStretchLastSection(true);
+    table->verticalHeader()->hide(); // the Index column numbers the rows
     layout->addWidget(table);
 
     // PLOS asks the applications that show results from its API to say so.

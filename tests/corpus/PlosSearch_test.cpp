@@ -126,6 +126,7 @@ private slots:
     void rerun_replaces_only_what_it_collects_again();
     void stop_during_second_of_five_pages();
     void stop_before_main_has_no_effect();
+    void stop_cuts_a_long_pause_short();
     void failed_run_reports_once_and_thread_finishes();
     void run_failures_data();
     void run_failures();
@@ -562,6 +563,30 @@ void PlosSearchTest::stop_before_main_has_no_effect()
     e->main();
     QCOMPARE(trace.events.size(), 8);
     QCOMPARE(trace.events.back(), QStringLiteral("finished"));
+}
+
+void PlosSearchTest::stop_cuts_a_long_pause_short()
+{
+    PlosTestService service(250);
+    service.start();
+    QTemporaryDir corpus;
+    PlosConfig config;
+    config.search_url = QString::fromStdString(service.baseUrl());
+    config.journal_url = config.search_url;
+    // Ten-minute pauses with the engine's own sleeper: a stop during the
+    // first one must end the run long before it would have run out.
+    PlosSearch e(QStringList{"title"}, kGenerated, {}, {}, corpus.path(), 600,
+                 QStringLiteral("json"), std::nullopt, config);
+    QObject::connect(&e, &PlosSearch::signal_total_hits, &e, [&e](int written, int) {
+        if (written == 0) {
+            e.stop_running();
+        }
+    });
+    bool finished = false;
+    QObject::connect(&e, &PlosSearch::signal_finished, &e, [&finished] { finished = true; });
+    e.main();
+    QVERIFY(finished);
+    QVERIFY(pages(service).size() <= 1);
 }
 
 void PlosSearchTest::failed_run_reports_once_and_thread_finishes()
