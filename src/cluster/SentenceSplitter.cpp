@@ -66,12 +66,6 @@ SentenceSplitter::SentenceSplitter(const QStringList &list) : abbreviations(list
     std::unique_ptr<icu::FilteredBreakIteratorBuilder> builder(
         icu::FilteredBreakIteratorBuilder::createInstance(english, status));
     check(status, "load ICU's English abbreviations");
-    for (const QString &abbreviation : list) {
-        const icu::UnicodeString entry(reinterpret_cast<const UChar *>(abbreviation.utf16()),
-                                       abbreviation.size());
-        builder->suppressBreakAfter(entry, status);
-        status = U_ZERO_ERROR; // an entry ICU has already is no failure
-    }
     icu::BreakIterator *rules = icu::BreakIterator::createSentenceInstance(english, status);
     check(status, "load ICU's sentence rules");
     prototype.reset(builder->build(rules, status));
@@ -107,9 +101,10 @@ std::vector<SentenceSplitter::Span> SentenceSplitter::split(const QString &text)
         if (e <= b || (e - b == 1 && text[b] == QChar(0xFEFF))) {
             continue;
         }
-        // ICU's filter misses some entries with inner full stops (e.g.): a
-        // break right after one of our abbreviations is taken back, unless an
-        // empty line stands between.
+        // Our abbreviations are not handed to ICU's filter, which matches them
+        // at the end of any word ("ed." in "applied."): a break right after
+        // one of them as a word of its own is taken back here, unless an empty
+        // line stands between.
         static const QRegularExpression emptyLine(QStringLiteral("\\n\\s*\\n"));
         if (!spans.empty() && endsWithAbbreviation(text, spans.back()) &&
             !text.mid(spans.back().end, b - spans.back().end).contains(emptyLine)) {

@@ -217,6 +217,11 @@ void PosTaggerTest::sentence_splitting_data()
     QTest::newRow("e.g., i.e., vs.")
         << "Use buffers, e.g. Tris, i.e. a base, vs. Hepes. Done."
         << QStringList{"Use buffers, e.g. Tris, i.e. a base, vs. Hepes.", "Done."};
+    // Words that merely end like an abbreviation ("ed.", "al.", "p.") end sentences.
+    QTest::newRow("abbreviation endings inside words")
+        << "The operators were applied. Later it was natural. A gap. The end."
+        << QStringList{"The operators were applied.", "Later it was natural.", "A gap.",
+                       "The end."};
     QTest::newRow("numbers")
         << "Values were small (p < 0.05). The rate rose by 3.5% to 1,000 cells."
         << QStringList{"Values were small (p < 0.05).", "The rate rose by 3.5% to 1,000 cells."};
