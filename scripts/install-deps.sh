@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config git
     qtbase5-dev qtbase5-dev-tools fonts-dejavu-core
-    libqcustomplot-dev
+    libqcustomplot-dev libqt5svg5-dev
     libeigen3-dev
     libicu-dev
     libcpp-httplib-dev

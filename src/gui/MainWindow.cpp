@@ -3,13 +3,13 @@
 
 #include "DesktopOpener.h"
 #include "ExceptionHandler.h"
+#include "WidgetClusterViewer.h"
 #include "WidgetPlosCollector.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
@@ -20,17 +20,6 @@
 #include <stdexcept>
 
 namespace {
-
-// Stands in for a tool tab that is not built yet.
-QWidget *placeholderTab(const QString &name)
-{
-    auto *tab = new QWidget;
-    auto *layout = new QVBoxLayout(tab);
-    auto *label = new QLabel(name, tab);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
-    return tab;
-}
 
 void changeWorkingDirectory(const QString &folder)
 {
@@ -67,10 +56,8 @@ void MainWindow::tweak_interface(const PlosConfig &config)
     setCentralWidget(central);
 
     widgetPlosCollector = new WidgetPlosCollector(config);
-    widgetClusterViewer = placeholderTab(QStringLiteral("Text Clustering Tool"));
-    for (QWidget *tab : {static_cast<QWidget *>(widgetPlosCollector), widgetClusterViewer}) {
-        tab->setAutoFillBackground(true);
-    }
+    widgetClusterViewer = new WidgetClusterViewer;
+    widgetPlosCollector->setAutoFillBackground(true);
     tabWidget->addTab(widgetPlosCollector, QStringLiteral("Text Collection Tool"));
     tabWidget->addTab(widgetClusterViewer, QStringLiteral("Text Clustering Tool"));
 

@@ -12,6 +12,7 @@
 
 class QAction;
 class QTabWidget;
+class WidgetClusterViewer;
 class WidgetPlosCollector;
 
 // The main window: the two tool tabs, the File and Help menus, the help
@@ -50,7 +51,7 @@ public:
 
     QTabWidget *tabWidget = nullptr;
     WidgetPlosCollector *widgetPlosCollector = nullptr;
-    QWidget *widgetClusterViewer = nullptr;
+    WidgetClusterViewer *widgetClusterViewer = nullptr;
 
     QAction *actionQuit = nullptr;
     QAction *actionHelp = nullptr;

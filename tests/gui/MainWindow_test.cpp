@@ -5,6 +5,7 @@
 #include "MainWindow.h"
 #include "PlosTestService.h"
 #include "ReportRecorder.h"
+#include "WidgetClusterViewer.h"
 #include "WidgetPlosCollector.h"
 
 #include <QAction>

@@ -1,0 +1,228 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ClusterPlot.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+constexpr double kPointOpacity = 0.4;
+constexpr double kPointSize = 7;     // pixels across
+constexpr double kPickTolerance = 5; // pixels
+constexpr int kClickSlack = 3;       // pixels a click may move
+constexpr double kViewMargin = 0.05; // of the data's extent, on each side
+const QColor kPanel(229, 229, 229);  // the grey panel with a white grid
+const QColor kText(77, 77, 77);
+
+// The data's range with a margin; a single value gets a unit-wide range.
+QCPRange paddedRange(double low, double high)
+{
+    const double extent = high - low;
+    const double pad = extent > 0 ? extent * kViewMargin : 0.5;
+    return {low - pad, high + pad};
+}
+
+} // namespace
+
+ClusterPlot::ClusterPlot(QWidget *parent) : QCustomPlot(parent)
+{
+    applyStyle();
+    plotLayout()->insertRow(0);
+    title = new QCPTextElement(this, QString(), QFont(font().family(), 12));
+    title->setTextColor(kText);
+    plotLayout()->addElement(0, 0, title);
+    setInteraction(QCP::iRangeZoom, true);
+    setMinimumHeight(200);
+}
+
+ClusterPlot::~ClusterPlot() = default;
+
+void ClusterPlot::applyStyle()
+{
+    // A grey panel with white grid lines and no axis lines, as in ggplot.
+    axisRect()->setBackground(kPanel);
+    for (QCPAxis *axis : {xAxis, yAxis}) {
+        axis->setBasePen(Qt::NoPen);
+        axis->setTickPen(QPen(kText));
+        axis->setSubTickPen(Qt::NoPen);
+        axis->setTickLabelColor(kText);
+        axis->setLabelColor(kText);
+        axis->grid()->setPen(QPen(Qt::white, 1.2));
+        axis->grid()->setSubGridVisible(true);
+        axis->grid()->setSubGridPen(QPen(QColor(242, 242, 242), 0.6));
+        axis->grid()->setZeroLinePen(Qt::NoPen);
+    }
+}
+
+QColor ClusterPlot::cluster_colour(int label, int k)
+{
+    QCPColorGradient jet(QCPColorGradient::gpJet);
+    jet.setLevelCount(256);
+    const double high = std::max(1, k - 1);
+    return QColor::fromRgb(jet.color(k > 1 ? label : 0, QCPRange(0, high)));
+}
+
+void ClusterPlot::clear_plot()
+{
+    clearGraphs();
+    clearItems();
+    clusterGraphs.clear();
+    centreLabels.clear();
+    sentencesOfGraph.clear();
+    title->setText(QString());
+    xAxis->setLabel(QString());
+    yAxis->setLabel(QString());
+}
+
+void ClusterPlot::show_clusters(const std::vector<int> &labels, const numeric::DenseRows &data2D,
+                                const numeric::DenseRows &centers2D)
+{
+    clear_plot();
+    const int k = static_cast<int>(centers2D.rows());
+    const int n = static_cast<int>(
+        std::min<Eigen::Index>(data2D.rows(), static_cast<Eigen::Index>(labels.size())));
+    // The sentences of each cluster, by their first coordinate: a graph keeps
+    // its points in that order.
+    std::vector<std::vector<int>> members(static_cast<size_t>(std::max(k, 0)));
+    for (int i = 0; i < n; ++i) {
+        const int label = labels[static_cast<size_t>(i)];
+        if (label >= 0 && label < k) {
+            members[static_cast<size_t>(label)].push_back(i);
+        }
+    }
+    for (int c = 0; c < k; ++c) {
+        std::vector<int> &rows = members[static_cast<size_t>(c)];
+        std::stable_sort(rows.begin(), rows.end(),
+                         [&data2D](int a, int b) { return data2D(a, 0) < data2D(b, 0); });
+        QVector<double> x;
+        QVector<double> y;
+        x.reserve(static_cast<int>(rows.size()));
+        y.reserve(static_cast<int>(rows.size()));
+        for (const int i : rows) {
+            x.append(data2D(i, 0));
+            y.append(data2D(i, 1));
+        }
+        QCPGraph *graph = addGraph();
+        graph->setLineStyle(QCPGraph::lsNone);
+        QColor fill = cluster_colour(c, k);
+        fill.setAlphaF(kPointOpacity);
+        QColor edge(Qt::black);
+        edge.setAlphaF(kPointOpacity);
+        graph->setScatterStyle(
+            QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(edge, 0.8), QBrush(fill), kPointSize));
+        graph->setData(x, y, true);
+        graph->setName(QString::number(c + 1));
+        graph->setSelectable(QCP::stNone);
+        clusterGraphs.append(graph);
+        sentencesOfGraph.push_back(std::move(rows));
+    }
+    // The centres' numbers go on top of the points.
+    QFont numberFont = font();
+    numberFont.setPointSizeF(11);
+    numberFont.setBold(true);
+    for (int c = 0; c < k; ++c) {
+        auto *number = new QCPItemText(this);
+        number->position->setType(QCPItemPosition::ptPlotCoords);
+        number->position->setCoords(centers2D(c, 0), centers2D(c, 1));
+        number->setPositionAlignment(Qt::AlignCenter);
+        number->setText(QString::number(c + 1));
+        number->setColor(Qt::red);
+        number->setFont(numberFont);
+        number->setSelectable(false);
+        centreLabels.append(number);
+    }
+    title->setText(QStringLiteral("2D Visualization of Sentence Clusters"));
+    xAxis->setLabel(QStringLiteral("1st principal component"));
+    yAxis->setLabel(QStringLiteral("2nd principal component"));
+
+    double minX = 0, maxX = 0, minY = 0, maxY = 0;
+    bool any = false;
+    const auto include = [&](double x, double y) {
+        minX = any ? std::min(minX, x) : x;
+        maxX = any ? std::max(maxX, x) : x;
+        minY = any ? std::min(minY, y) : y;
+        maxY = any ? std::max(maxY, y) : y;
+        any = true;
+    };
+    for (int i = 0; i < n; ++i) {
+        include(data2D(i, 0), data2D(i, 1));
+    }
+    for (int c = 0; c < k; ++c) {
+        include(centers2D(c, 0), centers2D(c, 1));
+    }
+    homeX = any ? paddedRange(minX, maxX) : QCPRange(-1, 1);
+    homeY = any ? paddedRange(minY, maxY) : QCPRange(-1, 1);
+    home();
+}
+
+void ClusterPlot::home()
+{
+    if (homeX.size() > 0) {
+        xAxis->setRange(homeX);
+        yAxis->setRange(homeY);
+    }
+    replot();
+}
+
+QList<int> ClusterPlot::sentences_at(const QPointF &pixel) const
+{
+    double best = kPickTolerance * kPickTolerance;
+    int bestGraph = -1;
+    int bestPoint = -1;
+    for (int g = 0; g < clusterGraphs.size(); ++g) {
+        const QCPGraph *graph = clusterGraphs[g];
+        int index = 0;
+        for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd();
+             ++it, ++index) {
+            const double dx = xAxis->coordToPixel(it->key) - pixel.x();
+            const double dy = yAxis->coordToPixel(it->value) - pixel.y();
+            const double d = dx * dx + dy * dy;
+            if (d <= best) {
+                best = d;
+                bestGraph = g;
+                bestPoint = index;
+            }
+        }
+    }
+    if (bestGraph < 0) {
+        return {};
+    }
+    const QCPGraphData at = *(clusterGraphs[bestGraph]->data()->constBegin() + bestPoint);
+    // Every sentence drawn on exactly that point, in sentence-list order.
+    QList<int> found{
+        sentencesOfGraph[static_cast<size_t>(bestGraph)][static_cast<size_t>(bestPoint)]};
+    for (int g = 0; g < clusterGraphs.size(); ++g) {
+        int index = 0;
+        for (auto it = clusterGraphs[g]->data()->constBegin();
+             it != clusterGraphs[g]->data()->constEnd(); ++it, ++index) {
+            const int sentence =
+                sentencesOfGraph[static_cast<size_t>(g)][static_cast<size_t>(index)];
+            if (it->key == at.key && it->value == at.value && !found.contains(sentence)) {
+                found.append(sentence);
+            }
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+void ClusterPlot::mousePressEvent(QMouseEvent *event)
+{
+    pressed = event->button() == Qt::LeftButton;
+    pressedAt = event->pos();
+    QCustomPlot::mousePressEvent(event);
+}
+
+void ClusterPlot::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool click = pressed && event->button() == Qt::LeftButton &&
+                       (event->pos() - pressedAt).manhattanLength() <= kClickSlack;
+    pressed = false;
+    QCustomPlot::mouseReleaseEvent(event);
+    if (click) {
+        const QList<int> sentences = sentences_at(event->localPos());
+        if (!sentences.isEmpty()) {
+            emit signal_picked(sentences);
+        }
+    }
+}

@@ -1,0 +1,458 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "WidgetClusterViewer.h"
+
+#include "ClusterFiles.h"
+#include "ClusterPlot.h"
+#include "ExceptionHandler.h"
+#include "FileIOGUI.h"
+#include "NavigationToolbar2.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace {
+
+constexpr int kMinimumHeight = 400;
+
+QLabel *boldLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    return label;
+}
+
+QHBoxLayout *row()
+{
+    auto *layout = new QHBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    return layout;
+}
+
+QSpinBox *spinBox(int minimum, int maximum, int value, QWidget *parent)
+{
+    auto *box = new QSpinBox(parent);
+    box->setRange(minimum, maximum);
+    box->setValue(value);
+    return box;
+}
+
+} // namespace
+
+WidgetClusterViewer::WidgetClusterViewer(const QString &source_path, const QString &target_path,
+                                         QWidget *parent)
+    : QWidget(parent)
+    , chooseFolder([](QWidget *owner, const QString &title, const QString &folder) {
+        return FileIOGUI().getDirectoryName(owner, title, folder);
+    })
+{
+    setAutoFillBackground(true);
+    setMinimumHeight(kMinimumHeight);
+    tweak_interface();
+    lineEditClusterSourcePath->setText(source_path);
+    lineEditClusterTargetPath->setText(target_path);
+    create_connections();
+    toggle_auto_cluster_size();
+}
+
+WidgetClusterViewer::~WidgetClusterViewer()
+{
+    if (objThread && objThread->isRunning()) {
+        clusterFiles->stop_running();
+        objThread->quit();
+        objThread->wait();
+    }
+}
+
+void WidgetClusterViewer::setFolderChooser(FolderChooser chooser)
+{
+    chooseFolder = std::move(chooser);
+}
+
+void WidgetClusterViewer::setTaggerFolder(const QString &folder)
+{
+    taggerFolder = folder;
+}
+
+void WidgetClusterViewer::setEngineSetup(std::function<void(ClusterFiles &)> setup)
+{
+    engineSetup = std::move(setup);
+}
+
+void WidgetClusterViewer::tweak_interface()
+{
+    auto *layout = new QVBoxLayout(this);
+
+    // Row 1: the two folders.
+    auto *folders = new QGridLayout;
+    folders->setContentsMargins(0, 0, 0, 0);
+    const QIcon folderIcon(QStringLiteral(":/icons/folder_add.png"));
+    auto *source = row();
+    lineEditClusterSourcePath = new QLineEdit(this);
+    pushButtonChooseClusterSource = new QPushButton(folderIcon, QStringLiteral("Choose"), this);
+    source->addWidget(boldLabel(QStringLiteral("Source Folder"), this));
+    source->addWidget(lineEditClusterSourcePath);
+    source->addWidget(pushButtonChooseClusterSource);
+    auto *target = row();
+    lineEditClusterTargetPath = new QLineEdit(this);
+    pushButtonChooseClusterTarget = new QPushButton(folderIcon, QStringLiteral("Choose"), this);
+    target->addWidget(boldLabel(QStringLiteral("Target Folder"), this));
+    target->addWidget(lineEditClusterTargetPath);
+    target->addWidget(pushButtonChooseClusterTarget);
+    folders->addLayout(source, 0, 0);
+    folders->addLayout(target, 0, 1);
+    layout->addLayout(folders);
+
+    // Row 2: the parts of speech whose words make the vocabulary.
+    auto *features = row();
+    features->addWidget(boldLabel(QStringLiteral("Cluster Features"), this));
+    const auto box = [this, features](const QString &text) {
+        auto *check = new QCheckBox(text, this);
+        check->setChecked(true);
+        features->addWidget(check);
+        connect(check, &QCheckBox::stateChanged, this,
+                ExceptionHandler::guarded([this] { reset_vocabulary(); }));
+        return check;
+    };
+    checkBoxAdjectives = box(QStringLiteral("Adjectives"));
+    checkBoxAdpositions = box(QStringLiteral("Adpositions"));
+    checkBoxConjunctions = box(QStringLiteral("Conjunctions"));
+    checkBoxNouns = box(QStringLiteral("Nouns"));
+    checkBoxPronouns = box(QStringLiteral("Pronouns"));
+    checkBoxAderbs = box(QStringLiteral("Adverbs"));
+    checkBoxVerbs = box(QStringLiteral("Verbs"));
+    features->addStretch();
+    layout->addLayout(features);
+
+    // Row 3: the vocabulary's limits and the number of clusters.
+    auto *limits = row();
+    spinBoxF = spinBox(-1, 999999, -1, this);
+    spinBoxF->setSpecialValueText(QStringLiteral("no limit"));
+    spinBoxMinF = spinBox(1, 100, 1, this);
+    spinBoxK = spinBox(1, 10, 2, this);
+    checkBoxAutoClusterSize = new QCheckBox(this);
+    checkBoxAutoClusterSize->setChecked(true);
+    limits->addWidget(boldLabel(QStringLiteral("Max Features"), this));
+    limits->addWidget(spinBoxF);
+    limits->addWidget(boldLabel(QStringLiteral("Min Freq (per feature)"), this));
+    limits->addWidget(spinBoxMinF);
+    limits->addWidget(boldLabel(QStringLiteral("Clusters"), this));
+    limits->addWidget(spinBoxK);
+    limits->addWidget(new QLabel(QStringLiteral("Auto Detect"), this));
+    limits->addWidget(checkBoxAutoClusterSize);
+    limits->addStretch();
+    layout->addLayout(limits);
+
+    // Row 4: the buttons and the progress of a run.
+    auto *buttons = row();
+    pushButtonPreview = new QPushButton(QIcon(QStringLiteral(":/icons/search.png")),
+                                        QStringLiteral("Preview"), this);
+    pushButtonStart = new QPushButton(QIcon(QStringLiteral(":/icons/page_white_get.png")),
+                                      QStringLiteral("Create Clusters"), this);
+    pushButtonStop =
+        new QPushButton(QIcon(QStringLiteral(":/icons/stop.png")), QStringLiteral("Stop"), this);
+    labelSearchProgress = new QLabel(this);
+    progressBarClusters = new QProgressBar(this);
+    progressBarClusters->setRange(0, 1);
+    progressBarClusters->setValue(0);
+    progressBarClusters->setTextVisible(false);
+    buttons->addWidget(pushButtonPreview);
+    buttons->addWidget(pushButtonStart);
+    buttons->addWidget(pushButtonStop);
+    buttons->addStretch();
+    buttons->addWidget(labelSearchProgress);
+    buttons->addWidget(progressBarClusters);
+    layout->addLayout(buttons);
+
+    // Rows 5 and 6: the plot's tools and the plot.
+    canvas = new ClusterPlot(this);
+    toolbar = new NavigationToolbar2(canvas, this);
+    layout->addWidget(toolbar);
+    layout->addWidget(canvas, 1);
+}
+
+void WidgetClusterViewer::create_connections()
+{
+    const auto wire = [this](auto *sender, auto signal, auto slot) {
+        connect(sender, signal, this, ExceptionHandler::guarded(slot));
+    };
+    wire(pushButtonPreview, &QPushButton::clicked, [this] { start_work_thread(false); });
+    wire(pushButtonStart, &QPushButton::clicked, [this] { start_work_thread(true); });
+    wire(pushButtonStop, &QPushButton::clicked, [this] { stop_work_thread(); });
+    wire(pushButtonChooseClusterSource, &QPushButton::clicked, [this] { choose_source_folder(); });
+    wire(pushButtonChooseClusterTarget, &QPushButton::clicked, [this] { choose_target_folder(); });
+    wire(checkBoxAutoClusterSize, &QCheckBox::toggled, [this] { toggle_auto_cluster_size(); });
+    wire(spinBoxF, QOverload<int>::of(&QSpinBox::valueChanged), [this] { reset_vocabulary(); });
+    // Lowering the minimum must be able to bring dropped words back, and
+    // sentences of another folder need their own vocabulary.
+    wire(spinBoxMinF, QOverload<int>::of(&QSpinBox::valueChanged), [this] { reset_vocabulary(); });
+    wire(lineEditClusterSourcePath, &QLineEdit::textChanged, [this] { reset_caches(); });
+    wire(canvas, &ClusterPlot::signal_picked,
+         [this](const QList<int> &sentences) { canvas_onclick(sentences); });
+}
+
+void WidgetClusterViewer::reset_vocabulary()
+{
+    vocabulary.reset();
+}
+
+void WidgetClusterViewer::reset_caches()
+{
+    sent_paths.reset();
+    vocabulary.reset();
+}
+
+void WidgetClusterViewer::toggle_auto_cluster_size()
+{
+    spinBoxK->setEnabled(!checkBoxAutoClusterSize->isChecked());
+}
+
+void WidgetClusterViewer::choose_source_folder()
+{
+    if (const std::optional<QString> folder =
+            chooseFolder(this, QStringLiteral("Choose Source Folder"), QDir::homePath())) {
+        lineEditClusterSourcePath->setText(*folder);
+        lineEditClusterSourcePath->setCursorPosition(0);
+    }
+}
+
+void WidgetClusterViewer::choose_target_folder()
+{
+    if (const std::optional<QString> folder =
+            chooseFolder(this, QStringLiteral("Choose Target Folder"), QDir::homePath())) {
+        lineEditClusterTargetPath->setText(*folder);
+        lineEditClusterTargetPath->setCursorPosition(0);
+    }
+}
+
+void WidgetClusterViewer::warn(const QString &text)
+{
+    QMessageBox::warning(this, QStringLiteral("Warning"), text);
+}
+
+bool WidgetClusterViewer::do_sanity_test_dont_use_non_empty_target_folder()
+{
+    const QString path = lineEditClusterTargetPath->text();
+    if (path.isEmpty()) {
+        return false;
+    }
+    const QFileInfo info(path);
+    if (!info.isDir() || !info.isReadable()) {
+        throw std::runtime_error(
+            QStringLiteral("Cannot list the target folder %1").arg(path).toStdString());
+    }
+    if (QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        return false;
+    }
+    return QMessageBox::warning(
+               this, QStringLiteral("Warning"),
+               QStringLiteral("The target folder is not empty Do you want to continue? "),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes;
+}
+
+QList<QWidget *> WidgetClusterViewer::optionWidgets() const
+{
+    return {lineEditClusterSourcePath,
+            pushButtonChooseClusterSource,
+            lineEditClusterTargetPath,
+            pushButtonChooseClusterTarget,
+            checkBoxAdjectives,
+            checkBoxAdpositions,
+            checkBoxConjunctions,
+            checkBoxNouns,
+            checkBoxPronouns,
+            checkBoxAderbs,
+            checkBoxVerbs,
+            spinBoxF,
+            spinBoxMinF,
+            checkBoxAutoClusterSize};
+}
+
+void WidgetClusterViewer::set_options_enabled(bool enabled)
+{
+    for (QWidget *widget : optionWidgets()) {
+        widget->setEnabled(enabled);
+    }
+    spinBoxK->setEnabled(enabled && !checkBoxAutoClusterSize->isChecked());
+}
+
+void WidgetClusterViewer::start_work_thread(bool create_output)
+{
+    const QString source = lineEditClusterSourcePath->text();
+    const QString target = lineEditClusterTargetPath->text();
+    if (source.isEmpty()) {
+        warn(QStringLiteral("The source folder is empty. "));
+        return;
+    }
+    if (create_output) {
+        if (target.isEmpty()) {
+            warn(QStringLiteral("The target folder is empty. "));
+            return;
+        }
+        if (!QFileInfo::exists(target)) {
+            warn(QStringLiteral("The target folder does not exist. "));
+            return;
+        }
+        if (do_sanity_test_dont_use_non_empty_target_folder()) {
+            return;
+        }
+    }
+    // The engine loads the tagger here, in the GUI thread; a missing model
+    // leaves the tab as it was.
+    auto engine = std::make_unique<ClusterFiles>(
+        source, sent_paths, vocabulary, target, checkBoxAdjectives->isChecked(),
+        checkBoxAdpositions->isChecked(), checkBoxConjunctions->isChecked(),
+        checkBoxNouns->isChecked(), checkBoxPronouns->isChecked(), checkBoxAderbs->isChecked(),
+        checkBoxVerbs->isChecked(), spinBoxK->value(), checkBoxAutoClusterSize->isChecked(),
+        spinBoxF->value(), spinBoxMinF->value(), create_output, taggerFolder);
+
+    reset_interface();
+    pushButtonPreview->setEnabled(false);
+    pushButtonStart->setEnabled(false);
+    pushButtonStop->setEnabled(true);
+    pushButtonStop->setFocus();
+    set_options_enabled(false);
+
+    // The previous run's thread has finished: the start buttons were disabled until then.
+    clusterFiles = std::move(engine);
+    objThread = std::make_unique<QThread>();
+    if (engineSetup) {
+        engineSetup(*clusterFiles);
+    }
+    ClusterFiles *run = clusterFiles.get();
+    const auto to = [this, run](auto signal, auto slot) {
+        connect(run, signal, this, ExceptionHandler::guarded(slot));
+    };
+    to(&ClusterFiles::signal_sent_paths,
+       [this](const QStringList &paths) { add_sent_paths(paths); });
+    to(&ClusterFiles::signal_vocabulary,
+       [this](const WordCounter &words) { add_vocabulary(words); });
+    to(&ClusterFiles::signal_cluster_data, [this](const ClusterData &result) { show_plt(result); });
+    to(&ClusterFiles::signal_processing_exact, [this](int done, int total) {
+        progressBarClusters->setValue(total > 0 ? done / total : 0);
+    });
+    to(&ClusterFiles::signal_processing_unknown,
+       [this](int minimum, int maximum) { progressBarClusters->setRange(minimum, maximum); });
+    to(&ClusterFiles::signal_cluster_size, [this](int k) { spinBoxK->setValue(k); });
+    to(&ClusterFiles::signal_error, [this] { report_error(); });
+    to(&ClusterFiles::signal_failed, [this](const QString &message) { report_failure(message); });
+    to(&ClusterFiles::signal_search_progress, [this](int k, int max_k, int best_k, double best) {
+        show_search_progress(k, max_k, best_k, best);
+    });
+    run->moveToThread(objThread.get());
+    connect(run, &ClusterFiles::signal_finished, objThread.get(), &QThread::quit);
+    connect(objThread.get(), &QThread::started, run, &ClusterFiles::main);
+    connect(objThread.get(), &QThread::finished, this,
+            ExceptionHandler::guarded([this] { finished_work_thread(); }));
+    objThread->start();
+}
+
+void WidgetClusterViewer::stop_work_thread()
+{
+    if (clusterFiles) {
+        clusterFiles->stop_running();
+    }
+}
+
+void WidgetClusterViewer::finished_work_thread()
+{
+    pushButtonPreview->setEnabled(true);
+    pushButtonStart->setEnabled(true);
+    pushButtonStop->setEnabled(false);
+    set_options_enabled(true);
+}
+
+void WidgetClusterViewer::reset_interface()
+{
+    canvas->clear_plot();
+    canvas->replot();
+    progressBarClusters->setValue(0);
+    labelSearchProgress->clear();
+}
+
+void WidgetClusterViewer::add_sent_paths(const QStringList &values)
+{
+    sent_paths = values;
+}
+
+void WidgetClusterViewer::add_vocabulary(const WordCounter &values)
+{
+    vocabulary = values;
+}
+
+void WidgetClusterViewer::report_error()
+{
+    warn(QStringLiteral("The current settings could not produce clusters. Try increasing the max "
+                        "features or decreasing the min frequency. "));
+    progressBarClusters->setRange(0, 1);
+    progressBarClusters->setValue(0);
+    if (objThread) {
+        objThread->quit();
+    }
+}
+
+void WidgetClusterViewer::report_failure(const QString &message)
+{
+    QString reason = message.trimmed();
+    if (reason.endsWith(QLatin1Char('.'))) {
+        reason.chop(1);
+    }
+    warn(QStringLiteral("The clustering ended with an error: %1. ").arg(reason));
+    progressBarClusters->setRange(0, 1);
+    progressBarClusters->setValue(0);
+    if (objThread) {
+        objThread->quit();
+    }
+}
+
+void WidgetClusterViewer::show_plt(const ClusterData &result)
+{
+    canvas->show_clusters(result.kmeans.labels, result.data2D, result.centers2D);
+}
+
+void WidgetClusterViewer::show_search_progress(int k, int max_k, int best_k, double best_score)
+{
+    QString text = QStringLiteral("k %1 of %2").arg(k).arg(max_k - 1);
+    if (best_k > 0) {
+        text += QStringLiteral(", best so far k = %1 (%2)").arg(best_k).arg(best_score, 0, 'f', 3);
+    }
+    labelSearchProgress->setText(text);
+}
+
+void WidgetClusterViewer::canvas_onclick(const QList<int> &sentences)
+{
+    if (sentences.isEmpty() || !sent_paths || sentences.first() >= sent_paths->size()) {
+        return;
+    }
+    const QString path = sent_paths->at(sentences.first());
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw std::runtime_error(
+            QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()).toStdString());
+    }
+    const QString text = QString::fromUtf8(file.readAll());
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("File: %1").arg(QFileInfo(path).fileName()),
+                    text, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    if (sentences.size() > 1) {
+        box.setInformativeText(
+            QStringLiteral("%1 sentences lie on this point; this is the first of them.")
+                .arg(sentences.size()));
+    }
+    box.exec();
+}

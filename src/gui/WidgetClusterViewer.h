@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "ClusterData.h"
+#include "WordCounter.h"
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ClusterFiles;
+class ClusterPlot;
+class NavigationToolbar2;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QThread;
+
+// The "Text Clustering Tool" tab: folders, parts of speech and limits above a
+// scatter plot of the sentences. "Preview" clusters and plots; "Create
+// Clusters" also copies the sentences into one folder per cluster. Runs go to
+// a worker thread. The sentence files and the vocabulary of a run are kept
+// and handed to the next, until a setting they depend on changes.
+class WidgetClusterViewer : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(WidgetClusterViewer)
+
+public:
+    using FolderChooser =
+        std::function<std::optional<QString>(QWidget *, const QString &, const QString &)>;
+
+    explicit WidgetClusterViewer(const QString &source_path = QString(),
+                                 const QString &target_path = QString(), QWidget *parent = nullptr);
+    // A run still at work is asked to stop, and waited for.
+    ~WidgetClusterViewer() override;
+
+    void setFolderChooser(FolderChooser chooser);
+    // Where each run's engine loads its tagger; the resource folder's model when empty.
+    void setTaggerFolder(const QString &folder);
+    // Applied to each run's engine before its thread starts (tests stop runs with it).
+    void setEngineSetup(std::function<void(ClusterFiles &)> setup);
+
+    bool do_sanity_test_dont_use_non_empty_target_folder();
+
+    QLineEdit *lineEditClusterSourcePath = nullptr;
+    QPushButton *pushButtonChooseClusterSource = nullptr;
+    QLineEdit *lineEditClusterTargetPath = nullptr;
+    QPushButton *pushButtonChooseClusterTarget = nullptr;
+    QCheckBox *checkBoxAdjectives = nullptr;
+    QCheckBox *checkBoxAdpositions = nullptr;
+    QCheckBox *checkBoxConjunctions = nullptr;
+    QCheckBox *checkBoxNouns = nullptr;
+    QCheckBox *checkBoxPronouns = nullptr;
+    QCheckBox *checkBoxAderbs = nullptr;
+    QCheckBox *checkBoxVerbs = nullptr;
+    QSpinBox *spinBoxF = nullptr;
+    QSpinBox *spinBoxMinF = nullptr;
+    QSpinBox *spinBoxK = nullptr;
+    QCheckBox *checkBoxAutoClusterSize = nullptr;
+    QPushButton *pushButtonPreview = nullptr;
+    QPushButton *pushButtonStart = nullptr;
+    QPushButton *pushButtonStop = nullptr;
+    QProgressBar *progressBarClusters = nullptr;
+    QLabel *labelSearchProgress = nullptr;
+    ClusterPlot *canvas = nullptr;
+    NavigationToolbar2 *toolbar = nullptr;
+
+    // The caches handed to every new engine; none until a run sends them.
+    std::optional<QStringList> sent_paths;
+    std::optional<WordCounter> vocabulary;
+
+    std::unique_ptr<ClusterFiles> clusterFiles;
+    std::unique_ptr<QThread> objThread;
+
+public slots:
+    void start_work_thread(bool create_output);
+    void stop_work_thread();
+    void finished_work_thread();
+    void reset_interface();
+    void reset_vocabulary();
+    void reset_caches();
+    void toggle_auto_cluster_size();
+    void choose_source_folder();
+    void choose_target_folder();
+    void add_sent_paths(const QStringList &values);
+    void add_vocabulary(const WordCounter &values);
+    void report_error();
+    void report_failure(const QString &message);
+    void show_plt(const ClusterData &result);
+    void canvas_onclick(const QList<int> &sentences);
+    void show_search_progress(int k, int max_k, int best_k, double best_score);
+
+private:
+    void tweak_interface();
+    void create_connections();
+    void set_options_enabled(bool enabled);
+    void warn(const QString &text);
+    QList<QWidget *> optionWidgets() const;
+
+    FolderChooser chooseFolder;
+    QString taggerFolder;
+    std::function<void(ClusterFiles &)> engineSetup;
+};
