@@ -122,6 +122,7 @@ ClusterFiles::~ClusterFiles() = default;
 
 void ClusterFiles::stop_running()
 {
+    stop_requested = true;
     still_running = false;
 }
 
@@ -334,7 +335,8 @@ void ClusterFiles::main()
 
 void ClusterFiles::run()
 {
-    still_running = true;
+    // A stop asked for between the start of the thread and this point holds.
+    still_running = !stop_requested;
     if (!sentences_given && !buildSentences()) {
         return;
     }

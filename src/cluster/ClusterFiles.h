@@ -106,4 +106,7 @@ private:
     double search_best_score = 0;
     std::optional<std::uint64_t> final_seed;
     std::function<void(const char *)> stop_test_hook;
+    // Set by stop_running and never cleared: a stop pressed before the run
+    // got going is not lost.
+    std::atomic<bool> stop_requested{false};
 };

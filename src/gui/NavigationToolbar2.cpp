@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QStyle>
 #include <QSvgGenerator>
 
 #include <stdexcept>
@@ -41,12 +42,14 @@ QString askForFile(QWidget *parent)
 NavigationToolbar2::NavigationToolbar2(ClusterPlot *plot, QWidget *parent)
     : QToolBar(parent), canvas(plot), chooseFile(&askForFile)
 {
-    actionHome = addAction(QStringLiteral("Home"));
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    actionHome = addAction(style()->standardIcon(QStyle::SP_DirHomeIcon), QStringLiteral("Home"));
     actionHome->setToolTip(QStringLiteral("Show the whole plot"));
     addSeparator();
-    actionPan = addAction(QStringLiteral("Pan"));
+    actionPan = addAction(style()->standardIcon(QStyle::SP_ArrowRight), QStringLiteral("Pan"));
     actionPan->setToolTip(QStringLiteral("Drag to move the view; the wheel zooms"));
-    actionZoom = addAction(QStringLiteral("Zoom"));
+    actionZoom =
+        addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QStringLiteral("Zoom"));
     actionZoom->setToolTip(QStringLiteral("Drag a rectangle to zoom into"));
     auto *modes = new QActionGroup(this);
     modes->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
@@ -55,7 +58,8 @@ NavigationToolbar2::NavigationToolbar2(ClusterPlot *plot, QWidget *parent)
         modes->addAction(mode);
     }
     addSeparator();
-    actionSave = addAction(QStringLiteral("Save"));
+    actionSave =
+        addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Save"));
     actionSave->setToolTip(QStringLiteral("Save the plot as PNG, SVG or PDF"));
 
     connect(actionHome, &QAction::triggered, this,

@@ -27,6 +27,7 @@
 namespace {
 
 constexpr int kMinimumHeight = 400;
+constexpr int kProgressBarWidth = 320;
 
 QLabel *boldLabel(const QString &text, QWidget *parent)
 {
@@ -171,6 +172,7 @@ void WidgetClusterViewer::tweak_interface()
     progressBarClusters->setRange(0, 1);
     progressBarClusters->setValue(0);
     progressBarClusters->setTextVisible(false);
+    progressBarClusters->setMaximumWidth(kProgressBarWidth);
     buttons->addWidget(pushButtonPreview);
     buttons->addWidget(pushButtonStart);
     buttons->addWidget(pushButtonStop);
@@ -423,6 +425,11 @@ void WidgetClusterViewer::report_failure(const QString &message)
 void WidgetClusterViewer::show_plt(const ClusterData &result)
 {
     canvas->show_clusters(result.kmeans.labels, result.data2D, result.centers2D);
+    if (result.silhouette) {
+        labelSearchProgress->setText(QStringLiteral("k = %1 (silhouette %2)")
+                                         .arg(result.centers2D.rows())
+                                         .arg(*result.silhouette, 0, 'f', 3));
+    }
 }
 
 void WidgetClusterViewer::show_search_progress(int k, int max_k, int best_k, double best_score)

@@ -96,6 +96,7 @@ private slots:
     void vocabulary_order_and_filter();
     void endings_data();
     void endings();
+    void stop_before_the_run_starts_holds();
     void k_out_of_range_is_an_error();
     void equal_scores_keep_the_smaller_k();
     void one_cluster_one_folder_reused();
@@ -230,6 +231,19 @@ void ClusterFilesTest::endings()
     events.replaceInStrings(QRegularExpression(QStringLiteral("^size \\d+$")),
                             QStringLiteral("size k"));
     QCOMPARE(events, expected);
+}
+
+void ClusterFilesTest::stop_before_the_run_starts_holds()
+{
+    QTemporaryDir dir;
+    writeCorpus(dir.path());
+    QStringList events;
+    Settings s;
+    s.source = dir.path();
+    auto e = engine(s, events);
+    e->stop_running(); // Stop pressed before the worker thread reached the run
+    e->main();
+    QCOMPARE(events, (QStringList{"unknown 0 0", "unknown 0 1", "finished"}));
 }
 
 void ClusterFilesTest::k_out_of_range_is_an_error()

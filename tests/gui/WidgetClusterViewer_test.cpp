@@ -1,0 +1,469 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ClusterFiles.h"
+#include "ClusterPlot.h"
+#include "GuiTestMain.h"
+#include "ModalAnswerer.h"
+#include "NavigationToolbar2.h"
+#include "ReportRecorder.h"
+#include "WidgetClusterViewer.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+namespace {
+
+const QString kNoClusters =
+    QStringLiteral("The current settings could not produce clusters. Try increasing the max "
+                   "features or decreasing the min frequency. ");
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Two topics, six sentences.
+void writeCorpus(const QString &folder)
+{
+    write(folder + "/cats.txt",
+          "The cat chased the mouse. The cat slept on the mat.\nThe cat drank the milk.");
+    write(folder + "/sub/market.txt",
+          "The market fell today. Investors sold the stocks. The market recovered.");
+}
+
+// Twelve groups of three identical sentences: the search finds k = 12.
+void writeTwelveGroups(const QString &folder)
+{
+    const QStringList words{"apple",  "bridge", "candle", "desert", "engine", "forest",
+                            "guitar", "harbor", "island", "jungle", "kettle", "ladder"};
+    QByteArray text;
+    for (const QString &word : words) {
+        for (int copy = 0; copy < 3; ++copy) {
+            text += QStringLiteral("The %1 %1 %1 stood there. ").arg(word).toUtf8();
+        }
+    }
+    write(folder + "/groups.txt", text);
+}
+
+} // namespace
+
+class WidgetClusterViewerTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void starts_with_its_controls();
+    void refused_starts_warn_in_order_data();
+    void refused_starts_warn_in_order();
+    void preview_plots_and_ignores_the_target();
+    void create_clusters_writes_cluster_folders();
+    void caches_are_reused_and_cleared();
+    void stopped_run_sends_no_sentence_list();
+    void automatic_search_clamps_the_k_box();
+    void settings_without_clusters_warn_once();
+    void failed_run_names_the_problem();
+    void stop_right_after_start();
+    void click_on_a_point_shows_its_sentence();
+    void plot_colours_and_toolbar();
+
+private:
+    void makeViewer();
+    void waitForIdle();
+    void preview();
+
+    std::unique_ptr<QTemporaryDir> source;
+    std::unique_ptr<QTemporaryDir> target;
+    std::unique_ptr<WidgetClusterViewer> viewer;
+};
+
+void WidgetClusterViewerTest::init()
+{
+    source = std::make_unique<QTemporaryDir>();
+    target = std::make_unique<QTemporaryDir>();
+    writeCorpus(source->path());
+    makeViewer();
+}
+
+void WidgetClusterViewerTest::cleanup()
+{
+    viewer.reset();
+    source.reset();
+    target.reset();
+}
+
+void WidgetClusterViewerTest::makeViewer()
+{
+    viewer = std::make_unique<WidgetClusterViewer>();
+    viewer->setTaggerFolder(QStringLiteral(APP_TAGGER_MODEL));
+    viewer->resize(1000, 700);
+    viewer->show();
+    QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
+}
+
+void WidgetClusterViewerTest::waitForIdle()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(viewer->objThread && viewer->objThread->isFinished() &&
+                                 viewer->pushButtonPreview->isEnabled(),
+                             120000);
+}
+
+void WidgetClusterViewerTest::preview()
+{
+    viewer->lineEditClusterSourcePath->setText(source->path());
+    viewer->pushButtonPreview->click();
+    waitForIdle();
+}
+
+void WidgetClusterViewerTest::starts_with_its_controls()
+{
+    QCOMPARE(viewer->lineEditClusterSourcePath->text(), QString());
+    QCOMPARE(viewer->minimumHeight(), 400);
+    QVERIFY(viewer->autoFillBackground());
+    QCOMPARE(viewer->spinBoxF->minimum(), -1);
+    QCOMPARE(viewer->spinBoxF->maximum(), 999999);
+    QCOMPARE(viewer->spinBoxF->value(), -1);
+    QCOMPARE(viewer->spinBoxMinF->minimum(), 1);
+    QCOMPARE(viewer->spinBoxMinF->maximum(), 100);
+    QCOMPARE(viewer->spinBoxK->maximum(), 10);
+    QCOMPARE(viewer->spinBoxK->value(), 2);
+    QVERIFY(viewer->checkBoxAutoClusterSize->isChecked());
+    QVERIFY(!viewer->spinBoxK->isEnabled());
+    viewer->checkBoxAutoClusterSize->click();
+    QVERIFY(viewer->spinBoxK->isEnabled());
+    for (const QCheckBox *box :
+         {viewer->checkBoxAdjectives, viewer->checkBoxAdpositions, viewer->checkBoxConjunctions,
+          viewer->checkBoxNouns, viewer->checkBoxPronouns, viewer->checkBoxAderbs,
+          viewer->checkBoxVerbs}) {
+        QVERIFY(box->isChecked());
+    }
+    QCOMPARE(viewer->checkBoxAderbs->text(), QStringLiteral("Adverbs"));
+    QCOMPARE(viewer->progressBarClusters->maximum(), 1);
+    QCOMPARE(viewer->progressBarClusters->value(), 0);
+    QVERIFY(!viewer->progressBarClusters->isTextVisible());
+    QCOMPARE(viewer->pushButtonStart->text(), QStringLiteral("Create Clusters"));
+    viewer->pushButtonStop->click(); // before the first run: nothing happens
+    QVERIFY(viewer->canvas->title->text().isEmpty());
+    QVERIFY(viewer->canvas->xAxis->label().isEmpty());
+    QCOMPARE(viewer->canvas->graphCount(), 0);
+    QCOMPARE(WidgetClusterViewer(QStringLiteral("/a"), QStringLiteral("/b"))
+                 .lineEditClusterTargetPath->text(),
+             QStringLiteral("/b"));
+}
+
+void WidgetClusterViewerTest::refused_starts_warn_in_order_data()
+{
+    QTest::addColumn<bool>("create");
+    QTest::addColumn<QString>("sourceLine");
+    QTest::addColumn<QString>("targetLine"); // "@": the test's target folder
+    QTest::addColumn<bool>("targetHasFile");
+    QTest::addColumn<QStringList>("messages");
+    const QString notEmpty =
+        QStringLiteral("The target folder is not empty Do you want to continue? ");
+    QTest::newRow("preview, no source")
+        << false << ""
+        << "@" << false << QStringList{"The source folder is empty. "};
+    QTest::newRow("create, no source first")
+        << true << ""
+        << "" << false << QStringList{"The source folder is empty. "};
+    QTest::newRow("create, no target")
+        << true << "src"
+        << "" << false << QStringList{"The target folder is empty. "};
+    QTest::newRow("create, missing target")
+        << true << "src"
+        << "/no/such/folder" << false << QStringList{"The target folder does not exist. "};
+    QTest::newRow("create, target with a hidden file, No") << true << "src"
+                                                           << "@" << true << QStringList{notEmpty};
+}
+
+void WidgetClusterViewerTest::refused_starts_warn_in_order()
+{
+    QFETCH(bool, create);
+    QFETCH(QString, sourceLine);
+    QFETCH(QString, targetLine);
+    QFETCH(bool, targetHasFile);
+    QFETCH(QStringList, messages);
+    if (targetHasFile) {
+        write(target->filePath(QStringLiteral(".keep")), "x");
+    }
+    viewer->lineEditClusterSourcePath->setText(sourceLine == "src" ? source->path() : sourceLine);
+    viewer->lineEditClusterTargetPath->setText(targetLine == "@" ? target->path() : targetLine);
+    viewer->progressBarClusters->setValue(1);
+    const ModalAnswerer answerer({QMessageBox::No});
+    (create ? viewer->pushButtonStart : viewer->pushButtonPreview)->click();
+    QStringList shown;
+    for (const auto &box : answerer.seen) {
+        QCOMPARE(box.title, QStringLiteral("Warning"));
+        shown << box.text;
+    }
+    QCOMPARE(shown, messages);
+    QVERIFY(!viewer->objThread);
+    QCOMPARE(viewer->progressBarClusters->value(), 1); // nothing changed
+    QVERIFY(viewer->pushButtonPreview->isEnabled());
+}
+
+void WidgetClusterViewerTest::preview_plots_and_ignores_the_target()
+{
+    viewer->checkBoxAutoClusterSize->click();
+    viewer->lineEditClusterTargetPath->setText(QStringLiteral("/no/such/folder"));
+    QVERIFY(viewer->pushButtonStop->isEnabled());
+    const ModalAnswerer answerer;
+    preview();
+    QVERIFY(answerer.seen.isEmpty());
+    const ClusterPlot *plot = viewer->canvas;
+    QCOMPARE(plot->clusterGraphs.size(), 2);
+    QCOMPARE(plot->clusterGraphs[0]->dataCount() + plot->clusterGraphs[1]->dataCount(), 6);
+    QCOMPARE(plot->centreLabels.size(), 2);
+    QCOMPARE(plot->centreLabels[0]->text(), QStringLiteral("1"));
+    QCOMPARE(plot->centreLabels[1]->text(), QStringLiteral("2"));
+    QCOMPARE(plot->centreLabels[0]->color(), QColor(Qt::red));
+    QCOMPARE(plot->title->text(), QStringLiteral("2D Visualization of Sentence Clusters"));
+    QCOMPARE(plot->xAxis->label(), QStringLiteral("1st principal component"));
+    QCOMPARE(plot->yAxis->label(), QStringLiteral("2nd principal component"));
+    QVERIFY(plot->clusterGraphs[0]->scatterStyle().brush().color().rgb() !=
+            plot->clusterGraphs[1]->scatterStyle().brush().color().rgb());
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/no/such/folder")));
+    QCOMPARE(viewer->sent_paths->size(), 6);
+    QVERIFY(viewer->vocabulary);
+    QCOMPARE(viewer->progressBarClusters->value(), viewer->progressBarClusters->maximum());
+    QVERIFY(!viewer->pushButtonStop->isEnabled());
+    QVERIFY(viewer->lineEditClusterSourcePath->isEnabled());
+}
+
+void WidgetClusterViewerTest::create_clusters_writes_cluster_folders()
+{
+    viewer->checkBoxAutoClusterSize->click();
+    viewer->lineEditClusterSourcePath->setText(source->path());
+    viewer->lineEditClusterTargetPath->setText(target->path());
+    viewer->pushButtonStart->click();
+    QVERIFY(!viewer->pushButtonStart->isEnabled());
+    QVERIFY(!viewer->lineEditClusterSourcePath->isEnabled()); // options locked during a run
+    QVERIFY(!viewer->checkBoxNouns->isEnabled());
+    waitForIdle();
+    const QStringList folders = QDir(target->path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(folders.size(), 2);
+    int files = 0;
+    for (const QString &folder : folders) {
+        const int size = folder.section(QLatin1Char('_'), 1).toInt();
+        QCOMPARE(QDir(target->filePath(folder)).entryList(QDir::Files).size(), size);
+        files += size;
+    }
+    QCOMPARE(files, 6);
+    QVERIFY(viewer->checkBoxNouns->isEnabled());
+    QVERIFY(viewer->spinBoxK->isEnabled()); // Auto Detect is off
+}
+
+void WidgetClusterViewerTest::caches_are_reused_and_cleared()
+{
+    QList<std::optional<QStringList>> handedSentences;
+    QList<bool> handedVocabulary;
+    viewer->setEngineSetup([&](ClusterFiles &engine) {
+        // What the engine was handed shows in what it holds before it runs.
+        handedSentences << (engine.sent_paths.isEmpty()
+                                ? std::nullopt
+                                : std::optional<QStringList>(engine.sent_paths));
+        handedVocabulary << !engine.vocabulary.isEmpty();
+    });
+    viewer->checkBoxAutoClusterSize->click();
+    preview();
+    const QStringList first = *viewer->sent_paths;
+    preview();
+    QCOMPARE(handedSentences.value(1), std::optional<QStringList>(first));
+    QCOMPARE(handedVocabulary.value(1), true);
+    QCOMPARE(*viewer->sent_paths, first); // no new sentence folder
+
+    const auto vocabularyClearedBy = [this](const std::function<void()> &change) {
+        QVERIFY(viewer->vocabulary);
+        change();
+        QVERIFY(!viewer->vocabulary);
+        QVERIFY(viewer->sent_paths);
+        preview();
+    };
+    vocabularyClearedBy([this] {
+        viewer->checkBoxVerbs->click();
+        viewer->checkBoxVerbs->click();
+    });
+    QCOMPARE(handedVocabulary.value(2), false);
+    QCOMPARE(handedSentences.value(2), std::optional<QStringList>(first));
+    vocabularyClearedBy([this] {
+        viewer->spinBoxF->setValue(50);
+        viewer->spinBoxF->setValue(-1);
+    });
+    vocabularyClearedBy([this] { viewer->spinBoxMinF->setValue(2); });
+
+    viewer->lineEditClusterSourcePath->setText(source->path() + QStringLiteral("/sub"));
+    QVERIFY(!viewer->sent_paths);
+    QVERIFY(!viewer->vocabulary);
+}
+
+void WidgetClusterViewerTest::stopped_run_sends_no_sentence_list()
+{
+    viewer->setEngineSetup([](ClusterFiles &engine) {
+        ClusterFiles *raw = &engine;
+        engine.set_stop_test_hook([raw](const char *where) {
+            if (QLatin1String(where) == QLatin1String("before a sentence")) {
+                raw->stop_running();
+            }
+        });
+    });
+    preview();
+    QVERIFY(!viewer->sent_paths);
+    QVERIFY(!viewer->vocabulary);
+    QCOMPARE(viewer->canvas->graphCount(), 0);
+}
+
+void WidgetClusterViewerTest::automatic_search_clamps_the_k_box()
+{
+    source = std::make_unique<QTemporaryDir>();
+    writeTwelveGroups(source->path());
+    preview();
+    QCOMPARE(viewer->canvas->centreLabels.size(), 12);
+    QCOMPARE(viewer->canvas->centreLabels.last()->text(), QStringLiteral("12"));
+    QCOMPARE(viewer->spinBoxK->value(), 10);
+    QVERIFY(!viewer->spinBoxK->isEnabled());
+    QVERIFY(viewer->labelSearchProgress->text().startsWith(QStringLiteral("k = 12")));
+    viewer->checkBoxAutoClusterSize->click();
+    QVERIFY(viewer->spinBoxK->isEnabled());
+}
+
+void WidgetClusterViewerTest::settings_without_clusters_warn_once()
+{
+    viewer->spinBoxMinF->setValue(100);
+    const ModalAnswerer answerer;
+    preview();
+    QTRY_COMPARE(answerer.seen.size(), 1);
+    QCOMPARE(answerer.seen.first().title, QStringLiteral("Warning"));
+    QCOMPARE(answerer.seen.first().text, kNoClusters);
+    QVERIFY(viewer->pushButtonPreview->isEnabled());
+    QVERIFY(viewer->pushButtonStart->isEnabled());
+    QVERIFY(!viewer->pushButtonStop->isEnabled());
+    QCOMPARE(viewer->progressBarClusters->maximum(), 1);
+    QCOMPARE(viewer->progressBarClusters->value(), 0);
+    QCOMPARE(answerer.seen.size(), 1);
+}
+
+void WidgetClusterViewerTest::failed_run_names_the_problem()
+{
+    write(source->filePath(QStringLiteral("broken.txt")), QByteArray("caf\xe9 au lait."));
+    const ReportRecorder recorder;
+    const ModalAnswerer answerer;
+    preview();
+    QTRY_COMPARE(answerer.seen.size(), 1);
+    QVERIFY(answerer.seen.first().text.startsWith(
+        QStringLiteral("The clustering ended with an error: ")));
+    QVERIFY(answerer.seen.first().text.contains(QStringLiteral("broken.txt")));
+    QCOMPARE(recorder.reports().size(), 1);
+    QVERIFY(viewer->pushButtonPreview->isEnabled());
+    QVERIFY(!viewer->pushButtonStop->isEnabled());
+}
+
+void WidgetClusterViewerTest::stop_right_after_start()
+{
+    viewer->lineEditClusterSourcePath->setText(source->path());
+    viewer->pushButtonPreview->click();
+    viewer->pushButtonStop->click();
+    waitForIdle();
+    QCOMPARE(viewer->canvas->graphCount(), 0);
+    QVERIFY(!viewer->sent_paths);
+    QVERIFY(viewer->pushButtonStart->isEnabled());
+    QVERIFY(!viewer->pushButtonStop->isEnabled());
+}
+
+void WidgetClusterViewerTest::click_on_a_point_shows_its_sentence()
+{
+    viewer->checkBoxAutoClusterSize->click();
+    preview();
+    ClusterPlot *plot = viewer->canvas;
+    const QCPGraph *graph = plot->clusterGraphs.first();
+    const QCPGraphData point = *graph->data()->constBegin();
+    const QPoint at(qRound(plot->xAxis->coordToPixel(point.key)),
+                    qRound(plot->yAxis->coordToPixel(point.value)));
+    const QList<int> picked = plot->sentences_at(at);
+    QVERIFY(!picked.isEmpty());
+    const QString path = viewer->sent_paths->at(picked.first());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString content = QString::fromUtf8(file.readAll());
+    file.close();
+    {
+        const ModalAnswerer answerer;
+        QTest::mouseClick(plot, Qt::LeftButton, {}, at);
+        QTRY_COMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen.first().title,
+                 QStringLiteral("File: %1").arg(QFileInfo(path).fileName()));
+        QCOMPARE(answerer.seen.first().text, content);
+        QVERIFY(content.endsWith(QLatin1Char('\n')));
+    }
+    {
+        // Far from every point (a corner of the panel): nothing.
+        const ModalAnswerer answerer;
+        const QRect panel = plot->axisRect()->rect();
+        QTest::mouseClick(plot, Qt::LeftButton, {}, panel.topLeft() + QPoint(1, 1));
+        QVERIFY(answerer.seen.isEmpty());
+    }
+    {
+        // A sentence file removed since: reported, nothing shown.
+        QVERIFY(QFile::remove(path));
+        const ReportRecorder recorder;
+        const ModalAnswerer answerer;
+        QTest::mouseClick(plot, Qt::LeftButton, {}, at);
+        QCOMPARE(recorder.reports().size(), 1);
+        QVERIFY(answerer.seen.isEmpty());
+    }
+}
+
+void WidgetClusterViewerTest::plot_colours_and_toolbar()
+{
+    // The jet map over 0 .. k-1: dark blue, green in the middle, dark red.
+    const QColor low = ClusterPlot::cluster_colour(0, 3);
+    const QColor middle = ClusterPlot::cluster_colour(1, 3);
+    const QColor high = ClusterPlot::cluster_colour(2, 3);
+    QVERIFY(low.blue() >= 100 && low.red() < 50 && low.green() < 50);
+    QVERIFY(middle.green() > 200);
+    QVERIFY(high.red() >= 100 && high.blue() < 50 && high.green() < 50);
+    QCOMPARE(ClusterPlot::cluster_colour(0, 1), low);
+
+    QStringList tools;
+    for (const QAction *action : viewer->toolbar->actions()) {
+        if (!action->isSeparator()) {
+            tools << action->text();
+        }
+    }
+    QCOMPARE(tools, (QStringList{"Home", "Pan", "Zoom", "Save"}));
+
+    viewer->checkBoxAutoClusterSize->click();
+    preview();
+    ClusterPlot *plot = viewer->canvas;
+    const QCPRange home = plot->xAxis->range();
+    viewer->toolbar->actionZoom->trigger();
+    QCOMPARE(plot->selectionRectMode(), QCP::srmZoom);
+    viewer->toolbar->actionPan->trigger();
+    QCOMPARE(plot->selectionRectMode(), QCP::srmNone);
+    QVERIFY(plot->interactions().testFlag(QCP::iRangeDrag));
+    plot->xAxis->setRange(home.lower + 1, home.upper + 1);
+    viewer->toolbar->actionHome->trigger();
+    QCOMPARE(plot->xAxis->range().lower, home.lower);
+
+    for (const QString &name : QStringList{"plot.png", "plot.svg", "plot.pdf"}) {
+        const QString path = target->filePath(name);
+        viewer->toolbar->setSaveChooser([path](QWidget *) { return path; });
+        viewer->toolbar->actionSave->trigger();
+        QVERIFY2(QFileInfo(path).size() > 0, qPrintable(name));
+    }
+    QVERIFY_EXCEPTION_THROWN(viewer->toolbar->save_to(target->filePath("plot.txt")),
+                             std::runtime_error);
+}
+
+MORVANE_GUI_TEST_MAIN(WidgetClusterViewerTest)
+#include "WidgetClusterViewer_test.moc"
