@@ -44,6 +44,7 @@ bench)
     fi
     ./build/bench/bin/tagger_bench to_include/en_tagger \
         "$shared/realdata/ud-ewt/en_ewt-ud-test.conllu" "$shared/realdata/manuscripts"
+    ./build/bench/bin/plot_bench
     # The clustering benchmark compares with scikit-learn (slow: minutes).
     if [ "${CLUSTER_BENCH:-0}" = 1 ]; then
         DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \

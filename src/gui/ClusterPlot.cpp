@@ -2,6 +2,7 @@
 #include "ClusterPlot.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace {
@@ -20,6 +21,25 @@ QCPRange paddedRange(double low, double high)
     const double extent = high - low;
     const double pad = extent > 0 ? extent * kViewMargin : 0.5;
     return {low - pad, high + pad};
+}
+
+// One point, drawn once: stamping an image is much faster than drawing tens
+// of thousands of antialiased circles.
+QPixmap pointImage(const QColor &fill, const QColor &edge)
+{
+    const qreal ratio = qApp->devicePixelRatio();
+    const int side = static_cast<int>(std::ceil((kPointSize + 2) * ratio));
+    QPixmap image(side, side);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(edge, 0.8 * ratio));
+    painter.setBrush(fill);
+    const qreal inset = ratio;
+    painter.drawEllipse(QRectF(inset, inset, side - 2 * inset, side - 2 * inset));
+    painter.end();
+    image.setDevicePixelRatio(ratio);
+    return image;
 }
 
 } // namespace
@@ -108,8 +128,7 @@ void ClusterPlot::show_clusters(const std::vector<int> &labels, const numeric::D
         fill.setAlphaF(kPointOpacity);
         QColor edge(Qt::black);
         edge.setAlphaF(kPointOpacity);
-        graph->setScatterStyle(
-            QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(edge, 0.8), QBrush(fill), kPointSize));
+        graph->setScatterStyle(QCPScatterStyle(pointImage(fill, edge)));
         graph->setData(x, y, true);
         graph->setName(QString::number(c + 1));
         graph->setSelectable(QCP::stNone);

@@ -231,8 +231,13 @@ void WidgetClusterViewerTest::preview_plots_and_ignores_the_target()
     QCOMPARE(plot->title->text(), QStringLiteral("2D Visualization of Sentence Clusters"));
     QCOMPARE(plot->xAxis->label(), QStringLiteral("1st principal component"));
     QCOMPARE(plot->yAxis->label(), QStringLiteral("2nd principal component"));
-    QVERIFY(plot->clusterGraphs[0]->scatterStyle().brush().color().rgb() !=
-            plot->clusterGraphs[1]->scatterStyle().brush().color().rgb());
+    // Each cluster's points take their own colour: the middle of its point image.
+    const auto fillOf = [plot](int c) {
+        const QImage image = plot->clusterGraphs[c]->scatterStyle().pixmap().toImage();
+        return image.pixelColor(image.width() / 2, image.height() / 2);
+    };
+    QCOMPARE(fillOf(0).alpha(), qRound(0.4 * 255));
+    QVERIFY(fillOf(0).rgb() != fillOf(1).rgb());
     QVERIFY(!QFileInfo::exists(QStringLiteral("/no/such/folder")));
     QCOMPARE(viewer->sent_paths->size(), 6);
     QVERIFY(viewer->vocabulary);
