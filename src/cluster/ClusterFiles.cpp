@@ -215,14 +215,16 @@ std::optional<int> ClusterFiles::find_optimal_k(const numeric::SparseRows &X, in
         cache && max_k > 2 ? numeric::pairwise_distances(X) : numeric::DenseRows();
     // Counts make every squared distance a whole number.
     const numeric::SquaredDistances squared(distances, true);
+    numeric::KMeansOptions searchOptions;
+    searchOptions.centers = false; // the search needs the labels only
     for (int k = 2; k < max_k; ++k) {
         if (stopped("in the k search")) {
             emit signal_finished();
             return std::nullopt;
         }
         emit signal_search_progress(k, max_k, best_k, best_score);
-        const numeric::KMeansResult result =
-            numeric::kmeans(X, k, kSearchSeed, {}, squared.size() > 0 ? &squared : nullptr);
+        const numeric::KMeansResult result = numeric::kmeans(
+            X, k, kSearchSeed, searchOptions, squared.size() > 0 ? &squared : nullptr);
         const double score = distances.size() > 0
                                  ? numeric::silhouette_score(distances, result.labels, k)
                                  : numeric::silhouette_score(X, result.labels, k);

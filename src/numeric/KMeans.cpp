@@ -52,6 +52,45 @@ public:
         return scratch.data();
     }
 
+    // Sets out[i] to the smaller of row r's distance to row i and closest[i],
+    // and returns the sum of out. Reads a table's row in place.
+    double nearer(Eigen::Index r, const std::vector<double> &closest, std::vector<double> &out,
+                  std::vector<double> &scratch) const
+    {
+        const auto fold = [&closest, &out](const auto *row) {
+            // Eight running sums break the chain of dependent additions.
+            constexpr size_t lanes = 8;
+            double sums[lanes] = {};
+            const size_t n = out.size();
+            size_t i = 0;
+            for (; i + lanes <= n; i += lanes) {
+                for (size_t lane = 0; lane < lanes; ++lane) {
+                    const double d =
+                        std::min(static_cast<double>(row[i + lane]), closest[i + lane]);
+                    out[i + lane] = d;
+                    sums[lane] += d;
+                }
+            }
+            for (; i < n; ++i) {
+                const double d = std::min(static_cast<double>(row[i]), closest[i]);
+                out[i] = d;
+                sums[0] += d;
+            }
+            double sum = 0;
+            for (const double part : sums) {
+                sum += part;
+            }
+            return sum;
+        };
+        if (squares && squares->is_narrow()) {
+            return fold(squares->narrow_table().row(r).data());
+        }
+        if (squares) {
+            return fold(squares->wide_table().row(r).data());
+        }
+        return fold(toRow(r, scratch));
+    }
+
 private:
     const SparseRows &data;
     const Vector &rowNorms;
@@ -102,13 +141,7 @@ std::vector<Eigen::Index> seedCenters(const RowDistances &distances, Eigen::Inde
         double bestPotential = std::numeric_limits<double>::infinity();
         for (int t = 0; t < trials; ++t) {
             const Eigen::Index pick = drawByWeight(cumulative, random);
-            const double *row = distances.toRow(pick, scratch);
-            double sum = 0;
-            for (Eigen::Index i = 0; i < n; ++i) {
-                const double d = std::min(row[i], closest[static_cast<size_t>(i)]);
-                candidate[static_cast<size_t>(i)] = d;
-                sum += d;
-            }
+            const double sum = distances.nearer(pick, closest, candidate, scratch);
             if (sum < bestPotential) {
                 bestPotential = sum;
                 best = pick;
@@ -233,10 +266,20 @@ struct KernelRun
     int iterations = 0;
 };
 
+// Memory the kernel iterations reuse from restart to restart: the sums are
+// k x rows, and allocating them afresh each time costs more in page faults
+// than the iterations themselves at large k.
+struct KernelWorkspace
+{
+    std::vector<std::int32_t> narrowSums;
+    std::vector<float> wideSums;
+};
+
 // Table holds the squared distances, Sum their sums over a cluster.
 template <class Table, class Sum>
 inline __attribute__((always_inline)) KernelRun
-kernelLloydOn(const Table &squares, const std::vector<Eigen::Index> &seeds, int maxIterations)
+kernelLloydOn(const Table &squares, const std::vector<Eigen::Index> &seeds, int maxIterations,
+              std::vector<Sum> &storage)
 {
     using Entry = typename Table::Scalar;
     const Eigen::Index n = squares.rows();
@@ -259,7 +302,8 @@ kernelLloydOn(const Table &squares, const std::vector<Eigen::Index> &seeds, int 
     // Built once, then moved along with the rows that change cluster; kept by
     // cluster so that both run over contiguous rows of the table.
     using Sums = Eigen::Matrix<Sum, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
-    Sums sums = Sums::Zero(k, n);
+    storage.assign(static_cast<size_t>(k * n), Sum(0));
+    Eigen::Map<Sums> sums(storage.data(), k, n);
     const auto add = [n](Sum *to, const Entry *row) {
         for (Eigen::Index x = 0; x < n; ++x) {
             to[x] += static_cast<Sum>(row[x]);
@@ -357,12 +401,14 @@ kernelLloydOn(const Table &squares, const std::vector<Eigen::Index> &seeds, int 
 
 // Whole 16-bit distances sum exactly in 32 bits (up to 32768 rows).
 APP_VECTOR_CLONES KernelRun kernelLloyd(const SquaredDistances &squares,
-                                        const std::vector<Eigen::Index> &seeds, int maxIterations)
+                                        const std::vector<Eigen::Index> &seeds, int maxIterations,
+                                        KernelWorkspace &workspace)
 {
     return squares.is_narrow()
-               ? kernelLloydOn<SquaredDistances::Narrow, std::int32_t>(squares.narrow_table(),
-                                                                       seeds, maxIterations)
-               : kernelLloydOn<DenseRowsF, float>(squares.wide_table(), seeds, maxIterations);
+               ? kernelLloydOn<SquaredDistances::Narrow, std::int32_t>(
+                     squares.narrow_table(), seeds, maxIterations, workspace.narrowSums)
+               : kernelLloydOn<DenseRowsF, float>(squares.wide_table(), seeds, maxIterations,
+                                                  workspace.wideSums);
 }
 
 DenseRows meansOf(const SparseRows &data, const std::vector<int> &labels, Eigen::Index k)
@@ -410,42 +456,47 @@ KMeansResult kmeans(const SparseRows &data, int k, std::uint64_t seed, const KMe
         s = random.next();
     }
     std::vector<KMeansResult> results(static_cast<size_t>(restarts));
-#pragma omp parallel for schedule(dynamic, 1)
-    for (int restart = 0; restart < restarts; ++restart) {
-        Random own(restartSeeds[static_cast<size_t>(restart)]);
-        KMeansResult &result = results[static_cast<size_t>(restart)];
-        double potential = 0;
-        const std::vector<Eigen::Index> rows = seedCenters(distances, n, k, own, potential);
-        // With more clusters than distinct rows every row can sit on a centre:
-        // the seeding's labelling is then final.
-        const bool onCentre = potential <= 0;
-        if (rowDistances) {
-            KernelRun run = kernelLloyd(*rowDistances, rows, onCentre ? 0 : options.max_iterations);
-            result.labels = std::move(run.labels);
-            result.inertia = run.inertia;
-            result.iterations = run.iterations;
-            continue;
-        }
-        DenseRows centers(k, data.cols());
-        for (int j = 0; j < k; ++j) {
-            centers.row(j) = Eigen::RowVectorXd(data.row(rows[static_cast<size_t>(j)]));
-        }
-        Assignment a = assign(data, rowNorms, centers);
-        int iteration = 0;
-        while (iteration < options.max_iterations) {
-            ++iteration;
-            DenseRows moved = updateCenters(data, a, k);
-            const double shift = (moved - centers).squaredNorm();
-            centers.swap(moved);
-            a = assign(data, rowNorms, centers);
-            if (shift <= tolerance) {
-                break;
+#pragma omp parallel
+    {
+        KernelWorkspace workspace;
+#pragma omp for schedule(dynamic, 1)
+        for (int restart = 0; restart < restarts; ++restart) {
+            Random own(restartSeeds[static_cast<size_t>(restart)]);
+            KMeansResult &result = results[static_cast<size_t>(restart)];
+            double potential = 0;
+            const std::vector<Eigen::Index> rows = seedCenters(distances, n, k, own, potential);
+            // With more clusters than distinct rows every row can sit on a centre:
+            // the seeding's labelling is then final.
+            const bool onCentre = potential <= 0;
+            if (rowDistances) {
+                KernelRun run = kernelLloyd(*rowDistances, rows,
+                                            onCentre ? 0 : options.max_iterations, workspace);
+                result.labels = std::move(run.labels);
+                result.inertia = run.inertia;
+                result.iterations = run.iterations;
+                continue;
             }
+            DenseRows centers(k, data.cols());
+            for (int j = 0; j < k; ++j) {
+                centers.row(j) = Eigen::RowVectorXd(data.row(rows[static_cast<size_t>(j)]));
+            }
+            Assignment a = assign(data, rowNorms, centers);
+            int iteration = 0;
+            while (iteration < options.max_iterations) {
+                ++iteration;
+                DenseRows moved = updateCenters(data, a, k);
+                const double shift = (moved - centers).squaredNorm();
+                centers.swap(moved);
+                a = assign(data, rowNorms, centers);
+                if (shift <= tolerance) {
+                    break;
+                }
+            }
+            result.labels = std::move(a.labels);
+            result.centers = std::move(centers);
+            result.inertia = a.inertia;
+            result.iterations = iteration;
         }
-        result.labels = std::move(a.labels);
-        result.centers = std::move(centers);
-        result.inertia = a.inertia;
-        result.iterations = iteration;
     }
     size_t winner = 0;
     for (size_t r = 1; r < results.size(); ++r) {
@@ -455,7 +506,7 @@ KMeansResult kmeans(const SparseRows &data, int k, std::uint64_t seed, const KMe
     }
     KMeansResult best = std::move(results[winner]);
     best.seed = seed;
-    if (rowDistances) {
+    if (rowDistances && options.centers) {
         best.centers = meansOf(data, best.labels, k);
     }
     return best;

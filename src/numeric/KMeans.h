@@ -16,6 +16,9 @@ struct KMeansOptions
     int max_iterations = 300; // Lloyd iterations per restart
     double tolerance =
         1e-4; // stop when the centres move less than this times the mean column variance
+    // With a distance table the centres (k x columns, dense) are only formed
+    // when asked for; a search that needs the labels alone spares them.
+    bool centers = true;
 };
 
 struct KMeansResult
