@@ -3,7 +3,8 @@
 #
 # Clusters the same N generated sentence files with the same vocabulary twice:
 # with `morvane-cli cluster` and with the scikit-learn reference of the shared
-# bench folder, and prints both runs' time, chosen k and best silhouette.
+# bench folder, and prints both runs' time (ours: the median of three runs),
+# chosen k and best silhouette.
 # Needs Debian's python3 with python3-sklearn (./morvane.sh bench installs it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,17 +26,13 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 /usr/bin/python3 "$shared/bench/make_corpus.py" --n "$n" --out "$work/c" >&2
 
-# The reference fixes the vocabulary (no part-of-speech filter) and the file order.
-if [ "$reference" = 1 ]; then
-    /usr/bin/time -f "%e %M" -o "$work/ref.time" \
-        /usr/bin/python3 "$shared/bench/sklearn_reference.py" "$work/c" "${max_k[@]}" --quiet --out "$work/ref.json" >/dev/null
-else
-    /usr/bin/python3 "$shared/bench/sklearn_reference.py" "$work/c" --k 2 --quiet --out "$work/ref.json" >/dev/null
-fi
+# The reference fixes the vocabulary (no part-of-speech filter) and the file
+# order; a quick pass of it (k = 2) gives them before anything is timed.
+/usr/bin/python3 "$shared/bench/sklearn_reference.py" "$work/c" --k 2 --quiet --out "$work/order.json" >/dev/null
 /usr/bin/python3 - "$work" <<'PY'
 import json, os, sys
 work = sys.argv[1]
-ref = json.load(open(os.path.join(work, "ref.json")))
+ref = json.load(open(os.path.join(work, "order.json")))
 with open(os.path.join(work, "order.txt"), "w") as f:
     for name in ref["files"]:
         f.write(os.path.join(work, "c", name) + "\n")
@@ -44,15 +41,24 @@ with open(os.path.join(work, "vocab.tsv"), "w") as f:
     for i, w in enumerate(words):
         f.write(f"{w}\t{len(words) - i + 1}\n")  # descending: the order is kept
 PY
-/usr/bin/time -f "%e %M" -o "$work/ours.time" \
-    "$cli" cluster "$work/none" --sentences "$work/order.txt" --vocabulary "$work/vocab.tsv" --min-freq 0 \
-    --auto "${max_k[@]}" --json "$work/ours.json" 2>/dev/null
+# Ours three times (the median counts), each run on a machine at rest, then
+# the reference once.
+for run in 1 2 3; do
+    /usr/bin/time -f "%e %M" -o "$work/ours.$run.time" \
+        "$cli" cluster "$work/none" --sentences "$work/order.txt" --vocabulary "$work/vocab.tsv" --min-freq 0 \
+        --auto "${max_k[@]}" --json "$work/ours.json" 2>/dev/null
+done
+sort -n "$work"/ours.?.time | sed -n 2p > "$work/ours.time"
+if [ "$reference" = 1 ]; then
+    /usr/bin/time -f "%e %M" -o "$work/ref.time" \
+        /usr/bin/python3 "$shared/bench/sklearn_reference.py" "$work/c" "${max_k[@]}" --quiet --out "$work/ref.json" >/dev/null
+fi
 /usr/bin/python3 - "$work" "$n" "$reference" <<'PY'
 import json, os, sys
 work, n, reference = sys.argv[1], sys.argv[2], sys.argv[3] == "1"
 ours = json.load(open(os.path.join(work, "ours.json")))
 t_ours, m_ours = open(os.path.join(work, "ours.time")).read().split()
-print(f"N = {n}: morvane  {float(t_ours):8.2f} s  {int(m_ours) // 1024:6d} MiB  k = {ours['k']}  silhouette = {ours['silhouette']:.4f}")
+print(f"N = {n}: morvane  {float(t_ours):8.2f} s (median of 3)  {int(m_ours) // 1024:6d} MiB  k = {ours['k']}  silhouette = {ours['silhouette']:.4f}")
 if reference:
     ref = json.load(open(os.path.join(work, "ref.json")))
     t_ref, m_ref = open(os.path.join(work, "ref.time")).read().split()
