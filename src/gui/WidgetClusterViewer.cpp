@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WidgetClusterViewer.h"
 
+#include "BoldLabel.h"
 #include "ClusterFiles.h"
 #include "ClusterPlot.h"
 #include "ExceptionHandler.h"
@@ -28,15 +29,6 @@ namespace {
 
 constexpr int kMinimumHeight = 400;
 constexpr int kProgressBarWidth = 320;
-
-QLabel *boldLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    QFont bold = label->font();
-    bold.setBold(true);
-    label->setFont(bold);
-    return label;
-}
 
 QHBoxLayout *row()
 {

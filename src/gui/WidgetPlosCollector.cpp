@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WidgetPlosCollector.h"
 
+#include "BoldLabel.h"
 #include "BusyCursor.h"
 #include "ExceptionHandler.h"
 #include "FileIOGUI.h"
@@ -28,15 +29,6 @@ namespace {
 
 constexpr int kMaxHitsLimit = 99999;
 constexpr int kMaxHitsDefault = 100;
-
-QLabel *boldLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    QFont bold = label->font();
-    bold.setBold(true);
-    label->setFont(bold);
-    return label;
-}
 
 QString noQueryMessage()
 {

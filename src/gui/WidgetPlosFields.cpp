@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WidgetPlosFields.h"
 
+#include "BoldLabel.h"
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -50,11 +52,7 @@ WidgetPlosFields::WidgetPlosFields(QWidget *parent) : QWidget(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     for (const Group &group : kGroups) {
-        auto *title = new QLabel(QString::fromUtf8(group.title), this);
-        QFont bold = title->font();
-        bold.setBold(true);
-        title->setFont(bold);
-        layout->addWidget(title);
+        layout->addWidget(boldLabel(QString::fromUtf8(group.title), this));
         for (const Field &field : group.fields) {
             auto *box = new QCheckBox(QString::fromUtf8(field.text), this);
             box->setChecked(field.ticked);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WidgetPlosQuery.h"
 
+#include "BoldLabel.h"
 #include "ExceptionHandler.h"
 #include "WidgetPlosQueryBox.h"
 
@@ -17,10 +18,7 @@ WidgetPlosQuery::WidgetPlosQuery(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
 
     viewer_layout = new QHBoxLayout;
-    auto *title = new QLabel(QStringLiteral("Query Viewer/Editor"), this);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
+    auto *title = boldLabel(QStringLiteral("Query Viewer/Editor"), this);
     lineEditQueryViewer = new QLineEdit(this);
     lineEditQueryViewer->setPlaceholderText(QStringLiteral("View or edit queries here"));
     viewer_layout->addWidget(title);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WidgetPlosQueryBox.h"
 
+#include "BoldLabel.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -52,10 +54,7 @@ WidgetPlosQueryBox::WidgetPlosQueryBox(QWidget *parent) : QWidget(parent)
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    label = new QLabel(QStringLiteral("Query"), this);
-    QFont bold = label->font();
-    bold.setBold(true);
-    label->setFont(bold);
+    label = boldLabel(QStringLiteral("Query"), this);
 
     comboBoxLogic = new QComboBox(this);
     comboBoxLogic->addItems({QStringLiteral("AND"), QStringLiteral("OR"), QStringLiteral("NOT")});

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WidgetPlosResultsTable.h"
 
+#include "BoldLabel.h"
 #include "WidgetTableWidgetCopyContents.h"
 
 #include <QHBoxLayout>
@@ -21,10 +22,7 @@ WidgetPlosResultsTable::WidgetPlosResultsTable(QWidget *parent) : QWidget(parent
     layout->setContentsMargins(0, 0, 0, 0);
 
     auto *header = new QHBoxLayout;
-    auto *title = new QLabel(QStringLiteral("Total Hits:"), this);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
+    auto *title = boldLabel(QStringLiteral("Total Hits:"), this);
     labelHitCount = new QLabel(QStringLiteral("0/0"), this);
     progressBar = new QProgressBar(this);
     progressBar->setMaximumHeight(kProgressBarHeight);

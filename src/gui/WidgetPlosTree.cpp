@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WidgetPlosTree.h"
 
+#include "BoldLabel.h"
 #include "BusyCursor.h"
 #include "ExceptionHandler.h"
 #include "PlosSearch.h"
@@ -37,15 +38,6 @@ QString lastComponent(const QString &path)
 QString displayText(const QString &name, int count)
 {
     return QStringLiteral("%1 (%2)").arg(name).arg(count);
-}
-
-QLabel *boldLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    QFont bold = label->font();
-    bold.setBold(true);
-    label->setFont(bold);
-    return label;
 }
 
 } // namespace
