@@ -104,6 +104,8 @@ private slots:
 
 private:
     void makeTab(int generated = 250);
+    // Runs pause a second after each page, and wait at that pause for `gate`.
+    void holdRunsAtPagePause(PauseGate &gate);
     void waitForIdle();
 
     std::unique_ptr<PlosTestService> service;
@@ -146,6 +148,16 @@ void WidgetPlosCollectorTest::makeTab(int generated)
     tab->choose_project_folder();
     tab->resize(1200, 700);
     tab->show();
+}
+
+void WidgetPlosCollectorTest::holdRunsAtPagePause(PauseGate &gate)
+{
+    tab->setSleepTime(1);
+    tab->setEngineSetup([&gate](PlosSearch &engine) {
+        engine.setSleeper([&gate](std::chrono::milliseconds pause) {
+            gate.hold(pause, std::chrono::milliseconds(1000));
+        });
+    });
 }
 
 void WidgetPlosCollectorTest::waitForIdle()
@@ -421,12 +433,7 @@ void WidgetPlosCollectorTest::stop_during_a_run_after_find_hits()
 {
     makeTab(250);
     PauseGate gate;
-    tab->setSleepTime(1);
-    tab->setEngineSetup([&gate](PlosSearch &engine) {
-        engine.setSleeper([&gate](std::chrono::milliseconds pause) {
-            gate.hold(pause, std::chrono::milliseconds(1000));
-        });
-    });
+    holdRunsAtPagePause(gate);
     tab->plosQueryWindow->lineEditQueryViewer->setText(kGenerated);
     const ModalAnswerer answerer;
     tab->pushButtonStart->click();
@@ -470,12 +477,7 @@ void WidgetPlosCollectorTest::closing_the_tab_stops_a_run()
 {
     makeTab(250);
     PauseGate gate;
-    tab->setSleepTime(1);
-    tab->setEngineSetup([&gate](PlosSearch &engine) {
-        engine.setSleeper([&gate](std::chrono::milliseconds pause) {
-            gate.hold(pause, std::chrono::milliseconds(1000));
-        });
-    });
+    holdRunsAtPagePause(gate);
     tab->plosQueryWindow->lineEditQueryViewer->setText(kGenerated);
     tab->pushButtonStart->click();
     QTRY_VERIFY_WITH_TIMEOUT(gate.isReached(), 60000);
