@@ -5,7 +5,7 @@
 //
 //   morvane-cli count   [--query Q] [--subject PATH]... [--fields k1,k2,...]
 //   morvane-cli collect --out DIR [--query Q] [--subject PATH]... [--fields ...]
-//                       [--pdf] [--sections] [--max-hits N] [--sleep SECONDS]
+//                       [--pdf] [--sections] [--max-hits N] [--sleep SECONDS] [--strict]
 //   morvane-cli tag     [--pretokenized] [--penn] [--model DIR]   (text on standard input)
 //   morvane-cli cluster SRC [--target DIR] [--output] [--pos ADJ,ADP,...] [--k N | --auto]
 //                       [--max-features N] [--min-freq N] [--sentences FILE] [--vocabulary FILE]
@@ -47,6 +47,7 @@ struct Arguments
     std::optional<int> maxHits;
     double sleep = 5;
     bool verbose = false;
+    bool strict = false;
     bool pretokenized = false;
     bool penn = false;
     QString model;
@@ -121,6 +122,10 @@ Arguments parse(const QCoreApplication &app)
     const QCommandLineOption sleep(QStringLiteral("sleep"),
                                    QStringLiteral("Pause after each page, in seconds (default 5)."),
                                    QStringLiteral("SECONDS"));
+    const QCommandLineOption strict(
+        QStringLiteral("strict"),
+        QStringLiteral("collect: exit with status 4 when a PDF or the sections of an article "
+                       "could not be written."));
     const QCommandLineOption verbose(QStringLiteral("verbose"),
                                      QStringLiteral("Write full failure reports."));
     const QCommandLineOption pretokenized(
@@ -133,7 +138,7 @@ Arguments parse(const QCoreApplication &app)
     const QCommandLineOption model(QStringLiteral("model"),
                                    QStringLiteral("tag: the tagger's model folder."),
                                    QStringLiteral("DIR"));
-    parser.addOptions({query, subject, fields, out, pdf, sections, maxHits, sleep, verbose,
+    parser.addOptions({query, subject, fields, out, pdf, sections, maxHits, sleep, strict, verbose,
                        pretokenized, penn, model});
     parser.addHelpOption();
     if (!parser.parse(app.arguments())) {
@@ -168,7 +173,7 @@ Arguments parse(const QCoreApplication &app)
     args.verbose = parser.isSet(verbose);
     const bool searchOptions = parser.isSet(query) || parser.isSet(subject) || parser.isSet(fields);
     const bool collectOptions = parser.isSet(out) || parser.isSet(maxHits) || parser.isSet(sleep) ||
-                                parser.isSet(pdf) || parser.isSet(sections);
+                                parser.isSet(pdf) || parser.isSet(sections) || parser.isSet(strict);
     const bool tagOptions = parser.isSet(pretokenized) || parser.isSet(penn) || parser.isSet(model);
     if (args.command == QLatin1String("tag")) {
         if (searchOptions || collectOptions) {
@@ -184,6 +189,7 @@ Arguments parse(const QCoreApplication &app)
     }
     if (args.command == QLatin1String("collect")) {
         args.out = parser.value(out);
+        args.strict = parser.isSet(strict);
         if (args.out.isEmpty()) {
             usageError(parser, QStringLiteral("collect needs --out DIR"));
         }
@@ -242,6 +248,9 @@ int collect(QCoreApplication &app, const Arguments &args, const PlosConfig &conf
                                                PlosSearch::SearchParameters(), args.out, args.sleep,
                                                QStringLiteral("json"), args.maxHits, config);
     QString failure;
+    CollectionSummary summary;
+    QObject::connect(engine.get(), &PlosSearch::signal_summary, &app,
+                     [&summary](const CollectionSummary &s) { summary = s; });
     QObject::connect(
         engine.get(), &PlosSearch::signal_total_hits, &app, [](int written, int total) {
             print(stderr, QStringLiteral("collected %1 of %2\n").arg(written).arg(total));
@@ -256,7 +265,8 @@ int collect(QCoreApplication &app, const Arguments &args, const PlosConfig &conf
         print(stderr, QStringLiteral("morvane-cli: %1\n").arg(failure));
         return 1;
     }
-    return 0;
+    print(stderr, summary.headline() + summary.details() + QLatin1Char('\n'));
+    return args.strict && summary.missing > 0 ? 4 : 0;
 }
 
 // Tags standard input: one line per sentence, "word/TAG" tokens separated

@@ -5,138 +5,84 @@
 
 #include <QXmlStreamReader>
 
-#include <memory>
-#include <vector>
-
 namespace {
 
-// A small element tree that keeps every piece of character data, whitespace
-// between elements included, as the section texts need it.
-struct Node
+// Where the reader stands, as element depths (0: not inside such an element).
+struct Position
 {
-    QString name; // lower case; empty for a text node
-    QString text; // the character data of a text node
-    Node *parent = nullptr;
-    std::vector<std::unique_ptr<Node>> children;
-
-    bool is(const char *element) const { return name == QLatin1String(element); }
+    int depth = 0;
+    int body = 0; // the first body
+    bool bodyDone = false;
+    int sec = 0;   // the outermost sec under way
+    int title = 0; // the title of that sec, while its text is read
+    bool titleSeen = false;
 };
 
-// Parses the whole document; null when it is not well-formed XML. An external
-// DTD is never fetched, and an entity it would have declared is left out.
-std::unique_ptr<Node> parseTree(const QByteArray &xml)
+} // namespace
+
+std::optional<ManuscriptSections::SectionMap> ManuscriptSections::read(const QByteArray &xml)
 {
-    auto root = std::make_unique<Node>();
-    root->name = QStringLiteral("#document");
-    Node *current = root.get();
+    SectionMap sections([] { return QString(); });
+    // An external DTD is never fetched, and an entity only it would declare
+    // is left out.
     QXmlStreamReader reader(xml);
     reader.setNamespaceProcessing(false);
+    Position at;
+    QString text;
+    QString title;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
-            auto element = std::make_unique<Node>();
-            element->name = reader.qualifiedName().toString().toLower();
-            element->parent = current;
-            current->children.push_back(std::move(element));
-            current = current->children.back().get();
+            ++at.depth;
+            const QString name = reader.qualifiedName().toString().toLower();
+            if (!at.body && !at.bodyDone && name == QLatin1String("body")) {
+                at.body = at.depth;
+            } else if (at.body && !at.sec && name == QLatin1String("sec")) {
+                at.sec = at.depth;
+                at.titleSeen = false;
+                text.clear();
+                title.clear();
+            } else if (at.sec && !at.titleSeen && name == QLatin1String("title")) {
+                at.title = at.depth;
+                at.titleSeen = true;
+            }
             break;
         }
         case QXmlStreamReader::EndElement:
-            current = current->parent;
+            if (at.depth == at.title) {
+                at.title = 0;
+            }
+            if (at.depth == at.sec) {
+                sections.assign(at.titleSeen ? PlosSearch::clean_name(title) : QString(), text);
+                at.sec = 0;
+            }
+            if (at.depth == at.body) {
+                at.body = 0;
+                at.bodyDone = true;
+            }
+            --at.depth;
             break;
-        case QXmlStreamReader::Characters: {
-            auto text = std::make_unique<Node>();
-            text->text = reader.text().toString();
-            text->parent = current;
-            current->children.push_back(std::move(text));
+        case QXmlStreamReader::Characters:
+            // Whitespace between elements and CDATA are text too; comments are not.
+            if (at.sec) {
+                text += reader.text();
+                if (at.title) {
+                    title += reader.text();
+                }
+            }
             break;
-        }
         default:
             break;
         }
     }
     if (reader.hasError()) {
-        return nullptr;
+        return std::nullopt;
     }
-    return root;
+    return sections;
 }
-
-// The DOM text content: all character data below `node`, in document order.
-void appendText(const Node &node, QString &text)
-{
-    if (node.name.isEmpty()) {
-        text += node.text;
-        return;
-    }
-    for (const auto &child : node.children) {
-        appendText(*child, text);
-    }
-}
-
-QString textOf(const Node &node)
-{
-    QString text;
-    appendText(node, text);
-    return text;
-}
-
-// The first element called `name` below `node`, in document order.
-const Node *firstNamed(const Node &node, const char *name)
-{
-    for (const auto &child : node.children) {
-        if (child->is(name)) {
-            return child.get();
-        }
-        if (const Node *inner = firstNamed(*child, name)) {
-            return inner;
-        }
-    }
-    return nullptr;
-}
-
-void collectNamed(const Node &node, const char *name, std::vector<const Node *> &found)
-{
-    for (const auto &child : node.children) {
-        if (child->is(name)) {
-            found.push_back(child.get());
-        }
-        collectNamed(*child, name, found);
-    }
-}
-
-// A section without a title element files under the empty title.
-QString cleanedTitle(const Node &sec)
-{
-    const Node *title = firstNamed(sec, "title");
-    return title ? PlosSearch::clean_name(textOf(*title)) : QString();
-}
-
-bool insideRecordedSection(const Node &sec, const ManuscriptSections::SectionMap &map)
-{
-    for (const Node *up = sec.parent; up; up = up->parent) {
-        if (up->is("sec") && map.contains(cleanedTitle(*up))) {
-            return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
 
 ManuscriptSections::SectionMap ManuscriptSections::parse(const QByteArray &xml)
 {
-    SectionMap sections([] { return QString(); });
-    const std::unique_ptr<Node> document = parseTree(xml);
-    const Node *body = document ? firstNamed(*document, "body") : nullptr;
-    if (!body) {
-        return sections;
-    }
-    std::vector<const Node *> secs;
-    collectNamed(*body, "sec", secs);
-    for (const Node *sec : secs) {
-        if (!insideRecordedSection(*sec, sections)) {
-            sections.assign(cleanedTitle(*sec), textOf(*sec));
-        }
-    }
-    return sections;
+    std::optional<SectionMap> sections = read(xml);
+    return sections ? std::move(*sections) : SectionMap([] { return QString(); });
 }

@@ -6,17 +6,25 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // Cuts an article manuscript (JATS/NLM XML) into its outermost sections.
 class ManuscriptSections
 {
 public:
     using SectionMap = DefaultOrderedDict<QString, QString>;
 
-    // Cleaned section title -> the section's DOM text content, for every `sec`
-    // of the first `body` whose enclosing sections are not recorded already:
-    // so exactly the outermost sections, each with the text of its
-    // sub-sections. A repeated title keeps its first place and takes the later
-    // text. A section without a title element files under the empty title. A
-    // document without a body, or one that does not parse, gives no sections.
+    // Cleaned section title -> the section's text content, for every `sec` of
+    // the first `body` that lies in no other `sec`: so exactly the outermost
+    // sections, each with the text of its sub-sections. A section's title is
+    // the first `title` element inside it. A repeated title keeps its first
+    // place and takes the later text. A section without a title element files
+    // under the empty title. A document without a body gives no sections; one
+    // that does not parse gives nothing at all.
+    //
+    // One pass over the document in time and memory linear in its size,
+    // however deep its elements nest.
+    static std::optional<SectionMap> read(const QByteArray &xml);
+    // The same, with no sections for a document that does not parse.
     static SectionMap parse(const QByteArray &xml);
 };

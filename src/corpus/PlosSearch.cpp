@@ -9,8 +9,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QRegularExpression>
+#include <QSaveFile>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <stdexcept>
 #include <thread>
@@ -25,6 +28,13 @@ const char kFilter[] = "doc_type:full AND article_type_facet:\"Research Article\
 // after pauses of this spacing doubled each time.
 constexpr double kSpacingFactor = 1.2;
 constexpr int kThrottleRetries = 4;
+// The throttling backoff protects the service, whatever pace the user chose:
+// the first retry waits at least this many seconds.
+constexpr double kMinThrottleBackoff = 6;
+
+// Ends a run that was asked to stop; never leaves the engine.
+struct RunStopped
+{};
 
 [[noreturn]] void fail(const QString &message)
 {
@@ -75,13 +85,36 @@ void makeFolder(const QString &parent, const QString &name)
     }
 }
 
-QJsonObject memberObject(const QJsonObject &object, const QString &key, const char *what)
+QJsonObject responseOf(const QJsonObject &reply)
 {
-    const QJsonValue value = object.value(key);
+    const QJsonValue value = reply.value(QStringLiteral("response"));
     if (!value.isObject()) {
-        fail(QStringLiteral("The search service's reply has no %1").arg(QLatin1String(what)));
+        fail(QStringLiteral("The search service's reply has no response"));
     }
     return value.toObject();
+}
+
+// A JSON value as it stood in the reply, for messages.
+QString shown(const QJsonValue &value)
+{
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2)).left(80);
+}
+
+// A failed download's reason, short enough for a status clause.
+QString shortReason(const std::exception &e)
+{
+    const QString message = QString::fromUtf8(e.what());
+    if (message.startsWith(QLatin1String("No answer from"))) {
+        return QStringLiteral("timed out");
+    }
+    if (message.contains(QLatin1String("broke off"))) {
+        return QStringLiteral("download broken off");
+    }
+    if (message.startsWith(QLatin1String("Cannot reach"))) {
+        return QStringLiteral("site not reached");
+    }
+    return message;
 }
 
 } // namespace
@@ -105,6 +138,7 @@ PlosSearch::PlosSearch(QStringList fields, QString query, QStringList subjectPat
         throw std::invalid_argument("The pause between requests must be zero or more seconds");
     }
     qRegisterMetaType<StatusRow>();
+    qRegisterMetaType<CollectionSummary>();
 }
 
 PlosSearch::~PlosSearch() = default;
@@ -136,6 +170,20 @@ QString PlosSearch::clean_name(const QString &dirty)
 QString PlosSearch::percent_encode(const QString &text)
 {
     return QString::fromLatin1(text.toUtf8().toPercentEncoding("/", QByteArray(), '%'));
+}
+
+QString PlosSearch::mask_key(const QString &text) const
+{
+    QString masked = net::HttpClient::masked(text);
+    static const QRegularExpression parameter(QStringLiteral("(api_key[=:]\\s*)[^&#\\s\"',;]+"));
+    masked.replace(parameter, QStringLiteral("\\1***"));
+    if (!config.api_key.isEmpty()) {
+        // The key as a word of its own, wherever a reply echoed it.
+        const QRegularExpression key(QStringLiteral("(?<![A-Za-z0-9_])%1(?![A-Za-z0-9_])")
+                                         .arg(QRegularExpression::escape(config.api_key)));
+        masked.replace(key, QStringLiteral("***"));
+    }
+    return masked;
 }
 
 QString PlosSearch::field_text(const QJsonValue &value)
@@ -232,6 +280,7 @@ QJsonObject PlosSearch::plos_search(const QString &custom_query_string,
     net::HttpResponse reply;
     for (int attempt = 0;; ++attempt) {
         space_search_requests();
+        end_if_stopped();
         reply = http.get(url, headers);
         if (reply.status != 503 && reply.status != 429) {
             break;
@@ -241,7 +290,7 @@ QJsonObject PlosSearch::plos_search(const QString &custom_query_string,
                                 "(status %1); try again later")
                      .arg(reply.status));
         }
-        pause(kSpacingFactor * sleep_time * std::pow(2.0, attempt));
+        pause(std::max(kMinThrottleBackoff, kSpacingFactor * sleep_time) * std::pow(2.0, attempt));
     }
     if (reply.status != 200) {
         fail(QStringLiteral("The search service refused the query (status %1): %2")
@@ -261,49 +310,96 @@ QJsonObject PlosSearch::plos_search(const QString &custom_query_string,
 
 int PlosSearch::get_total_hits()
 {
-    const QJsonObject reply =
-        plos_search(custom_query, subjects, search_parameters, std::nullopt, 1);
-    return reply.value(QStringLiteral("response"))
-        .toObject()
-        .value(QStringLiteral("numFound"))
-        .toInt(0);
-}
-
-net::HttpResponse PlosSearch::get_article_file(const QString &doc_id, const char *type) const
-{
-    return http.get(config.journal_url + QStringLiteral("/plosone/article/file?id=") +
-                    percent_encode(doc_id) + QStringLiteral("&type=") + QLatin1String(type));
-}
-
-void PlosSearch::get_pdf(const QString &clean_doc_id, const QString &doc_id)
-{
-    const net::HttpResponse reply = get_article_file(doc_id, "printable");
-    // An error page served with status 200 is no PDF either.
-    if (reply.status != 200 || !reply.body.startsWith("%PDF-")) {
-        return;
+    try {
+        return hit_count(plos_search(custom_query, subjects, search_parameters, std::nullopt, 1));
+    } catch (const std::exception &e) {
+        // A reply may echo the request, key and all.
+        throw std::runtime_error(mask_key(QString::fromUtf8(e.what())).toStdString());
     }
-    FileIO::writeBytesAtomic(
-        QDir(base_name).filePath(QStringLiteral("pdf/") + clean_doc_id + QStringLiteral(".pdf")),
-        reply.body);
 }
 
-void PlosSearch::get_auto(const QString &clean_doc_id, const QString &doc_id)
+int PlosSearch::hit_count(const QJsonObject &reply)
 {
-    const net::HttpResponse reply = get_article_file(doc_id, "manuscript");
+    const QJsonValue found = responseOf(reply).value(QStringLiteral("numFound"));
+    if (found.isUndefined()) {
+        fail(QStringLiteral("The search service's reply has no response.numFound"));
+    }
+    const double n = found.toDouble(-1);
+    if (!found.isDouble() || n < 0 || n > INT_MAX || n != std::floor(n)) {
+        fail(
+            QStringLiteral("The search service's reply gives no hit count: response.numFound is %1")
+                .arg(shown(found)));
+    }
+    return static_cast<int>(n);
+}
+
+QString PlosSearch::article_file_url(const QString &doc_id, const char *type) const
+{
+    return config.journal_url + QStringLiteral("/plosone/article/file?id=") +
+           percent_encode(doc_id) + QStringLiteral("&type=") + QLatin1String(type);
+}
+
+PlosSearch::Piece PlosSearch::get_pdf(const QString &clean_doc_id, const QString &doc_id)
+{
+    const QString path =
+        QDir(base_name).filePath(QStringLiteral("pdf/") + clean_doc_id + QStringLiteral(".pdf"));
+    // The PDF streams into a temporary file that replaces the old one only
+    // when the whole of it arrived.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        fail(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    }
+    FileIO::setNewFilePermissions(file);
+    net::HttpDownload reply;
+    try {
+        reply = http.download(article_file_url(doc_id, "printable"), file);
+    } catch (const std::runtime_error &e) {
+        return {0, mask_key(QStringLiteral("no PDF (%1)").arg(shortReason(e)))};
+    }
     if (reply.status != 200) {
-        return;
+        return {0, QStringLiteral("no PDF (status %1)").arg(reply.status)};
+    }
+    // An error page served with status 200 is no PDF either.
+    if (!reply.head.startsWith("%PDF-")) {
+        return {0, QStringLiteral("no PDF (the reply is not a PDF)")};
+    }
+    if (!file.commit()) {
+        fail(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    }
+    return {1, QString()};
+}
+
+PlosSearch::Piece PlosSearch::get_auto(const QString &clean_doc_id, const QString &doc_id)
+{
+    net::HttpResponse reply;
+    try {
+        reply = http.get(article_file_url(doc_id, "manuscript"));
+    } catch (const std::runtime_error &e) {
+        return {0, mask_key(QStringLiteral("no sections (%1)").arg(shortReason(e)))};
+    }
+    if (reply.status != 200) {
+        return {0, QStringLiteral("no sections (status %1)").arg(reply.status)};
+    }
+    const std::optional<ManuscriptSections::SectionMap> sections =
+        ManuscriptSections::read(reply.body);
+    if (!sections) {
+        return {0, QStringLiteral("no sections (the manuscript is not well-formed XML)")};
     }
     // The titles are cleaned names already; the empty one files directly in auto.
     const QString autoFolder = QDir(base_name).filePath(QStringLiteral("auto"));
-    for (const auto &[title, text] : ManuscriptSections::parse(reply.body)) {
+    Piece piece;
+    for (const auto &[title, text] : *sections) {
         QString folder = autoFolder;
         if (!title.isEmpty()) {
-            makeFolder(autoFolder, title);
-            folder = QDir(autoFolder).filePath(title);
+            const QString name = ArticleNames::fitted(title);
+            makeFolder(autoFolder, name);
+            folder = QDir(autoFolder).filePath(name);
         }
         FileIO::writeTextAtomic(QDir(folder).filePath(clean_doc_id + QStringLiteral(".txt")),
                                 text + QLatin1Char('\n'));
+        ++piece.written;
     }
+    return piece;
 }
 
 void PlosSearch::pause(double seconds) const
@@ -334,11 +430,26 @@ void PlosSearch::sleepUnlessStopped(std::chrono::milliseconds pause) const
     }
 }
 
+void PlosSearch::end_if_stopped() const
+{
+    if (stop_requested) {
+        throw RunStopped();
+    }
+}
+
 void PlosSearch::main()
 {
     if (const std::optional<QString> failure = ExceptionHandler::attempt(
             [this] {
-                run();
+                try {
+                    run();
+                } catch (const RunStopped &) {
+                    summary.stopped = true;
+                } catch (const std::exception &e) {
+                    // A reply may echo the request, key and all.
+                    throw std::runtime_error(mask_key(QString::fromUtf8(e.what())).toStdString());
+                }
+                emit signal_summary(summary);
                 emit signal_finished();
             },
             QStringLiteral("a collection run"))) {
@@ -356,64 +467,103 @@ void PlosSearch::write_article(const QJsonObject &doc, const QString &clean_id)
     }
 }
 
+bool PlosSearch::collect_article(const QJsonObject &doc, bool collectPdf, bool collectSections)
+{
+    const QString doc_id = field_text(doc.value(QStringLiteral("id")));
+    if (doc_id.isEmpty()) {
+        return false;
+    }
+    const ArticleNames::Claim claim = names.claim(doc_id, clean_name(doc_id));
+    if (claim.repeated) {
+        // The same article again (a page boundary moved): its files are written.
+        ++summary.repeated;
+        return false;
+    }
+    const QString &clean_id = claim.name;
+    write_article(doc, clean_id);
+    ++summary.articles;
+    QStringList status{QStringLiteral("created")};
+    if (claim.renamed) {
+        status << QStringLiteral("named %1, as %2 has the name %3")
+                      .arg(clean_id, claim.taken_by, ArticleNames::fitted(clean_name(doc_id)));
+    }
+    const auto account = [&](const Piece &piece) {
+        if (!piece.missing.isEmpty()) {
+            status << piece.missing;
+            ++summary.missing;
+        }
+    };
+    if (collectPdf) {
+        const Piece pdf = get_pdf(clean_id, doc_id);
+        summary.pdfs += pdf.written;
+        account(pdf);
+    }
+    if (collectSections) {
+        const Piece sections = get_auto(clean_id, doc_id);
+        summary.section_files += sections.written;
+        account(sections);
+    }
+    emit signal_total_hits(summary.articles, summary.total);
+    emit signal_status_row({summary.articles, clean_id, status.join(QStringLiteral("; "))});
+    return true;
+}
+
 void PlosSearch::run()
 {
     stop_requested = false;
     still_running = true;
+    names = ArticleNames();
+    summary = CollectionSummary();
     for (const QString &key : req_fields) {
         makeFolder(base_name, key);
     }
     const bool collectPdf = req_fields.removeAll(QStringLiteral("pdf")) > 0;
     const bool collectSections = req_fields.removeAll(QStringLiteral("auto")) > 0;
+    summary.pdf_asked = collectPdf;
+    summary.sections_asked = collectSections;
 
-    const QJsonObject first =
-        plos_search(custom_query, subjects, search_parameters, std::nullopt, 1);
-    const QJsonValue found = memberObject(first, QStringLiteral("response"), "response")
-                                 .value(QStringLiteral("numFound"));
-    if (!found.isDouble()) {
-        fail(QStringLiteral("The search service's reply has no response.numFound"));
-    }
-    const int total = found.toInt();
+    const int total =
+        hit_count(plos_search(custom_query, subjects, search_parameters, std::nullopt, 1));
+    summary.total = total;
     emit signal_total_hits(0, total);
 
     const int limit = max_hits ? std::max(0, std::min(*max_hits, total)) : total;
+    summary.limit = limit;
     const int pageSize = std::min(limit, kPageSize);
-    int hits = 0;
     for (int offset = 0; offset < limit; offset += pageSize) {
-        if (!still_running) {
-            break;
-        }
+        end_if_stopped();
         // The last page asks only for the articles still needed.
         const int rows = std::min(pageSize, limit - offset);
         const QJsonObject page = plos_search(custom_query, subjects, search_parameters,
                                              QStringLiteral("start=%1").arg(offset), rows);
-        const QJsonValue docs = memberObject(page, QStringLiteral("response"), "response")
-                                    .value(QStringLiteral("docs"));
+        const QJsonValue docs = responseOf(page).value(QStringLiteral("docs"));
         if (!docs.isArray()) {
             fail(QStringLiteral("The search service's reply has no response.docs"));
         }
+        if (docs.toArray().isEmpty()) {
+            summary.ended_early =
+                QStringLiteral("The search service sent no articles from number %1 on, although "
+                               "it had reported %2 hits.")
+                    .arg(offset + 1)
+                    .arg(total);
+            return;
+        }
         for (const QJsonValue &entry : docs.toArray()) {
-            const QJsonObject doc = entry.toObject();
-            const QString doc_id = field_text(doc.value(QStringLiteral("id")));
-            if (doc_id.isEmpty()) {
+            // A service that sends more than it was asked for gets no more
+            // articles collected than the limit.
+            if (summary.articles >= limit) {
+                break;
+            }
+            if (!collect_article(entry.toObject(), collectPdf, collectSections)) {
                 continue;
-            }
-            const QString clean_id = clean_name(doc_id);
-            write_article(doc, clean_id);
-            ++hits;
-            emit signal_total_hits(hits, total);
-            emit signal_status_row({hits, clean_id, QStringLiteral("created")});
-            if (collectPdf) {
-                get_pdf(clean_id, doc_id);
-            }
-            if (collectSections) {
-                get_auto(clean_id, doc_id);
             }
             if (collectPdf || collectSections) {
                 pause(sleep_time / 2);
             }
+            // A stop takes effect once the article under way is complete.
+            end_if_stopped();
         }
-        if (hits < limit) {
+        if (summary.articles < limit) {
             pause(sleep_time);
         }
     }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ArticleNames.h"
+#include "CollectionSummary.h"
 #include "HttpClient.h"
 #include "PlosConfig.h"
 #include "StatusRow.h"
@@ -59,13 +61,29 @@ public:
     QJsonObject plos_search(const QString &custom_query_string, const QStringList &subjects,
                             const SearchParameters &search_parameters,
                             const std::optional<QString> &start_parameter, int rows = 100);
-    // The number of matching research articles; 0 when the reply names none.
+    // The number of matching research articles. Throws, as plos_search does,
+    // and when the reply holds no valid hit count (see hit_count).
     int get_total_hits();
+    // The "numFound" inside "response" of a search reply; throws, saying what
+    // is wrong, unless it is a whole number from 0 to the largest int.
+    static int hit_count(const QJsonObject &reply);
 
-    // Downloads the article's printable PDF to CORPUS/pdf/ID.pdf.
-    void get_pdf(const QString &clean_doc_id, const QString &doc_id);
-    // Writes the article's outermost sections to CORPUS/auto/TITLE/ID.txt.
-    void get_auto(const QString &clean_doc_id, const QString &doc_id);
+    // What became of one piece of an article (its PDF or its sections).
+    struct Piece
+    {
+        int written = 0; // files written
+        QString missing; // empty when everything there was got written; else why not
+    };
+    // Downloads the article's printable PDF to CORPUS/pdf/ID.pdf. A reply that
+    // fails in any way (status, not a PDF, time limit, broken off) writes
+    // nothing and says why in `missing`.
+    Piece get_pdf(const QString &clean_doc_id, const QString &doc_id);
+    // Writes the article's outermost sections to CORPUS/auto/TITLE/ID.txt,
+    // with the same rule for a failed manuscript request.
+    Piece get_auto(const QString &clean_doc_id, const QString &doc_id);
+
+    // `text` with the access key's value masked, wherever it stands.
+    QString mask_key(const QString &text) const;
 
     // Every character that is not a Unicode word character becomes "_", and
     // a leading digit gets "_" in front.
@@ -94,22 +112,32 @@ public slots:
 signals:
     void signal_total_hits(int written, int total);
     void signal_status_row(const StatusRow &row);
+    // What the run wrote; right before signal_finished.
+    void signal_summary(const CollectionSummary &summary);
     void signal_finished();
     // A run that failed: the failure went to the failure hook first.
     void signal_failed(const QString &message);
 
 private:
     void run();
+    // Collects one document of a page; false when it was skipped.
+    bool collect_article(const QJsonObject &doc, bool collectPdf, bool collectSections);
     void write_article(const QJsonObject &doc, const QString &clean_id);
-    net::HttpResponse get_article_file(const QString &doc_id, const char *type) const;
+    QString article_file_url(const QString &doc_id, const char *type) const;
     void pause(double seconds) const;
     void space_search_requests();
     void sleepUnlessStopped(std::chrono::milliseconds pause) const;
+    // Throws RunStopped when a stop was asked for; called before every request
+    // of a run, once its pause is over.
+    void end_if_stopped() const;
 
     const PlosConfig config;
     const net::HttpClient http;
     Sleeper sleeper;
     std::optional<std::chrono::steady_clock::time_point> last_search;
+    // Of the run under way.
+    ArticleNames names;
+    CollectionSummary summary;
     // Set by stop_running, cleared when a run begins: the pauses of a run
     // that is asked to stop end early.
     std::atomic<bool> stop_requested{false};

@@ -4,6 +4,7 @@
 #include "BoldLabel.h"
 #include "BusyCursor.h"
 #include "ExceptionHandler.h"
+#include "FileIO.h"
 #include "FileIOGUI.h"
 #include "PlosSearch.h"
 #include "WidgetPlosFields.h"
@@ -162,6 +163,11 @@ bool WidgetPlosCollector::do_sanity_test_dont_use_non_empty_project_folder()
         warn(QStringLiteral("The corpus folder does not exist any more; choose another one. "));
         return true;
     }
+    // A folder that cannot be listed would pass for an empty one.
+    if (!FileIO::canList(folder.path())) {
+        warn(QStringLiteral("The corpus folder cannot be read; choose another one. "));
+        return true;
+    }
     if (folder.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
         return false;
     }
@@ -254,6 +260,7 @@ void WidgetPlosCollector::start_work_thread()
     obj = std::make_unique<PlosSearch>(fields, query, paths, PlosSearch::SearchParameters(), folder,
                                        sleep_time, QStringLiteral("json"), limit, config);
     runFailure.reset();
+    runSummary.reset();
     if (engineSetup) {
         engineSetup(*obj);
     }
@@ -265,6 +272,8 @@ void WidgetPlosCollector::start_work_thread()
             ExceptionHandler::guarded([this](const StatusRow &row) {
                 plosResultsTable->table->addDictTuples({{row.index, row.clean_id, row.status}});
             }));
+    connect(obj.get(), &PlosSearch::signal_summary, this,
+            [this](const CollectionSummary &summary) { runSummary = summary; });
     // A failed run sends no signal_finished: its failure ends the thread instead.
     connect(obj.get(), &PlosSearch::signal_failed, this,
             [this](const QString &message) { runFailure = message; });
@@ -306,8 +315,15 @@ void WidgetPlosCollector::finished_word_thread()
                  .arg(reason));
         return;
     }
-    QMessageBox::information(this, QStringLiteral("Information"),
-                             QStringLiteral("Finished collection. "));
+    if (!runSummary) {
+        QMessageBox::information(this, QStringLiteral("Information"),
+                                 QStringLiteral("Finished collection. "));
+        return;
+    }
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Information"), runSummary->headline(),
+                    QMessageBox::Ok, this);
+    box.setInformativeText(runSummary->details());
+    box.exec();
 }
 
 void WidgetPlosCollector::reset_interface()

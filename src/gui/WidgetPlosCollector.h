@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "CollectionSummary.h"
 #include "PlosConfig.h"
 
 #include <QString>
@@ -93,4 +94,5 @@ private:
     std::function<void(PlosSearch &)> engineSetup;
     double sleep_time = 5;
     std::optional<QString> runFailure;
+    std::optional<CollectionSummary> runSummary;
 };

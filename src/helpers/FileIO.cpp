@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -105,10 +107,33 @@ std::optional<FileIO::Handle> openText(const QString &fname, QIODevice::OpenMode
     return handle;
 }
 
+// The umask of the process, as the kernel reports it; reading it through
+// umask(2) would change it for a moment under the other threads' feet.
+mode_t processUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok) {
+                    return static_cast<mode_t>(mask);
+                }
+            }
+        }
+    }
+    return 022;
+}
+
 void writeAtomic(const QString &path, const QByteArray &bytes, QIODevice::OpenMode mode)
 {
     QSaveFile file(path);
-    if (!file.open(mode) || file.write(bytes) != bytes.size() || !file.commit()) {
+    const bool replacing = QFileInfo::exists(path);
+    if (file.open(mode) && !replacing) {
+        FileIO::setNewFilePermissions(file);
+    }
+    if (!file.isOpen() || file.write(bytes) != bytes.size() || !file.commit()) {
         throw std::runtime_error(
             QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()).toStdString());
     }
@@ -246,6 +271,12 @@ void FileIO::writeTextAtomicUnsynced(const QString &path, const QString &text)
     if (!part.open()) {
         fail();
     }
+    const QFileInfo existing(path);
+    if (existing.exists()) {
+        part.setPermissions(existing.permissions());
+    } else {
+        setNewFilePermissions(part);
+    }
     part.setTextModeEnabled(true); // the platform's line endings
     if (part.write(bytes) != bytes.size() || !part.flush()) {
         fail();
@@ -259,6 +290,41 @@ void FileIO::writeTextAtomicUnsynced(const QString &path, const QString &text)
                                      .toStdString());
     }
     part.setAutoRemove(false);
+}
+
+bool FileIO::canList(const QString &folder)
+{
+    DIR *dir = opendir(QFile::encodeName(folder).constData());
+    if (!dir) {
+        return false;
+    }
+    closedir(dir);
+    return true;
+}
+
+QFileDevice::Permissions FileIO::newFilePermissions()
+{
+    static const mode_t mode = 0666 & ~processUmask();
+    QFileDevice::Permissions permissions;
+    const std::pair<mode_t, QFileDevice::Permissions> bits[] = {
+        {S_IRUSR, QFileDevice::ReadOwner | QFileDevice::ReadUser},
+        {S_IWUSR, QFileDevice::WriteOwner | QFileDevice::WriteUser},
+        {S_IRGRP, QFileDevice::ReadGroup},
+        {S_IWGRP, QFileDevice::WriteGroup},
+        {S_IROTH, QFileDevice::ReadOther},
+        {S_IWOTH, QFileDevice::WriteOther},
+    };
+    for (const auto &[bit, flags] : bits) {
+        if (mode & bit) {
+            permissions |= flags;
+        }
+    }
+    return permissions;
+}
+
+void FileIO::setNewFilePermissions(QFileDevice &file)
+{
+    file.setPermissions(newFilePermissions());
 }
 
 void FileIO::writeBytesAtomic(const QString &path, const QByteArray &bytes)

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileDevice>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -68,4 +69,15 @@ public:
     // it. For many small files of a scratch folder.
     static void writeTextAtomicUnsynced(const QString &path, const QString &text);
     static void writeBytesAtomic(const QString &path, const QByteArray &bytes);
+
+    // True when the folder's entries can be read (an unreadable folder would
+    // otherwise look empty).
+    static bool canList(const QString &folder);
+
+    // The permissions the process's umask leaves a new file (0644 with the
+    // usual umask 022), as any program's new files get them.
+    static QFileDevice::Permissions newFilePermissions();
+    // Gives an open temporary or save file those permissions: such files start
+    // owner-only, and would keep that when they replace the file they stand for.
+    static void setNewFilePermissions(QFileDevice &file);
 };

@@ -2,6 +2,7 @@
 #include "HttpClient.h"
 
 #include <QEventLoop>
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -30,9 +31,23 @@ bool allowedInUrl(char c)
     throw std::runtime_error(message.toStdString());
 }
 
+// The first bytes of a body are kept for a look at what it is.
+constexpr int kHeadBytes = 64;
+
+// Errors of the connection or of the protocol, as opposed to those Qt derives
+// from an HTTP error status (which are answers like any other): after a status
+// line arrived they mean the body is not whole.
+bool brokeOff(QNetworkReply::NetworkError error)
+{
+    const int code = error;
+    return (code > 0 && code < 200) || error == QNetworkReply::ProtocolUnknownError ||
+           error == QNetworkReply::ProtocolFailure;
+}
+
 } // namespace
 
-HttpClient::HttpClient(std::chrono::milliseconds limit) : timeout(limit)
+HttpClient::HttpClient(std::chrono::milliseconds limit, qint64 maxReplyBytes)
+    : timeout(limit), max_reply_bytes(maxReplyBytes)
 {}
 
 QUrl HttpClient::toUrl(const QString &text)
@@ -59,6 +74,19 @@ QString HttpClient::masked(const QString &url)
 
 HttpResponse HttpClient::get(const QString &url, const HttpHeaders &headers) const
 {
+    QByteArray body;
+    const HttpDownload reply = fetch(url, headers, nullptr, &body);
+    return {reply.status, body};
+}
+
+HttpDownload HttpClient::download(const QString &url, QIODevice &sink) const
+{
+    return fetch(url, {}, &sink, nullptr);
+}
+
+HttpDownload HttpClient::fetch(const QString &url, const HttpHeaders &headers, QIODevice *sink,
+                               QByteArray *body) const
+{
     const QUrl target = toUrl(url);
     if (!target.isValid() || target.scheme().isEmpty()) {
         fail(QStringLiteral("Not a valid address: %1").arg(masked(url)));
@@ -77,6 +105,54 @@ HttpResponse HttpClient::get(const QString &url, const HttpHeaders &headers) con
     QTimer timer;
     timer.setSingleShot(true);
     bool timedOut = false;
+    QString failure; // set when the body is refused or cannot be kept
+    HttpDownload result;
+    const auto status = [&reply] {
+        return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    };
+    const auto refuse = [&](const QString &why) {
+        failure = why;
+        reply->abort();
+    };
+    const auto tooLarge = [&](qint64 bytes) {
+        refuse(QStringLiteral("The reply from %1 is too large (%2 MB; at most %3 MB are read)")
+                   .arg(masked(url))
+                   .arg(bytes / (1024 * 1024))
+                   .arg(max_reply_bytes / (1024 * 1024)));
+    };
+    // Takes what has arrived. The bodies of redirects are no part of the answer.
+    const auto take = [&] {
+        if (!reply->isOpen()) {
+            return; // aborted
+        }
+        const QByteArray chunk = reply->readAll();
+        const int now = status();
+        if (chunk.isEmpty() || !failure.isEmpty() || now / 100 == 3) {
+            return;
+        }
+        if (result.head.size() < kHeadBytes) {
+            result.head += chunk.left(kHeadBytes - result.head.size());
+        }
+        result.size += chunk.size();
+        if (body) {
+            if (result.size > max_reply_bytes) {
+                tooLarge(result.size);
+                return;
+            }
+            body->append(chunk);
+        } else if (sink && now == 200 && sink->write(chunk) != chunk.size()) {
+            refuse(QStringLiteral("Cannot keep the download of %1: %2")
+                       .arg(masked(url), sink->errorString()));
+        }
+    };
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (body && status() / 100 != 3 && length.isValid() &&
+            length.toLongLong() > max_reply_bytes) {
+            tooLarge(length.toLongLong());
+        }
+    });
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, take);
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
         timedOut = true;
@@ -89,22 +165,39 @@ HttpResponse HttpClient::get(const QString &url, const HttpHeaders &headers) con
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     timer.stop();
+    take();
 
+    if (!failure.isEmpty()) {
+        fail(failure);
+    }
     if (timedOut) {
         fail(QStringLiteral("No answer from %1 within %2 seconds")
                  .arg(masked(url))
                  .arg(std::chrono::duration<double>(timeout).count()));
     }
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
+    const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!code.isValid()) {
         fail(QStringLiteral("Cannot reach %1: %2").arg(masked(url), reply->errorString()));
     }
+    // A body shorter than its announced length broke off too, whatever the
+    // connection said (a compressed body is announced at its compressed size).
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    const bool shortBody = length.isValid() && !reply->hasRawHeader("Content-Encoding") &&
+                           result.size < length.toLongLong();
+    if (brokeOff(reply->error()) || shortBody) {
+        fail(QStringLiteral("The answer from %1 broke off: %2")
+                 .arg(masked(url), shortBody ? QStringLiteral("%1 of %2 bytes arrived")
+                                                   .arg(result.size)
+                                                   .arg(length.toLongLong())
+                                             : reply->errorString()));
+    }
     const QVariant redirect = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
-    if (redirect.isValid() && status.toInt() / 100 == 3) {
+    if (redirect.isValid() && code.toInt() / 100 == 3) {
         fail(QStringLiteral("%1 redirects to an address that is not followed: %2")
                  .arg(masked(url), masked(redirect.toUrl().toString())));
     }
-    return {status.toInt(), reply->readAll()};
+    result.status = code.toInt();
+    return result;
 }
 
 } // namespace net

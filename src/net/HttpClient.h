@@ -9,6 +9,8 @@
 
 #include <chrono>
 
+class QIODevice;
+
 namespace net {
 
 struct HttpResponse
@@ -17,18 +19,38 @@ struct HttpResponse
     QByteArray body;
 };
 
+// What a download to a device brought: the status, the first bytes of the
+// body (for a look at its kind) and its size.
+struct HttpDownload
+{
+    int status = 0;
+    QByteArray head;
+    qint64 size = 0;
+};
+
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
 // Blocking HTTP GET in the calling thread. Redirects are followed, but never
-// from https to http. A request that takes longer than the time limit, or that
-// gets no HTTP answer at all, throws std::runtime_error; any HTTP status,
-// error statuses included, is returned to the caller.
+// from https to http. A request that takes longer than the time limit, that
+// gets no HTTP answer at all, or whose answer breaks off before its end throws
+// std::runtime_error; any complete HTTP answer, error statuses included, is
+// returned to the caller.
 class HttpClient
 {
 public:
-    explicit HttpClient(std::chrono::milliseconds timeout);
+    // Replies held in memory are read up to this size.
+    static constexpr qint64 kDefaultMaxReplyBytes = qint64(256) << 20;
 
+    explicit HttpClient(std::chrono::milliseconds timeout,
+                        qint64 max_reply_bytes = kDefaultMaxReplyBytes);
+
+    // The whole reply in memory; throws when its body is larger than the cap.
     HttpResponse get(const QString &url, const HttpHeaders &headers = {}) const;
+    // Streams the body of a 200 reply into `sink` as it arrives (the body of
+    // any other status is dropped), so a large file is never held whole. A
+    // failure may leave part of the body in `sink`: write to a temporary file
+    // and keep it only when this returns.
+    HttpDownload download(const QString &url, QIODevice &sink) const;
 
     // The URL as it goes on the wire: characters that may not stand in a URL
     // (blanks, double quotes, non-ASCII, ...) are percent-encoded, while the
@@ -39,7 +61,11 @@ public:
     static QString masked(const QString &url);
 
 private:
+    HttpDownload fetch(const QString &url, const HttpHeaders &headers, QIODevice *sink,
+                       QByteArray *body) const;
+
     const std::chrono::milliseconds timeout;
+    const qint64 max_reply_bytes;
 };
 
 } // namespace net

@@ -36,6 +36,7 @@ private slots:
     void documents_without_sections_give_none_data();
     void documents_without_sections_give_none();
     void real_manuscripts_split_into_outermost_sections();
+    void deep_and_wide_documents();
 };
 
 void ManuscriptSectionsTest::ordered_dict_keeps_first_place()
@@ -171,6 +172,34 @@ void ManuscriptSectionsTest::real_manuscripts_split_into_outermost_sections()
         ++checked;
     }
     QCOMPARE(checked, 15);
+}
+
+// Nesting as deep as the input goes, and tens of thousands of sections, in
+// one pass: no stack that grows with the depth, no walk per section.
+void ManuscriptSectionsTest::deep_and_wide_documents()
+{
+    constexpr int depth = 100000;
+    const QByteArray deep = "<article><body><sec><title>Top</title>" +
+                            QByteArray("<sec>").repeated(depth) + "x" +
+                            QByteArray("</sec>").repeated(depth) + "</sec></body></article>";
+    const ManuscriptSections::SectionMap nested = ManuscriptSections::parse(deep);
+    QCOMPARE(keys(nested), QStringList{"Top"});
+    QCOMPARE(nested.at(QStringLiteral("Top")), QStringLiteral("Topx"));
+
+    // An outer section without a title of its own is named by the first title inside it.
+    QByteArrayList parts{"<article><body><sec>"};
+    for (int i = 0; i < 40000; ++i) {
+        parts << "<sec><title>S" + QByteArray::number(i) + "</title>t</sec>";
+    }
+    parts << "</sec><sec><title>Last</title></sec></body></article>";
+    const QByteArray wide = parts.join();
+    const ManuscriptSections::SectionMap siblings = ManuscriptSections::parse(wide);
+    QCOMPARE(keys(siblings), (QStringList{"S0", "Last"}));
+    QCOMPARE(siblings.at(QStringLiteral("S0")).size(), 228890 + 40000);
+
+    // Only a document that does not parse gives nothing at all.
+    QVERIFY(!ManuscriptSections::read("<article><body><sec>"));
+    QVERIFY(ManuscriptSections::read("<article/>").has_value());
 }
 
 QTEST_GUILESS_MAIN(ManuscriptSectionsTest)

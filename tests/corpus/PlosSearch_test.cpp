@@ -23,6 +23,7 @@ struct Trace
 {
     QStringList events;
     QList<qint64> pauses;
+    QString summary; // headline and details of the run's summary
 
     int pausesOf(qint64 ms) const { return static_cast<int>(pauses.count(ms)); }
 };
@@ -35,6 +36,7 @@ struct Options
     QString base;
     double sleep = 5;
     std::optional<int> maxHits;
+    std::chrono::milliseconds timeout = 10s;
 };
 
 std::unique_ptr<PlosSearch> engine(const PlosTestService &service, Trace &trace, const Options &o)
@@ -43,7 +45,7 @@ std::unique_ptr<PlosSearch> engine(const PlosTestService &service, Trace &trace,
     config.search_url = QString::fromStdString(service.baseUrl());
     config.journal_url = config.search_url;
     config.api_key = kKey;
-    config.timeout = 10s;
+    config.timeout = o.timeout;
     auto e =
         std::make_unique<PlosSearch>(o.fields, o.query, o.subjects, PlosSearch::SearchParameters(),
                                      o.base, o.sleep, QStringLiteral("json"), o.maxHits, config);
@@ -59,6 +61,10 @@ std::unique_ptr<PlosSearch> engine(const PlosTestService &service, Trace &trace,
         });
     QObject::connect(e.get(), &PlosSearch::signal_finished, e.get(),
                      [&trace] { trace.events << QStringLiteral("finished"); });
+    QObject::connect(e.get(), &PlosSearch::signal_summary, e.get(),
+                     [&trace](const CollectionSummary &summary) {
+                         trace.summary = summary.headline() + summary.details();
+                     });
     QObject::connect(e.get(), &PlosSearch::signal_failed, e.get(),
                      [&trace](const QString &m) { trace.events << QStringLiteral("failed ") + m; });
     return e;
@@ -117,6 +123,8 @@ private slots:
     void worked_request_examples();
     void query_edge_cases();
     void hit_count_and_its_failures();
+    void hit_counts_are_validated_alike_data();
+    void hit_counts_are_validated_alike();
     void throttled_service_is_retried_then_given_up();
     void search_requests_are_spaced();
     void run_worked_examples_data();
@@ -124,7 +132,14 @@ private slots:
     void run_writes_one_file_per_article_and_field();
     void run_fetches_pdfs_and_sections();
     void rerun_replaces_only_what_it_collects_again();
-    void stop_during_second_of_five_pages();
+    void stop_takes_effect_after_the_article_under_way();
+    void stop_during_a_throttling_backoff_sends_nothing_more();
+    void hostile_pages_data();
+    void hostile_pages();
+    void failed_pieces_are_status_clauses_data();
+    void failed_pieces_are_status_clauses();
+    void long_and_clashing_names_keep_every_article();
+    void access_key_is_masked_in_echoed_replies();
     void stop_before_main_has_no_effect();
     void stop_cuts_a_long_pause_short();
     void failed_run_reports_once_and_thread_finishes();
@@ -288,8 +303,6 @@ void PlosSearchTest::hit_count_and_its_failures()
     const auto e = engine(service, trace, Options());
     QCOMPARE(e->get_total_hits(), 4);
 
-    service.failSearch(SearchFailure::NoResponse);
-    QCOMPARE(e->get_total_hits(), 0);
     service.failSearch(SearchFailure::MissingDocs);
     QCOMPARE(e->get_total_hits(), 3);
 
@@ -313,6 +326,64 @@ void PlosSearchTest::hit_count_and_its_failures()
             QStringLiteral(
                 "The search service refused the query (status 400): undefined field: \"adsfad\""));
     }
+}
+
+void PlosSearchTest::hit_counts_are_validated_alike_data()
+{
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QString>("message"); // empty: the count is 5
+
+    QTest::newRow("whole number") << R"({"response":{"numFound":5,"docs":[]}})"
+                                  << "";
+    QTest::newRow("no response") << R"({"responseHeader":{}})"
+                                 << "The search service's reply has no response";
+    QTest::newRow("response as a list") << R"({"response":[5]})"
+                                        << "The search service's reply has no response";
+    QTest::newRow("no numFound") << R"({"response":{"docs":[]}})"
+                                 << "The search service's reply has no response.numFound";
+    QTest::newRow("numFound as a string")
+        << R"({"response":{"numFound":"5"}})"
+        << "The search service's reply gives no hit count: response.numFound is \"5\"";
+    QTest::newRow("negative") << R"({"response":{"numFound":-3}})"
+                              << "The search service's reply gives no hit count: "
+                                 "response.numFound is -3";
+    QTest::newRow("fraction") << R"({"response":{"numFound":2.5}})"
+                              << "The search service's reply gives no hit count: "
+                                 "response.numFound is 2.5";
+    QTest::newRow("beyond any run") << R"({"response":{"numFound":5e10}})"
+                                    << "The search service's reply gives no hit count: "
+                                       "response.numFound is 50000000000";
+}
+
+// The hit count and a collection run read the same reply the same way.
+void PlosSearchTest::hit_counts_are_validated_alike()
+{
+    QFETCH(QString, reply);
+    QFETCH(QString, message);
+    PlosTestService service;
+    service.start();
+    const std::string body = reply.toStdString();
+    service.setSearchReply([body](int, int) { return testservice::Reply{200, body}; });
+    QTemporaryDir corpus;
+    Trace trace;
+    Options o;
+    o.base = corpus.path();
+    o.sleep = 0;
+    const auto e = engine(service, trace, o);
+    const ReportRecorder recorder;
+    e->main();
+    if (message.isEmpty()) {
+        QCOMPARE(e->get_total_hits(), 5);
+        QCOMPARE(trace.events.first(), QStringLiteral("total 0 5"));
+        return;
+    }
+    try {
+        e->get_total_hits();
+        QFAIL("the hit count must be refused");
+    } catch (const std::runtime_error &ex) {
+        QCOMPARE(QString::fromUtf8(ex.what()), message);
+    }
+    QCOMPARE(trace.events, QStringList{QStringLiteral("failed ") + message});
 }
 
 void PlosSearchTest::throttled_service_is_retried_then_given_up()
@@ -463,6 +534,14 @@ void PlosSearchTest::run_fetches_pdfs_and_sections()
     QCOMPARE(e->req_fields, (QStringList{"id", "title"}));
     QCOMPARE(trace.events.back(), QStringLiteral("finished"));
     QCOMPARE(trace.pausesOf(2500), 3);
+    // Each status says what of the article could not be written.
+    QVERIFY(trace.events.contains("row 1 " + reef + " created"));
+    QVERIFY(trace.events.contains("row 2 " + heart + " created; no PDF (status 404)"));
+    QVERIFY(trace.events.contains("row 3 " + broken +
+                                  " created; no PDF (the reply is not a PDF); no sections (the "
+                                  "manuscript is not well-formed XML)"));
+    QCOMPARE(trace.summary, QStringLiteral("Finished collection. 3 articles, 1 PDF, 6 section "
+                                           "files, 3 pieces missing."));
     for (const std::string &target : service.requests()) {
         if (target.find("/plosone/article/file") == 0) {
             QVERIFY(target.find("id=10.1371/journal.p") != std::string::npos);
@@ -524,13 +603,14 @@ void PlosSearchTest::rerun_replaces_only_what_it_collects_again()
     QCOMPARE(QDir(dir.filePath("title")).entryList(QDir::Files).size(), 6 + 1);
 }
 
-void PlosSearchTest::stop_during_second_of_five_pages()
+void PlosSearchTest::stop_takes_effect_after_the_article_under_way()
 {
     PlosTestService service(500);
     service.start();
     QTemporaryDir corpus;
     Trace trace;
     Options o;
+    o.fields = QStringList{"title", "pdf"};
     o.query = kGenerated;
     o.base = corpus.path();
     const auto e = engine(service, trace, o);
@@ -542,11 +622,44 @@ void PlosSearchTest::stop_during_second_of_five_pages()
     });
     e->main();
 
+    // No request after the stop: not the rest of the page's files, not another page.
     QCOMPARE(pages(service), (QStringList{"0:100", "100:100"}));
+    int fileRequests = 0;
+    for (const std::string &target : service.requests()) {
+        fileRequests += target.rfind("/plosone/article/file", 0) == 0 ? 1 : 0;
+    }
+    QCOMPARE(fileRequests, 150);
     QCOMPARE(trace.events.back(), QStringLiteral("finished"));
-    QCOMPARE(trace.events[trace.events.size() - 3], QStringLiteral("total 200 500"));
-    QCOMPARE(trace.pausesOf(5000), 2);
-    QCOMPARE(QDir(corpus.filePath("title")).entryList(QDir::Files).size(), 200);
+    QCOMPARE(trace.events[trace.events.size() - 3], QStringLiteral("total 150 500"));
+    QCOMPARE(trace.summary, QStringLiteral("Stopped after 150 of 500 articles. 150 articles, "
+                                           "0 PDFs, 150 pieces missing."));
+    QCOMPARE(QDir(corpus.filePath("title")).entryList(QDir::Files).size(), 150);
+}
+
+void PlosSearchTest::stop_during_a_throttling_backoff_sends_nothing_more()
+{
+    PlosTestService service(50);
+    service.start();
+    service.throttle(5);
+    QTemporaryDir corpus;
+    Trace trace;
+    Options o;
+    o.query = kGenerated;
+    o.base = corpus.path();
+    o.sleep = 0;
+    const auto e = engine(service, trace, o);
+    PlosSearch *raw = e.get();
+    raw->setSleeper([&trace, raw](std::chrono::milliseconds d) {
+        trace.pauses << d.count();
+        raw->stop_running(); // pressed during the first backoff
+    });
+    e->main();
+    QCOMPARE(searchTargets(service).size(), 1);
+    // Even with no pause asked for, the backoff protects the service.
+    QCOMPARE(trace.pauses, QList<qint64>{6000});
+    QCOMPARE(trace.events, QStringList{QStringLiteral("finished")});
+    QVERIFY2(trace.summary.startsWith(QStringLiteral("Stopped after 0 of 0 articles. ")),
+             qPrintable(trace.summary));
 }
 
 void PlosSearchTest::stop_before_main_has_no_effect()
@@ -669,6 +782,206 @@ void PlosSearchTest::run_failures()
              qPrintable(trace.events.back()));
     QCOMPARE(trace.events.count(QStringLiteral("finished")), 0);
     QCOMPARE(recorder.reports().size(), 1);
+}
+
+// A page of `count` documents numbered from `first`, in the service's form.
+std::string docsReply(int numFound, int first, int count)
+{
+    std::string docs;
+    for (int i = first; i < first + count; ++i) {
+        docs += std::string(docs.empty() ? "" : ",") + "{\"id\":\"doc" + std::to_string(i) +
+                "\",\"title\":\"T\"}";
+    }
+    return "{\"response\":{\"numFound\":" + std::to_string(numFound) + ",\"docs\":[" + docs + "]}}";
+}
+
+void PlosSearchTest::hostile_pages_data()
+{
+    QTest::addColumn<int>("hits");     // what the service reports
+    QTest::addColumn<int>("sent");     // documents on each page, whatever was asked
+    QTest::addColumn<int>("maxHits");  // -1: no limit
+    QTest::addColumn<int>("articles"); // articles collected
+    QTest::addColumn<int>("requests"); // search requests, the count included
+    QTest::addColumn<QString>("summary");
+
+    QTest::newRow("empty pages") << 100000 << 0 << -1 << 0 << 2
+                                 << "Finished collection. 0 articles, 0 pieces missing. The "
+                                    "search service sent no articles from number 1 on, although "
+                                    "it had reported 100000 hits.";
+    QTest::newRow("more than asked for")
+        << 5 << 5 << 3 << 3 << 2 << "Finished collection. 3 articles, 0 pieces missing.";
+}
+
+void PlosSearchTest::hostile_pages()
+{
+    QFETCH(int, hits);
+    QFETCH(int, sent);
+    QFETCH(int, maxHits);
+    QFETCH(int, articles);
+    QFETCH(int, requests);
+    QFETCH(QString, summary);
+
+    PlosTestService service;
+    service.start();
+    service.setSearchReply([hits, sent](int start, int) {
+        return testservice::Reply{200, docsReply(hits, start, sent)};
+    });
+    QTemporaryDir corpus;
+    Trace trace;
+    Options o;
+    o.base = corpus.path();
+    o.sleep = 0;
+    if (maxHits >= 0) {
+        o.maxHits = maxHits;
+    }
+    engine(service, trace, o)->main();
+    QCOMPARE(trace.events.back(), QStringLiteral("finished"));
+    QCOMPARE(trace.summary, summary);
+    QCOMPARE(static_cast<int>(service.searchRequests().size()), requests);
+    QCOMPARE(QDir(corpus.filePath("title")).entryList(QDir::Files).size(), articles);
+}
+
+void PlosSearchTest::failed_pieces_are_status_clauses_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("cutAfter"); // -1: whole
+    QTest::addColumn<bool>("stall");
+    QTest::addColumn<QString>("clause");
+
+    QTest::newRow("PDF broken off")
+        << "printable" << 200 << 1000 << false << "no PDF (download broken off)";
+    QTest::newRow("PDF server error") << "printable" << 500 << -1 << false << "no PDF (status 500)";
+    QTest::newRow("PDF stalled") << "printable" << 200 << -1 << true << "no PDF (timed out)";
+    QTest::newRow("manuscript broken off")
+        << "manuscript" << 200 << 1000 << false << "no sections (download broken off)";
+    QTest::newRow("manuscript stalled")
+        << "manuscript" << 200 << -1 << true << "no sections (timed out)";
+}
+
+// A piece that fails in any way is a clause of its article's status; the run
+// goes on and writes nothing of that piece.
+void PlosSearchTest::failed_pieces_are_status_clauses()
+{
+    QFETCH(QString, type);
+    QFETCH(int, status);
+    QFETCH(int, cutAfter);
+    QFETCH(bool, stall);
+    QFETCH(QString, clause);
+
+    PlosTestService service;
+    service.start();
+    testservice::Reply reply{status, "%PDF-" + std::string(200000, 'x'), "application/pdf"};
+    if (type == QLatin1String("manuscript")) {
+        reply.body = "<article><body><sec><title>A</title>" + std::string(200000, ' ') +
+                     "</sec></body></article>";
+        reply.contentType = "text/xml";
+    }
+    reply.cutAfter = cutAfter;
+    reply.stall = stall;
+    service.setFileReply(type.toStdString(), reply);
+    QTemporaryDir corpus;
+    Trace trace;
+    Options o;
+    o.fields = QStringList{"title", type == QLatin1String("printable") ? QStringLiteral("pdf")
+                                                                       : QStringLiteral("auto")};
+    o.base = corpus.path();
+    o.sleep = 0;
+    o.timeout = 1s;
+    o.maxHits = 1;
+    engine(service, trace, o)->main();
+    QCOMPARE(trace.events.back(), QStringLiteral("finished"));
+    QCOMPARE(trace.events[2], "row 1 " + reef + " created; " + clause);
+    QVERIFY2(trace.summary.endsWith(QStringLiteral("1 piece missing.")), qPrintable(trace.summary));
+    const QString folder = corpus.filePath(
+        type == QLatin1String("printable") ? QStringLiteral("pdf") : QStringLiteral("auto"));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
+}
+
+void PlosSearchTest::long_and_clashing_names_keep_every_article()
+{
+    PlosTestService service;
+    service.start();
+    const std::string longId(300, 'x');
+    const std::string longTitle(400, 't');
+    service.setSearchReply([&longId](int, int) {
+        const std::string docs = R"({"id":"a.b","title":"1"},{"id":"a_b","title":"2"},)"
+                                 R"({"id":"a/b","title":"3"},{"id":"a\u0000b","title":"4"},)"
+                                 R"({"id":"a_b_2","title":"5"},{"id":"a.b","title":"again"},)"
+                                 R"({"id":")" +
+                                 longId + R"(","title":"6"})";
+        return testservice::Reply{200, R"({"response":{"numFound":7,"docs":[)" + docs + "]}}"};
+    });
+    service.setFileReply("manuscript",
+                         testservice::Reply{200,
+                                            "<article><body><sec><title>" + longTitle +
+                                                "</title>Text.</sec></body></article>",
+                                            "text/xml"});
+    QTemporaryDir corpus;
+    Trace trace;
+    Options o;
+    o.fields = QStringList{"title", "auto"};
+    o.base = corpus.path();
+    o.sleep = 0;
+    engine(service, trace, o)->main();
+    QCOMPARE(trace.events.back(), QStringLiteral("finished"));
+
+    // Each article under a name of its own, none overwritten; the repeated id skipped.
+    const QString longName = ArticleNames::fitted(QString::fromStdString(longId));
+    QVERIFY(longName.toUtf8().size() <= ArticleNames::kMaxNameBytes);
+    QCOMPARE(trace.events.mid(1, 12),
+             (QStringList{"total 1 7", "row 1 a_b created", "total 2 7",
+                          "row 2 a_b_2 created; named a_b_2, as a.b has the name a_b", "total 3 7",
+                          "row 3 a_b_3 created; named a_b_3, as a.b has the name a_b", "total 4 7",
+                          "row 4 a_b_4 created; named a_b_4, as a.b has the name a_b", "total 5 7",
+                          "row 5 a_b_2_2 created; named a_b_2_2, as a_b has the name a_b_2",
+                          "total 6 7", "row 6 " + longName + " created"}));
+    for (const auto &[name, title] : {std::pair{"a_b", "1"},
+                                      {"a_b_2", "2"},
+                                      {"a_b_3", "3"},
+                                      {"a_b_4", "4"},
+                                      {"a_b_2_2", "5"}}) {
+        QCOMPARE(readText(corpus.filePath(QStringLiteral("title/%1.txt").arg(QLatin1String(name)))),
+                 QStringLiteral("%1\n").arg(QLatin1String(title)));
+    }
+    QVERIFY(QFileInfo::exists(corpus.filePath("title/" + longName + ".txt")));
+    const QString longFolder = ArticleNames::fitted(QString::fromStdString(longTitle));
+    QCOMPARE(readText(corpus.filePath("auto/" + longFolder + "/" + longName + ".txt")),
+             QString::fromStdString(longTitle) + QStringLiteral("Text.\n"));
+    QVERIFY2(trace.summary.contains(QStringLiteral("1 repeated identifier skipped")),
+             qPrintable(trace.summary));
+}
+
+void PlosSearchTest::access_key_is_masked_in_echoed_replies()
+{
+    PlosTestService service;
+    service.start();
+    service.setSearchReply([](int, int) {
+        return testservice::Reply{
+            400, "{\"error\":{\"msg\":\"bad request /search?q=x&api_key=" + kKey.toStdString() +
+                     "&rows=1; key " + kKey.toStdString() + " unknown\"}}"};
+    });
+    QTemporaryDir corpus;
+    Trace trace;
+    Options o;
+    o.base = corpus.path();
+    o.sleep = 0;
+    const ReportRecorder recorder;
+    const auto e = engine(service, trace, o);
+    e->main();
+    QCOMPARE(trace.events.size(), 1);
+    QCOMPARE(trace.events.front(),
+             QStringLiteral("failed The search service refused the query (status 400): bad "
+                            "request /search?q=x&api_key=***&rows=1; key *** unknown"));
+    QCOMPARE(recorder.reports().size(), 1);
+    QVERIFY(!recorder.reports().front().contains(kKey));
+    try {
+        e->get_total_hits();
+        QFAIL("a refused count must fail");
+    } catch (const std::runtime_error &ex) {
+        QVERIFY2(!QString::fromUtf8(ex.what()).contains(kKey), ex.what());
+    }
 }
 
 QTEST_GUILESS_MAIN(PlosSearchTest)

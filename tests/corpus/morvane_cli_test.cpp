@@ -90,10 +90,26 @@ void MorvaneCliTest::collect_writes_corpus_and_status_rows()
     const Result r = run({"collect", "--out", corpus.path(), "--sleep", "0", "--sections",
                           "--subject", "/Earth sciences"});
     QCOMPARE(r.exitCode, 0);
+    // The generated articles have no manuscript.
     QCOMPARE(r.out, QStringLiteral("1\t_10_1371_journal_pone_0000001\tcreated\n"
-                                   "2\t_10_1371_journal_pone_1000001\tcreated\n"
-                                   "3\t_10_1371_journal_pone_1000003\tcreated\n"));
+                                   "2\t_10_1371_journal_pone_1000001\tcreated; no sections "
+                                   "(status 404)\n"
+                                   "3\t_10_1371_journal_pone_1000003\tcreated; no sections "
+                                   "(status 404)\n"));
     QVERIFY(r.err.contains(QStringLiteral("collected 3 of 3")));
+    QVERIFY2(r.err.endsWith(QStringLiteral("Finished collection. 3 articles, 3 section files, 2 "
+                                           "pieces missing.\n")),
+             qPrintable(r.err));
+    // --strict: a missing piece is a failure of its own.
+    QTemporaryDir strict;
+    QCOMPARE(run({"collect", "--out", strict.path(), "--sleep", "0", "--sections", "--subject",
+                  "/Earth sciences", "--strict"})
+                 .exitCode,
+             4);
+    QCOMPARE(run({"collect", "--out", strict.path(), "--sleep", "0", "--subject", "/Earth sciences",
+                  "--strict"})
+                 .exitCode,
+             0);
     const QDir dir(corpus.path());
     QCOMPARE(dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot),
              (QStringList{"abstract", "abstract_primary_display", "auto", "id", "title"}));

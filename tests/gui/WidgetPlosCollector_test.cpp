@@ -446,7 +446,9 @@ void WidgetPlosCollectorTest::stop_during_a_run_after_find_hits()
     gate.release();
     waitForIdle();
     QTRY_COMPARE(answerer.seen.size(), 1);
-    QCOMPARE(answerer.seen.first().text, QStringLiteral("Finished collection. "));
+    QCOMPARE(answerer.seen.first().text, QStringLiteral("Stopped after 100 of 250 articles. "));
+    QCOMPARE(answerer.seen.first().informativeText,
+             QStringLiteral("100 articles, 0 pieces missing."));
     QCOMPARE(QDir(corpus->filePath(QStringLiteral("title"))).entryList(QDir::Files).size(), 100);
     QVERIFY(tab->pushButtonStart->isEnabled());
     QVERIFY(!tab->pushButtonStop->isEnabled());

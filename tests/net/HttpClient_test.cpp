@@ -2,6 +2,7 @@
 #include "HttpClient.h"
 #include "PlosTestService.h"
 
+#include <QBuffer>
 #include <QtTest>
 
 #include <algorithm>
@@ -22,6 +23,8 @@ private slots:
     void time_limit_is_a_clear_failure();
     void unreachable_service_is_a_clear_failure();
     void key_is_masked_in_messages();
+    void answers_that_break_off_or_are_too_large_fail();
+    void download_streams_only_a_whole_200_body();
 
 private:
     QString base() const { return QString::fromStdString(service->baseUrl()); }
@@ -124,6 +127,64 @@ void HttpClientTest::key_is_masked_in_messages()
              QStringLiteral("https://h/search?q=a&api_key=***&rows=1"));
     QCOMPARE(net::HttpClient::masked(QStringLiteral("https://h/search?api_key=AbC_123")),
              QStringLiteral("https://h/search?api_key=***"));
+}
+
+void HttpClientTest::answers_that_break_off_or_are_too_large_fail()
+{
+    testservice::PlosTestService hostile;
+    hostile.start();
+    const QString file = QString::fromStdString(hostile.baseUrl()) +
+                         QStringLiteral("/plosone/article/file?id=x&type=printable");
+    const std::string body = "%PDF-" + std::string(200000, 'x');
+    const auto failure = [&](const net::HttpClient &http, bool toDevice) {
+        try {
+            if (toDevice) {
+                QBuffer sink;
+                sink.open(QIODevice::WriteOnly);
+                http.download(file, sink);
+            } else {
+                http.get(file);
+            }
+        } catch (const std::runtime_error &e) {
+            return QString::fromUtf8(e.what());
+        }
+        return QString();
+    };
+
+    testservice::Reply cut{200, body, "application/pdf"};
+    cut.cutAfter = 100000;
+    hostile.setFileReply("printable", cut);
+    for (const bool toDevice : {false, true}) {
+        const QString message = failure(net::HttpClient(10s), toDevice);
+        QVERIFY2(message.contains(QStringLiteral("broke off")), qPrintable(message));
+    }
+
+    hostile.setFileReply("printable", testservice::Reply{200, body, "application/pdf"});
+    const QString large = failure(net::HttpClient(10s, 1000), false);
+    QVERIFY2(large.contains(QStringLiteral("is too large")), qPrintable(large));
+    QCOMPARE(failure(net::HttpClient(10s, 1000), true), QString()); // a download has no cap
+}
+
+void HttpClientTest::download_streams_only_a_whole_200_body()
+{
+    const net::HttpClient http(10s);
+    QBuffer found;
+    found.open(QIODevice::WriteOnly);
+    const net::HttpDownload pdf = http.download(
+        base() +
+            QStringLiteral("/plosone/article/file?id=10.1371/journal.pone.0000001&type=printable"),
+        found);
+    QCOMPARE(pdf.status, 200);
+    QCOMPARE(pdf.size, qint64(found.data().size()));
+    QVERIFY(found.data().startsWith("%PDF-"));
+    QCOMPARE(pdf.head, found.data().left(64));
+
+    QBuffer missing;
+    missing.open(QIODevice::WriteOnly);
+    const net::HttpDownload none = http.download(
+        base() + QStringLiteral("/plosone/article/file?id=nope&type=printable"), missing);
+    QCOMPARE(none.status, 404);
+    QVERIFY(missing.data().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(HttpClientTest)

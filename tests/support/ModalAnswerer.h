@@ -20,6 +20,7 @@ public:
         QString title;
         QString text;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QString informativeText;
     };
 
     explicit ModalAnswerer(QList<QMessageBox::StandardButton> script = {})
@@ -39,7 +40,7 @@ private:
             return;
         }
         box->setProperty("answered", true);
-        seen.append({box->windowTitle(), box->text(), box->icon()});
+        seen.append({box->windowTitle(), box->text(), box->icon(), box->informativeText()});
         QAbstractButton *button = nullptr;
         if (!answers.isEmpty()) {
             button = box->button(answers.takeFirst());

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 
 namespace testservice {
@@ -107,6 +108,26 @@ const Article *findArticle(const TestCorpus &corpus, const std::string &id)
     return nullptr;
 }
 
+// Answers with `reply`; a cut reply announces its whole length and ends early.
+void answer(const Reply &reply, httplib::Response &res)
+{
+    res.status = reply.status;
+    if (reply.cutAfter < 0) {
+        res.set_content(reply.body, reply.contentType.c_str());
+        return;
+    }
+    const auto body = std::make_shared<std::string>(reply.body);
+    const auto cut = static_cast<size_t>(reply.cutAfter);
+    res.set_content_provider(body->size(), reply.contentType.c_str(),
+                             [body, cut](size_t offset, size_t length, httplib::DataSink &sink) {
+                                 if (offset >= cut) {
+                                     return false; // closes the connection
+                                 }
+                                 sink.write(body->data() + offset, std::min(length, cut - offset));
+                                 return true;
+                             });
+}
+
 } // namespace
 
 PlosTestService::PlosTestService(int generated)
@@ -201,6 +222,22 @@ void PlosTestService::setTaxonomyReply(const std::string &parent, const std::str
 {
     const std::lock_guard<std::mutex> guard(lock);
     taxonomyReplies[parent] = body;
+}
+
+void PlosTestService::setSearchReply(std::function<Reply(int, int)> make)
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    searchOverride = std::move(make);
+}
+
+void PlosTestService::setFileReply(const std::string &type, std::optional<Reply> reply)
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    if (reply) {
+        fileReplies[type] = *reply;
+    } else {
+        fileReplies.erase(type);
+    }
 }
 
 bool PlosTestService::waitForStop()
@@ -302,6 +339,7 @@ void PlosTestService::route()
 
     server->Get("/search", [this](const httplib::Request &req, httplib::Response &res) {
         SearchFailure now = SearchFailure::None;
+        std::function<Reply(int, int)> made;
         {
             const std::lock_guard<std::mutex> guard(lock);
             if (throttled > 0) {
@@ -316,6 +354,7 @@ void PlosTestService::route()
             } else {
                 now = failure;
             }
+            made = searchOverride;
         }
         switch (now) {
         case SearchFailure::NotJson:
@@ -341,6 +380,15 @@ void PlosTestService::route()
         }
         const int start = req.has_param("start") ? std::stoi(req.get_param_value("start")) : 0;
         const int rows = req.has_param("rows") ? std::stoi(req.get_param_value("rows")) : 10;
+        if (made) {
+            const Reply reply = made(start, rows);
+            if (reply.stall) {
+                waitForStop();
+                return;
+            }
+            answer(reply, res);
+            return;
+        }
         res.set_content(
             searchReply(req.get_param_value("q"), req.get_param_value("fl"), start, rows),
             "application/json;charset=utf-8");
@@ -350,6 +398,22 @@ void PlosTestService::route()
         "/plosone/article/file", [this](const httplib::Request &req, httplib::Response &res) {
             const Article *article = findArticle(corpus, req.get_param_value("id"));
             const std::string type = req.get_param_value("type");
+            std::optional<Reply> fixed;
+            {
+                const std::lock_guard<std::mutex> guard(lock);
+                const auto found = fileReplies.find(type);
+                if (found != fileReplies.end()) {
+                    fixed = found->second;
+                }
+            }
+            if (fixed) {
+                if (fixed->stall) {
+                    waitForStop();
+                    return;
+                }
+                answer(*fixed, res);
+                return;
+            }
             if (article && type == "printable" && article->pdf) {
                 if (article->pdfIsErrorPage) {
                     res.set_content("<html><body>Sorry, the PDF is not available.</body></html>",

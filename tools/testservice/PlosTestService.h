@@ -4,9 +4,11 @@
 #include "TestCorpus.h"
 
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +27,19 @@ enum class SearchFailure {
     NoResponse,  // a JSON object without "response"
     Refuse,      // status 400 with the service's error body
     Stall,       // no answer until the service stops
+};
+
+// A reply made to order, for the faults of a hostile service.
+struct Reply
+{
+    int status = 200;
+    std::string body;
+    std::string contentType = "application/json";
+    // When 0 or more: the headers announce the whole body, but the connection
+    // closes after this many bytes of it.
+    long long cutAfter = -1;
+    // No answer at all until the service stops.
+    bool stall = false;
 };
 
 // A stand-in for the PLOS search service (/search) and the journal site
@@ -57,6 +72,13 @@ public:
     // as it stands, JSON or not, from now on.
     void setTaxonomyReply(const std::string &parent, const std::string &body);
 
+    // From now on every search request gets what `make` gives for its start
+    // and rows; an empty function restores the corpus's own replies.
+    void setSearchReply(std::function<Reply(int start, int rows)> make);
+    // From now on every request for an article file of `type` ("printable",
+    // "manuscript") gets `reply`; std::nullopt restores the corpus's own files.
+    void setFileReply(const std::string &type, std::optional<Reply> reply);
+
     const TestCorpus corpus;
 
 private:
@@ -78,6 +100,8 @@ private:
     int successesBeforeFailure = 0;
     int throttled = 0;
     std::map<std::string, std::string> taxonomyReplies;
+    std::function<Reply(int, int)> searchOverride;
+    std::map<std::string, Reply> fileReplies;
 };
 
 } // namespace testservice
