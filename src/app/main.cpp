@@ -6,6 +6,7 @@
 #include "Application.h"
 #include "ExceptionHandler.h"
 #include "MainWindow.h"
+#include "SentenceFolder.h"
 #include "SetupMain.h"
 
 #include <QLoggingCategory>
@@ -26,6 +27,8 @@ int main(int argc, char *argv[])
 
     try {
         const MainSetup setup = setupMain(argc, argv, startupSettings());
+        // Sentence folders left by a process that was killed.
+        SentenceFolder::removeStale();
         setup.window->show();
         return Application::exec();
     } catch (...) {

@@ -18,6 +18,7 @@
 #include "PlosConfig.h"
 #include "PlosSearch.h"
 #include "PosTagger.h"
+#include "SentenceFolder.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -390,6 +391,10 @@ ClusterArguments parseCluster(const QCoreApplication &app)
     if (args.output && args.target.isEmpty()) {
         usageError(parser, QStringLiteral("--output needs --target DIR"));
     }
+    if (args.output && ClusterFiles::target_inside_source(args.source, args.target)) {
+        usageError(parser,
+                   QStringLiteral("The target folder must not lie inside the source folder. "));
+    }
     if (parser.isSet(pos)) {
         args.pos = parser.value(pos).toUpper().split(QLatin1Char(','), Qt::SkipEmptyParts);
         const QStringList known{"ADJ", "ADP", "CONJ", "NOUN", "PRON", "ADV", "VERB"};
@@ -529,6 +534,16 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
     engine->set_seed(args.seed);
 
     QStringList sentPaths = sentences.value_or(QStringList());
+    // The run's sentence files stay until the command ends.
+    SentenceFolderHold sentenceFolder;
+    QObject::connect(engine.get(), &ClusterFiles::signal_sentence_folder, &app,
+                     [&sentenceFolder](const SentenceFolderHold &f) { sentenceFolder = f; });
+    QObject::connect(engine.get(), &ClusterFiles::signal_skipped_files, &app,
+                     [](const QStringList &files) {
+                         for (const QString &file : files) {
+                             print(stderr, QStringLiteral("skipped %1\n").arg(file));
+                         }
+                     });
     WordCounter words;
     std::optional<ClusterData> result;
     bool noClusters = false;
@@ -589,6 +604,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("morvane-cli"));
     if (app.arguments().value(1) == QLatin1String("cluster")) {
         const ClusterArguments clusterArgs = parseCluster(app);
+        SentenceFolder::removeStale();
         const ExceptionHandler failureHook([](const QString &) {});
         try {
             return cluster(app, clusterArgs);

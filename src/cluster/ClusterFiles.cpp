@@ -12,11 +12,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTextCodec>
 
 #include <algorithm>
-#include <cstdio>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <stdexcept>
@@ -49,40 +48,48 @@ bool isTextFileName(const QString &name)
     return dot > 0 && name.mid(dot).toLower() == QLatin1String(".txt");
 }
 
-void walk(const QString &folder, QStringList &found)
+// A source file that is left out of the run, and why.
+struct UnusableDocument : std::runtime_error
 {
-    const QDir dir(folder);
-    if (!dir.isReadable()) {
-        return;
+    using std::runtime_error::runtime_error;
+};
+
+// Larger source files are left out: a text that size is no corpus document.
+constexpr qint64 kMaxDocumentBytes = qint64(1) << 30;
+
+// The path with links resolved; a path that does not exist yet resolves
+// through its folder.
+QString resolved(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.exists()) {
+        return info.canonicalFilePath();
     }
-    const QFileInfoList entries = dir.entryInfoList(
-        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-        QDir::Unsorted);
-    for (const QFileInfo &entry : entries) {
-        if (!entry.isDir() && isTextFileName(entry.fileName())) {
-            found << QDir(folder).filePath(entry.fileName());
-        }
-    }
-    for (const QFileInfo &entry : entries) {
-        if (entry.isDir() && !entry.isSymLink()) {
-            walk(entry.filePath(), found);
-        }
-    }
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath())
+                            : QDir(folder).filePath(info.fileName());
 }
 
+// The text of a UTF-8 file; throws `Failure` (with the reason only) when the
+// file cannot be read or is not UTF-8 text.
+template <class Failure = std::runtime_error>
 QString readUtf8(const QString &path, bool keepByteOrderMark)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        fail(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+        throw Failure(
+            QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()).toStdString());
     }
     const QByteArray bytes = file.readAll();
+    if (bytes.contains('\0')) {
+        throw Failure(QStringLiteral("%1 holds binary data, not text").arg(path).toStdString());
+    }
     QTextCodec::ConverterState state(keepByteOrderMark ? QTextCodec::IgnoreHeader
                                                        : QTextCodec::DefaultConversion);
     const QString text =
         QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
     if (state.invalidChars > 0 || state.remainingChars > 0) {
-        fail(QStringLiteral("%1 is not valid UTF-8 text").arg(path));
+        throw Failure(QStringLiteral("%1 is not valid UTF-8 text").arg(path).toStdString());
     }
     return text;
 }
@@ -116,6 +123,7 @@ ClusterFiles::ClusterFiles(QString source, std::optional<QStringList> sentences,
 {
     qRegisterMetaType<WordCounter>();
     qRegisterMetaType<ClusterData>();
+    qRegisterMetaType<SentenceFolderHold>();
 }
 
 ClusterFiles::~ClusterFiles() = default;
@@ -149,6 +157,53 @@ bool ClusterFiles::counts(const QString &tag) const
            (get_adp && tag == QLatin1String("ADP")) || (get_conj && tag == QLatin1String("CONJ"));
 }
 
+bool ClusterFiles::target_inside_source(const QString &source, const QString &target)
+{
+    if (source.isEmpty() || target.isEmpty()) {
+        return false;
+    }
+    const QString from = resolved(source);
+    const QString to = resolved(target);
+    return to == from || to.startsWith(from.endsWith(QLatin1Char('/')) ? from : from + '/');
+}
+
+void ClusterFiles::walk(const QString &folder, QStringList &found)
+{
+    const QDir dir(folder);
+    if (!dir.isReadable()) {
+        return;
+    }
+    const QFileInfoList entries = dir.entryInfoList(
+        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+        QDir::Unsorted);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isDir() || !isTextFileName(entry.fileName())) {
+            continue;
+        }
+        const QString path = QDir(folder).filePath(entry.fileName());
+        // Regular files only, through links: a pipe or a device never ends.
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(QFile::encodeName(path).toStdString(), error)) {
+            skipped << QStringLiteral("%1: not a regular file").arg(path);
+            continue;
+        }
+        found << path;
+    }
+    for (const QFileInfo &entry : entries) {
+        if (entry.isDir() && !entry.isSymLink()) {
+            walk(entry.filePath(), found);
+        }
+    }
+}
+
+QString ClusterFiles::readDocument(const QString &path) const
+{
+    if (QFileInfo(path).size() > kMaxDocumentBytes) {
+        throw UnusableDocument(QStringLiteral("%1 is larger than 1 GiB").arg(path).toStdString());
+    }
+    return readUtf8<UnusableDocument>(path, true);
+}
+
 QStringList ClusterFiles::get_doc_paths(const QString &path)
 {
     emit signal_processing_unknown(0, 0);
@@ -162,7 +217,7 @@ QStringList ClusterFiles::get_doc_paths(const QString &path)
 
 QStringList ClusterFiles::get_doc_sentences(const QString &path) const
 {
-    QString text = readUtf8(path, true);
+    QString text = readDocument(path);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QStringList found;
@@ -270,10 +325,8 @@ void ClusterFiles::output_clusters(const ClusterData::KMeans &kmeans)
             }
             QFile file(source);
             if (!file.copy(copy)) {
-                std::printf("Cannot copy %s to %s: %s\n", qPrintable(source), qPrintable(copy),
-                            qPrintable(file.errorString()));
-                std::fflush(stdout);
-                return;
+                fail(QStringLiteral("Cannot copy %1 to %2: %3")
+                         .arg(source, copy, file.errorString()));
             }
             QFile::setPermissions(copy, QFile::permissions(source));
         }
@@ -282,33 +335,42 @@ void ClusterFiles::output_clusters(const ClusterData::KMeans &kmeans)
 
 bool ClusterFiles::buildSentences()
 {
+    skipped.clear();
     const QStringList documents = get_doc_paths(source_folder_path);
     if (documents.isEmpty()) {
-        endWithProgress();
-        emit signal_finished();
-        return false;
+        fail(QStringLiteral("There are no .txt files below %1").arg(source_folder_path));
     }
-    QTemporaryDir folder(
-        QDir(QDir::tempPath()).filePath(QStringLiteral("morvane-sentences-XXXXXX")));
-    if (!folder.isValid()) {
-        fail(QStringLiteral("Cannot make a sentence folder: %1").arg(folder.errorString()));
-    }
-    folder.setAutoRemove(false);
+    scratch = SentenceFolder::create();
+    emit signal_sentence_folder(scratch);
     sent_paths.clear();
+    int used = 0;
     for (int d = 0; d < documents.size(); ++d) {
         if (stopped("before a document")) {
             emit signal_finished();
             return false;
         }
-        const QStringList sentences = get_doc_sentences(documents[d]);
+        QStringList sentences;
+        try {
+            sentences = get_doc_sentences(documents[d]);
+            ++used;
+        } catch (const UnusableDocument &e) {
+            skipped << QString::fromUtf8(e.what());
+        }
         for (int s = 0; s < sentences.size(); ++s) {
             if (stopped("before a sentence")) {
                 emit signal_finished();
                 return false;
             }
-            sent_paths << save_sent(folder.path(), d, s, sentences[s]);
+            sent_paths << save_sent(scratch->path(), d, s, sentences[s]);
         }
         emit signal_processing_exact(d + 1, documents.size());
+    }
+    if (!skipped.isEmpty()) {
+        emit signal_skipped_files(skipped);
+    }
+    if (used == 0) {
+        fail(QStringLiteral("None of the .txt files below %1 could be read as text")
+                 .arg(source_folder_path));
     }
     emit signal_sent_paths(sent_paths);
     return true;
@@ -339,6 +401,9 @@ void ClusterFiles::run()
 {
     // A stop asked for between the start of the thread and this point holds.
     still_running = !stop_requested;
+    if (create_output && target_inside_source(source_folder_path, target_folder_path)) {
+        fail(QStringLiteral("The target folder must not lie inside the source folder. "));
+    }
     if (!sentences_given && !buildSentences()) {
         return;
     }
@@ -409,9 +474,11 @@ void ClusterFiles::run()
         return;
     }
     emit signal_cluster_data(data);
-    emit signal_finished();
+    // The folders are written before the run counts as finished, so that a
+    // copy that fails ends it as failed.
     if (create_output) {
         output_clusters(data.kmeans);
     }
+    emit signal_finished();
     endWithProgress();
 }

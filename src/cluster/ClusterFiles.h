@@ -3,6 +3,7 @@
 
 #include "ClusterData.h"
 #include "PosTagger.h"
+#include "SentenceFolder.h"
 #include "WordCounter.h"
 
 #include <QObject>
@@ -43,6 +44,10 @@ public:
         stop_test_hook = std::move(hook);
     }
 
+    // True when `target` is `source` or lies below it (links resolved): the
+    // next run would read the cluster folders as source text.
+    static bool target_inside_source(const QString &source, const QString &target);
+
     QStringList get_doc_paths(const QString &path);
     QStringList get_doc_sentences(const QString &path) const;
     QString save_sent(const QString &temp_dir, int doc_id, int sent_id,
@@ -80,7 +85,14 @@ public slots:
 signals:
     void signal_processing_unknown(int minimum, int maximum);
     void signal_processing_exact(int done, int total);
+    // The folder of the sentence files, before signal_sent_paths: hold it for
+    // as long as the sentence files are needed.
+    void signal_sentence_folder(const SentenceFolderHold &folder);
     void signal_sent_paths(const QStringList &paths);
+    // The source files left out ("path: reason"), once, after the sentences
+    // are made: files that are not regular, too large, unreadable, binary or
+    // not UTF-8. The run goes on with the others.
+    void signal_skipped_files(const QStringList &files);
     void signal_vocabulary(const WordCounter &vocabulary);
     void signal_cluster_size(int k);
     void signal_cluster_data(const ClusterData &data);
@@ -99,7 +111,12 @@ private:
     bool buildVocabulary();
     bool counts(const QString &tag) const;
 
+    void walk(const QString &folder, QStringList &found);
+    QString readDocument(const QString &path) const;
+
     const PosTagger tagger;
+    SentenceFolderHold scratch;
+    QStringList skipped;
     const bool sentences_given;
     const bool vocabulary_given;
     std::optional<int> search_bound;

@@ -47,7 +47,15 @@ QString joinLines(const QString &text)
             }
             continue;
         }
+        // No empty line up to j: every break before it is a blank, and none of
+        // them needs to look ahead again (a run of breaks stays linear).
+        for (int k = i; k < j; ++k) {
+            if (joined[k] == QLatin1Char('\r')) {
+                joined[k] = QLatin1Char(' ');
+            }
+        }
         joined[i] = QLatin1Char(' ');
+        i = j - 1;
     }
     return joined;
 }

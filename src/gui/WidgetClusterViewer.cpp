@@ -208,6 +208,7 @@ void WidgetClusterViewer::reset_vocabulary()
 void WidgetClusterViewer::reset_caches()
 {
     sent_paths.reset();
+    cacheFolder.reset();
     vocabulary.reset();
 }
 
@@ -302,6 +303,10 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
             warn(QStringLiteral("The target folder does not exist. "));
             return;
         }
+        if (ClusterFiles::target_inside_source(source, target)) {
+            warn(QStringLiteral("The target folder must not lie inside the source folder. "));
+            return;
+        }
         if (do_sanity_test_dont_use_non_empty_target_folder()) {
             return;
         }
@@ -332,6 +337,12 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
     const auto to = [this, run](auto signal, auto slot) {
         connect(run, signal, this, ExceptionHandler::guarded(slot));
     };
+    runFolder.reset();
+    skippedFiles.clear();
+    to(&ClusterFiles::signal_sentence_folder,
+       [this](const SentenceFolderHold &folder) { runFolder = folder; });
+    to(&ClusterFiles::signal_skipped_files,
+       [this](const QStringList &files) { skippedFiles = files; });
     to(&ClusterFiles::signal_sent_paths,
        [this](const QStringList &paths) { add_sent_paths(paths); });
     to(&ClusterFiles::signal_vocabulary,
@@ -369,10 +380,33 @@ void WidgetClusterViewer::finished_work_thread()
     pushButtonStart->setEnabled(true);
     pushButtonStop->setEnabled(false);
     set_options_enabled(true);
+    runFolder.reset();
+    show_skipped_files();
+}
+
+void WidgetClusterViewer::show_skipped_files()
+{
+    if (skippedFiles.isEmpty()) {
+        return;
+    }
+    constexpr int kShown = 20;
+    QStringList lines = skippedFiles.mid(0, kShown);
+    if (skippedFiles.size() > kShown) {
+        lines << QStringLiteral("... and %1 more").arg(skippedFiles.size() - kShown);
+    }
+    QMessageBox box(
+        QMessageBox::Warning, QStringLiteral("Warning"),
+        QStringLiteral("%1 of the source files were skipped: ").arg(skippedFiles.size()),
+        QMessageBox::Ok, this);
+    box.setInformativeText(lines.join(QLatin1Char('\n')));
+    skippedFiles.clear();
+    box.exec();
 }
 
 void WidgetClusterViewer::reset_interface()
 {
+    plotted_paths.clear();
+    plottedFolder.reset();
     canvas->clear_plot();
     canvas->replot();
     progressBarClusters->setValue(0);
@@ -382,6 +416,7 @@ void WidgetClusterViewer::reset_interface()
 void WidgetClusterViewer::add_sent_paths(const QStringList &values)
 {
     sent_paths = values;
+    cacheFolder = runFolder;
 }
 
 void WidgetClusterViewer::add_vocabulary(const WordCounter &values)
@@ -417,6 +452,8 @@ void WidgetClusterViewer::report_failure(const QString &message)
 void WidgetClusterViewer::show_plt(const ClusterData &result)
 {
     canvas->show_clusters(result.kmeans.labels, result.data2D, result.centers2D);
+    plotted_paths = sent_paths.value_or(QStringList());
+    plottedFolder = cacheFolder;
     if (result.silhouette) {
         labelSearchProgress->setText(QStringLiteral("k = %1 (silhouette %2)")
                                          .arg(result.centers2D.rows())
@@ -435,10 +472,10 @@ void WidgetClusterViewer::show_search_progress(int k, int max_k, int best_k, dou
 
 void WidgetClusterViewer::canvas_onclick(const QList<int> &sentences)
 {
-    if (sentences.isEmpty() || !sent_paths || sentences.first() >= sent_paths->size()) {
+    if (sentences.isEmpty() || sentences.first() >= plotted_paths.size()) {
         return;
     }
-    const QString path = sent_paths->at(sentences.first());
+    const QString path = plotted_paths.at(sentences.first());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         throw std::runtime_error(

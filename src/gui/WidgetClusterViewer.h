@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ClusterData.h"
+#include "SentenceFolder.h"
 #include "WordCounter.h"
 
 #include <QString>
@@ -76,6 +77,9 @@ public:
     // The caches handed to every new engine; none until a run sends them.
     std::optional<QStringList> sent_paths;
     std::optional<WordCounter> vocabulary;
+    // The sentence files of the points on the canvas: they stay readable
+    // until the next result is drawn, whatever happens to the caches.
+    QStringList plotted_paths;
 
     std::unique_ptr<ClusterFiles> clusterFiles;
     std::unique_ptr<QThread> objThread;
@@ -105,6 +109,14 @@ private:
     void warn(const QString &text);
     QList<QWidget *> optionWidgets() const;
 
+    void show_skipped_files();
+
+    // Holders of sentence folders: the run's own, the cached list's and the
+    // drawn points'. A folder goes when none of them needs it any more.
+    SentenceFolderHold runFolder;
+    SentenceFolderHold cacheFolder;
+    SentenceFolderHold plottedFolder;
+    QStringList skippedFiles;
     FolderChooser chooseFolder;
     QString taggerFolder;
     std::function<void(ClusterFiles &)> engineSetup;

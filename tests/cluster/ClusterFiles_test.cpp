@@ -4,6 +4,9 @@
 
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <sys/time.h>
+
 namespace {
 
 const QString kModel = QStringLiteral(APP_TAGGER_MODEL);
@@ -70,6 +73,10 @@ std::unique_ptr<ClusterFiles> engine(const Settings &s, QStringList &events)
                      [&events] { events << QStringLiteral("finished"); });
     QObject::connect(raw, &ClusterFiles::signal_error, raw,
                      [&events] { events << QStringLiteral("error"); });
+    QObject::connect(raw, &ClusterFiles::signal_skipped_files, raw,
+                     [&events](const QStringList &files) {
+                         events << QStringLiteral("skipped ") + files.join(QLatin1Char('|'));
+                     });
     QObject::connect(raw, &ClusterFiles::signal_failed, raw,
                      [&events](const QString &m) { events << QStringLiteral("failed ") + m; });
     return e;
@@ -102,7 +109,10 @@ private slots:
     void one_cluster_one_folder_reused();
     void cluster_folders_in_most_common_order();
     void run_handed_sentences_and_vocabulary();
-    void unreadable_source_fails_and_ends();
+    void unusable_sources_are_skipped();
+    void sources_without_text_fail_clearly();
+    void target_inside_source_is_refused();
+    void sentence_folder_lives_while_held();
 };
 
 void ClusterFilesTest::document_walk_rules()
@@ -332,10 +342,19 @@ void ClusterFilesTest::cluster_folders_in_most_common_order()
     QCOMPARE(read(out.filePath("1_2/0_2.txt")), QStringLiteral("2\n"));
     QVERIFY(QFile::permissions(out.filePath("3_1/0_4.txt")) & QFile::ExeOwner);
 
-    // A copy that fails stops the output where it is: 2_2 first, then 1_2.
+    // A copy that fails is a failure naming the file; the output stops there:
+    // 2_2 first, then 1_2.
     QVERIFY(out.removeRecursively());
     QFile::remove(paths[1]);
-    e->output_clusters(kmeans);
+    try {
+        e->output_clusters(kmeans);
+        QFAIL("a failed copy must fail the output");
+    } catch (const std::runtime_error &ex) {
+        const QString message = QString::fromUtf8(ex.what());
+        QVERIFY2(
+            message.startsWith(QStringLiteral("Cannot copy ") + paths[1] + QStringLiteral(" to ")),
+            ex.what());
+    }
     folders = out.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     folders.sort();
     QCOMPARE(folders, (QStringList{"1_2", "2_2"}));
@@ -370,19 +389,122 @@ void ClusterFilesTest::run_handed_sentences_and_vocabulary()
     QVERIFY(second.contains(QStringLiteral("data")));
 }
 
-void ClusterFilesTest::unreadable_source_fails_and_ends()
+void ClusterFilesTest::unusable_sources_are_skipped()
 {
     QTemporaryDir dir;
-    write(dir.path() + "/bad.txt", "Valid start \xC3\x28 broken.");
+    writeCorpus(dir.path());
+    write(dir.path() + "/latin1.txt", "Valid start \xE9 broken.");
+    write(dir.path() + "/binary.txt", QByteArray("A cat\0sat.", 10));
+    QVERIFY(mkfifo(QFile::encodeName(dir.path() + "/fifo.txt").constData(), 0600) == 0);
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), dir.path() + "/zero.txt"));
+    QVERIFY(QFile::link(dir.path() + "/cats.txt", dir.path() + "/linked.txt"));
+    QFile huge(dir.path() + "/huge.txt"); // sparse: no disk space taken
+    QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize((qint64(1) << 30) + 1));
+    huge.close();
+
+    QStringList events;
+    Settings s;
+    s.source = dir.path();
+    s.automatic = false;
+    engine(s, events)->main();
+    QVERIFY(events.contains(QStringLiteral("data")));
+    QVERIFY(events.contains(QStringLiteral("sentences 9"))); // cats twice, market
+    const QString skipped = events.filter(QRegularExpression(QStringLiteral("^skipped "))).value(0);
+    for (const QString &expected : QStringList{dir.path() + "/binary.txt holds binary data",
+                                               dir.path() + "/fifo.txt: not a regular file",
+                                               dir.path() + "/huge.txt is larger than 1 GiB",
+                                               dir.path() + "/latin1.txt is not valid UTF-8 text",
+                                               dir.path() + "/zero.txt: not a regular file"}) {
+        QVERIFY2(skipped.contains(expected), qPrintable(skipped));
+    }
+    QCOMPARE(skipped.count(QLatin1Char('|')), 4);
+}
+
+void ClusterFilesTest::sources_without_text_fail_clearly()
+{
+    QTemporaryDir dir;
     const ReportRecorder recorder;
     QStringList events;
     Settings s;
     s.source = dir.path();
     engine(s, events)->main();
-    QVERIFY2(events.back().startsWith(QStringLiteral("failed ")) &&
-                 events.back().contains(QStringLiteral("not valid UTF-8")),
+    QCOMPARE(events.back(), "failed There are no .txt files below " + dir.path());
+
+    write(dir.path() + "/bad.txt", "Valid start \xC3\x28 broken.");
+    events.clear();
+    engine(s, events)->main();
+    QVERIFY2(events.back().startsWith(QStringLiteral("failed None of the .txt files below ")),
              qPrintable(events.back()));
-    QCOMPARE(recorder.reports().size(), 1);
+    QVERIFY(events.contains("skipped " + dir.path() + "/bad.txt is not valid UTF-8 text"));
+    QCOMPARE(recorder.reports().size(), 2);
+}
+
+void ClusterFilesTest::target_inside_source_is_refused()
+{
+    QTemporaryDir dir;
+    writeCorpus(dir.path() + "/src");
+    QDir().mkpath(dir.path() + "/src2");
+    QVERIFY(QFile::link(dir.path() + "/src", dir.path() + "/link"));
+    const QString src = dir.path() + "/src";
+    QVERIFY(ClusterFiles::target_inside_source(src, src));
+    QVERIFY(ClusterFiles::target_inside_source(src, src + "/"));
+    QVERIFY(ClusterFiles::target_inside_source(src, src + "/sub"));
+    QVERIFY(ClusterFiles::target_inside_source(src, src + "/new")); // not made yet
+    QVERIFY(ClusterFiles::target_inside_source(src, dir.path() + "/link/new"));
+    QVERIFY(!ClusterFiles::target_inside_source(src, dir.path() + "/src2"));
+    QVERIFY(!ClusterFiles::target_inside_source(src, dir.path()));
+
+    const ReportRecorder recorder;
+    QStringList events;
+    Settings s;
+    s.source = src;
+    s.target = src + "/out";
+    s.output = true;
+    s.automatic = false;
+    engine(s, events)->main();
+    QCOMPARE(events, QStringList{QStringLiteral(
+                         "failed The target folder must not lie inside the source folder. ")});
+    QVERIFY(!QFileInfo::exists(src + "/out"));
+}
+
+void ClusterFilesTest::sentence_folder_lives_while_held()
+{
+    QTemporaryDir dir;
+    writeCorpus(dir.path());
+    Settings s;
+    s.source = dir.path();
+    s.automatic = false;
+    QString kept;
+    QString dropped;
+    {
+        QStringList events;
+        SentenceFolderHold holder;
+        auto held = engine(s, events);
+        QObject::connect(held.get(), &ClusterFiles::signal_sentence_folder, held.get(),
+                         [&holder](const SentenceFolderHold &f) { holder = f; });
+        held->main();
+        auto unheld = engine(s, events);
+        unheld->main();
+        kept = holder->path();
+        dropped = QFileInfo(unheld->sent_paths.first()).path();
+        held.reset();
+        unheld.reset();
+        QVERIFY(QFileInfo::exists(kept + "/0_0.txt"));
+        QVERIFY(!QFileInfo::exists(dropped)); // nobody held it
+    }
+    QVERIFY(!QFileInfo::exists(kept));
+
+    // Folders left by a killed process go at the next start once a day old.
+    QTemporaryDir old(QDir::tempPath() + "/morvane-sentences-XXXXXX");
+    QTemporaryDir fresh(QDir::tempPath() + "/morvane-sentences-XXXXXX");
+    old.setAutoRemove(false);
+    write(old.path() + "/0_0.txt", "x");
+    const struct timeval twoDaysAgo[2] = {{time(nullptr) - 2 * 86400, 0},
+                                          {time(nullptr) - 2 * 86400, 0}};
+    QVERIFY(utimes(QFile::encodeName(old.path()).constData(), twoDaysAgo) == 0);
+    QVERIFY(SentenceFolder::removeStale() >= 1);
+    QVERIFY(!QFileInfo::exists(old.path()));
+    QVERIFY(QFileInfo::exists(fresh.path()));
 }
 
 QTEST_GUILESS_MAIN(ClusterFilesTest)

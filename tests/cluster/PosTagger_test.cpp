@@ -66,6 +66,7 @@ private slots:
     void tokenizer();
     void sentence_splitting_data();
     void sentence_splitting();
+    void long_runs_of_breaks_and_blanks();
     void byte_order_mark_stays_in_text_not_in_tokens();
     void coarse_tags_of_a_sentence();
     void concurrent_use_gives_same_result();
@@ -258,6 +259,21 @@ void PosTaggerTest::sentence_splitting()
         found << s.text;
     }
     QCOMPARE(found, sentences);
+}
+
+// Runs of line breaks or blanks cost time in proportion to their length: a
+// million of them (megabytes of padding in a real file) split at once.
+void PosTaggerTest::long_runs_of_breaks_and_blanks()
+{
+    const QString text = QStringLiteral("One here.") + QString(1000000, QLatin1Char('\r')) +
+                         QStringLiteral("Two here.") + QString(1000000, QLatin1Char(' ')) +
+                         QStringLiteral("Three here.") +
+                         QStringLiteral("\r\n \t").repeated(250000) + QStringLiteral("Four.");
+    QStringList found;
+    for (const PosTagger::Sentence &sentence : tagger->sentences(text)) {
+        found << sentence.text;
+    }
+    QCOMPARE(found, (QStringList{"One here.", "Two here.", "Three here.", "Four."}));
 }
 
 void PosTaggerTest::byte_order_mark_stays_in_text_not_in_tokens()

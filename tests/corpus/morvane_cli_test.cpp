@@ -197,16 +197,23 @@ void MorvaneCliTest::cluster_runs_the_engine_and_writes_json()
 {
     QTemporaryDir dir;
     const auto write = [&](const QString &name, const QByteArray &text) {
+        QDir().mkpath(QFileInfo(dir.filePath(name)).path());
         QFile file(dir.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(text);
     };
-    write("cats.txt",
+    write("src/cats.txt",
           "The cat chased the mouse. The cat slept on the mat. The cat drank the milk.");
-    write("market.txt", "The market fell today. Investors sold the stocks. The market recovered.");
+    write("src/market.txt",
+          "The market fell today. Investors sold the stocks. The market recovered.");
     const QString json = dir.filePath("result.json");
-    Result r = run({"cluster", dir.path(), "--k", "2", "--seed", "7", "--json", json, "--target",
-                    dir.filePath("out"), "--output", "--pos", "noun,verb"});
+    // A target inside the source would be read as source by the next run.
+    Result r =
+        run({"cluster", dir.filePath("src"), "--target", dir.filePath("src/out"), "--output"});
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY(r.err.contains(QStringLiteral("must not lie inside the source folder")));
+    r = run({"cluster", dir.filePath("src"), "--k", "2", "--seed", "7", "--json", json, "--target",
+             dir.filePath("out"), "--output", "--pos", "noun,verb"});
     QCOMPARE(r.exitCode, 0);
     QVERIFY(r.err.contains(QStringLiteral("clustered 6 sentences into 2 clusters")));
     QFile file(json);
@@ -223,11 +230,19 @@ void MorvaneCliTest::cluster_runs_the_engine_and_writes_json()
              QStringLiteral("cat"));
     QCOMPARE(QDir(dir.filePath("out")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 2);
 
-    // The same sentences and vocabulary handed back, with an automatic k bounded at 3.
+    // The scratch sentence files went with the command; the cluster folders'
+    // copies stay.
+    for (const QJsonValue &path : result.value("sentences").toArray()) {
+        QVERIFY(!QFileInfo::exists(path.toString()));
+    }
+    // Sentence files and a vocabulary handed over, with an automatic k bounded at 3.
     QFile list(dir.filePath("sentences.txt"));
     QVERIFY(list.open(QIODevice::WriteOnly));
-    for (const QJsonValue &path : result.value("sentences").toArray()) {
-        list.write(path.toString().toUtf8() + '\n');
+    for (const QString &folder :
+         QDir(dir.filePath("out")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        for (const QString &name : QDir(dir.filePath("out/" + folder)).entryList(QDir::Files)) {
+            list.write(QFile::encodeName(dir.filePath("out/" + folder + "/" + name)) + '\n');
+        }
     }
     list.close();
     write("vocabulary.tsv", "cat\t3\nmarket\t2\n");

@@ -74,6 +74,7 @@ private slots:
     void automatic_search_clamps_the_k_box();
     void settings_without_clusters_warn_once();
     void failed_run_names_the_problem();
+    void skipped_files_do_not_stop_the_run();
     void stop_right_after_start();
     void click_on_a_point_shows_its_sentence();
     void plot_colours_and_toolbar();
@@ -183,6 +184,10 @@ void WidgetClusterViewerTest::refused_starts_warn_in_order_data()
     QTest::newRow("create, missing target")
         << true << "src"
         << "/no/such/folder" << false << QStringList{"The target folder does not exist. "};
+    QTest::newRow("create, target inside the source")
+        << true << "src"
+        << "inside" << false
+        << QStringList{"The target folder must not lie inside the source folder. "};
     QTest::newRow("create, target with a hidden file, No") << true << "src"
                                                            << "@" << true << QStringList{notEmpty};
 }
@@ -198,6 +203,10 @@ void WidgetClusterViewerTest::refused_starts_warn_in_order()
         write(target->filePath(QStringLiteral(".keep")), "x");
     }
     viewer->lineEditClusterSourcePath->setText(sourceLine == "src" ? source->path() : sourceLine);
+    if (targetLine == "inside") {
+        QVERIFY(QDir(source->path()).mkdir(targetLine));
+        targetLine = source->filePath(targetLine);
+    }
     viewer->lineEditClusterTargetPath->setText(targetLine == "@" ? target->path() : targetLine);
     viewer->progressBarClusters->setValue(1);
     const ModalAnswerer answerer({QMessageBox::No});
@@ -360,17 +369,33 @@ void WidgetClusterViewerTest::settings_without_clusters_warn_once()
 
 void WidgetClusterViewerTest::failed_run_names_the_problem()
 {
-    write(source->filePath(QStringLiteral("broken.txt")), QByteArray("caf\xe9 au lait."));
+    // Only files that are no UTF-8 text: nothing to cluster.
+    const QTemporaryDir latin1;
+    write(latin1.filePath(QStringLiteral("broken.txt")), QByteArray("caf\xe9 au lait."));
+    viewer->lineEditClusterSourcePath->setText(latin1.path());
     const ReportRecorder recorder;
     const ModalAnswerer answerer;
-    preview();
-    QTRY_COMPARE(answerer.seen.size(), 1);
+    viewer->pushButtonPreview->click();
+    waitForIdle();
+    QTRY_COMPARE(answerer.seen.size(), 2);
     QVERIFY(answerer.seen.first().text.startsWith(
-        QStringLiteral("The clustering ended with an error: ")));
-    QVERIFY(answerer.seen.first().text.contains(QStringLiteral("broken.txt")));
+        QStringLiteral("The clustering ended with an error: None of the .txt files")));
     QCOMPARE(recorder.reports().size(), 1);
     QVERIFY(viewer->pushButtonPreview->isEnabled());
     QVERIFY(!viewer->pushButtonStop->isEnabled());
+    // ... and the files left out are named, after the run.
+    QCOMPARE(answerer.seen[1].text, QStringLiteral("1 of the source files were skipped: "));
+    QVERIFY(answerer.seen[1].informativeText.contains(QStringLiteral("broken.txt is not valid")));
+}
+
+void WidgetClusterViewerTest::skipped_files_do_not_stop_the_run()
+{
+    write(source->filePath(QStringLiteral("broken.txt")), QByteArray("caf\xe9 au lait."));
+    const ModalAnswerer answerer;
+    preview();
+    QTRY_COMPARE(answerer.seen.size(), 1);
+    QCOMPARE(answerer.seen.first().text, QStringLiteral("1 of the source files were skipped: "));
+    QVERIFY(viewer->canvas->graphCount() > 0);
 }
 
 void WidgetClusterViewerTest::stop_right_after_start()
@@ -409,6 +434,15 @@ void WidgetClusterViewerTest::click_on_a_point_shows_its_sentence()
                  QStringLiteral("File: %1").arg(QFileInfo(path).fileName()));
         QCOMPARE(answerer.seen.first().text, content);
         QVERIFY(content.endsWith(QLatin1Char('\n')));
+    }
+    {
+        // Editing the source line drops the caches, not the drawn points' sentences.
+        viewer->lineEditClusterSourcePath->setText(source->filePath(QStringLiteral("other")));
+        QVERIFY(!viewer->sent_paths);
+        const ModalAnswerer answerer;
+        QTest::mouseClick(plot, Qt::LeftButton, {}, at);
+        QTRY_COMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen.first().text, content);
     }
     {
         // Far from every point (a corner of the panel): nothing.

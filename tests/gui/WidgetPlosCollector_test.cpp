@@ -10,6 +10,7 @@
 #include "WidgetPlosResultsTable.h"
 #include "WidgetPlosTree.h"
 #include "WidgetTableWidgetCopyContents.h"
+#include "WithoutFileCapabilities.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -94,6 +95,7 @@ private slots:
     void limit_controls_and_folder_choice();
     void refused_actions_warn_in_order_data();
     void refused_actions_warn_in_order();
+    void unreadable_corpus_folder_is_refused();
     void find_hits_counts_without_asking();
     void find_hits_failure_is_reported_and_shown();
     void create_corpus_runs_to_the_end();
@@ -333,6 +335,27 @@ void WidgetPlosCollectorTest::refused_actions_warn_in_order()
     QVERIFY(service->requests().empty());
     QVERIFY(!tab->objThread);
     QVERIFY(tab->pushButtonStart->isEnabled());
+}
+
+// A folder that cannot be listed would pass for an empty one.
+void WidgetPlosCollectorTest::unreadable_corpus_folder_is_refused()
+{
+    makeTab(3);
+    tab->plosQueryWindow->lineEditQueryViewer->setText(kGenerated);
+    QVERIFY(QFile::setPermissions(corpus->path(), QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    service->clearRequests();
+    {
+        const WithoutFileCapabilities asAnyUser;
+        const ModalAnswerer answerer;
+        tab->pushButtonStart->click();
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen.first().text,
+                 QStringLiteral("The corpus folder cannot be read; choose another one. "));
+    }
+    QVERIFY(QFile::setPermissions(corpus->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ExeOwner));
+    QVERIFY(service->requests().empty());
+    QVERIFY(!tab->objThread);
 }
 
 void WidgetPlosCollectorTest::find_hits_counts_without_asking()

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace {
 
@@ -27,6 +28,8 @@ class FileIOTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void new_files_get_the_umask_permissions();
     void natural_sort_data();
     void natural_sort();
     void unique_entries_keep_first_occurrence();
@@ -200,6 +203,40 @@ void FileIOTest::atomic_write_failure_names_file_and_keeps_old_content()
                              std::runtime_error);
     QVERIFY(QFileInfo(folder + QStringLiteral("/inner")).isDir());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{});
+}
+
+void FileIOTest::initTestCase()
+{
+    ::umask(022); // the usual one, whatever the test runner had
+}
+
+// Atomic writes start as owner-only temporary files; what they leave behind
+// gets the permissions any program's new files get, and a replaced file
+// keeps its own.
+void FileIOTest::new_files_get_the_umask_permissions()
+{
+    QTemporaryDir dir;
+    const auto shared = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                        QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    QCOMPARE(FileIO::newFilePermissions(), shared);
+    FileIO::writeTextAtomic(dir.filePath("a.txt"), QStringLiteral("a"));
+    FileIO::writeBytesAtomic(dir.filePath("b.pdf"), "%PDF-");
+    FileIO::writeTextAtomicUnsynced(dir.filePath("c.txt"), QStringLiteral("c"));
+    for (const char *name : {"a.txt", "b.pdf", "c.txt"}) {
+        QCOMPARE(QFile::permissions(dir.filePath(QLatin1String(name))), shared);
+    }
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                           QFileDevice::ReadUser | QFileDevice::WriteUser;
+    for (const char *name : {"a.txt", "c.txt"}) {
+        const QString path = dir.filePath(QLatin1String(name));
+        QVERIFY(QFile::setPermissions(path, ownerOnly));
+        if (QLatin1String(name) == QLatin1String("a.txt")) {
+            FileIO::writeTextAtomic(path, QStringLiteral("again"));
+        } else {
+            FileIO::writeTextAtomicUnsynced(path, QStringLiteral("again"));
+        }
+        QCOMPARE(QFile::permissions(path), ownerOnly);
+    }
 }
 
 QTEST_GUILESS_MAIN(FileIOTest)
