@@ -5,6 +5,8 @@
 #include <QFileInfo>
 
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -80,6 +82,11 @@ bool parseLine(std::string_view line, std::string_view &key, TaggerModel::Values
         const auto [end, error] =
             std::from_chars(number.data(), number.data() + number.size(), value);
         if (tag.empty() || error != std::errc() || end != number.data() + number.size()) {
+            return false;
+        }
+        // Counts and probabilities: finite, not negative, and within a float.
+        if (!std::isfinite(value) || value < 0 ||
+            value > double(std::numeric_limits<float>::max())) {
             return false;
         }
         values.emplace_back(tag, value);

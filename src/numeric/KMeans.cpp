@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "KMeans.h"
 
+#include "ParallelFailure.h"
 #include "Random.h"
 
 #include <algorithm>
@@ -456,48 +457,52 @@ KMeansResult kmeans(const SparseRows &data, int k, std::uint64_t seed, const KMe
         s = random.next();
     }
     std::vector<KMeansResult> results(static_cast<size_t>(restarts));
+    ParallelFailure failure;
 #pragma omp parallel
     {
         KernelWorkspace workspace;
 #pragma omp for schedule(dynamic, 1)
         for (int restart = 0; restart < restarts; ++restart) {
-            Random own(restartSeeds[static_cast<size_t>(restart)]);
-            KMeansResult &result = results[static_cast<size_t>(restart)];
-            double potential = 0;
-            const std::vector<Eigen::Index> rows = seedCenters(distances, n, k, own, potential);
-            // With more clusters than distinct rows every row can sit on a centre:
-            // the seeding's labelling is then final.
-            const bool onCentre = potential <= 0;
-            if (rowDistances) {
-                KernelRun run = kernelLloyd(*rowDistances, rows,
-                                            onCentre ? 0 : options.max_iterations, workspace);
-                result.labels = std::move(run.labels);
-                result.inertia = run.inertia;
-                result.iterations = run.iterations;
-                continue;
-            }
-            DenseRows centers(k, data.cols());
-            for (int j = 0; j < k; ++j) {
-                centers.row(j) = Eigen::RowVectorXd(data.row(rows[static_cast<size_t>(j)]));
-            }
-            Assignment a = assign(data, rowNorms, centers);
-            int iteration = 0;
-            while (iteration < options.max_iterations) {
-                ++iteration;
-                DenseRows moved = updateCenters(data, a, k);
-                const double shift = (moved - centers).squaredNorm();
-                centers.swap(moved);
-                a = assign(data, rowNorms, centers);
-                if (shift <= tolerance) {
-                    break;
+            failure.run([&] {
+                Random own(restartSeeds[static_cast<size_t>(restart)]);
+                KMeansResult &result = results[static_cast<size_t>(restart)];
+                double potential = 0;
+                const std::vector<Eigen::Index> rows = seedCenters(distances, n, k, own, potential);
+                // With more clusters than distinct rows every row can sit on a centre:
+                // the seeding's labelling is then final.
+                const bool onCentre = potential <= 0;
+                if (rowDistances) {
+                    KernelRun run = kernelLloyd(*rowDistances, rows,
+                                                onCentre ? 0 : options.max_iterations, workspace);
+                    result.labels = std::move(run.labels);
+                    result.inertia = run.inertia;
+                    result.iterations = run.iterations;
+                    return;
                 }
-            }
-            result.labels = std::move(a.labels);
-            result.centers = std::move(centers);
-            result.inertia = a.inertia;
-            result.iterations = iteration;
+                DenseRows centers(k, data.cols());
+                for (int j = 0; j < k; ++j) {
+                    centers.row(j) = Eigen::RowVectorXd(data.row(rows[static_cast<size_t>(j)]));
+                }
+                Assignment a = assign(data, rowNorms, centers);
+                int iteration = 0;
+                while (iteration < options.max_iterations) {
+                    ++iteration;
+                    DenseRows moved = updateCenters(data, a, k);
+                    const double shift = (moved - centers).squaredNorm();
+                    centers.swap(moved);
+                    a = assign(data, rowNorms, centers);
+                    if (shift <= tolerance) {
+                        break;
+                    }
+                }
+                result.labels = std::move(a.labels);
+                result.centers = std::move(centers);
+                result.inertia = a.inertia;
+                result.iterations = iteration;
+            });
         }
     }
+    failure.rethrow();
     size_t winner = 0;
     for (size_t r = 1; r < results.size(); ++r) {
         if (results[r].inertia < results[winner].inertia) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Silhouette.h"
 
+#include "ParallelFailure.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -62,17 +64,21 @@ double meanSilhouette(Eigen::Index n, const std::vector<int> &labels, int k,
         return 0;
     }
     double total = 0;
+    ParallelFailure failure;
 #pragma omp parallel reduction(+ : total)
     {
         std::vector<double> sums(static_cast<size_t>(k));
         std::vector<double> scratch;
 #pragma omp for schedule(dynamic, 16)
         for (Eigen::Index i = 0; i < n; ++i) {
-            const double *row = rowDistances(i, scratch);
-            total +=
-                rowSilhouette(i, labels, sizes, sums, [row](Eigen::Index j) { return row[j]; });
+            failure.run([&] {
+                const double *row = rowDistances(i, scratch);
+                total +=
+                    rowSilhouette(i, labels, sizes, sums, [row](Eigen::Index j) { return row[j]; });
+            });
         }
     }
+    failure.rethrow();
     return total / static_cast<double>(n);
 }
 

@@ -67,7 +67,12 @@ void TaggerModelTest::damaged_line_is_named()
     for (const QByteArray &bad : {QByteArray("ok: { nn: 1 }\nbroken: { nn: x }\n"),
                                   QByteArray("ok: { nn: 1 }\nno braces\n"),
                                   QByteArray("ok: { nn: 1 }\n\"open: { nn: 1 }\n"),
-                                  QByteArray("ok: { nn: 1 }\nempty: { }\n")}) {
+                                  QByteArray("ok: { nn: 1 }\nempty: { }\n"),
+                                  // Counts that would make every tag look alike.
+                                  QByteArray("ok: { nn: 1 }\nnan: { nn: nan }\n"),
+                                  QByteArray("ok: { nn: 1 }\ninf: { nn: inf }\n"),
+                                  QByteArray("ok: { nn: 1 }\nnegative: { nn: -3 }\n"),
+                                  QByteArray("ok: { nn: 1 }\nhuge: { nn: 1e300 }\n")}) {
         write(path, bad);
         try {
             TaggerModel::readStatistics(path, [](std::string_view, const TaggerModel::Values &) {});

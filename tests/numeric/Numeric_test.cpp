@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "KMeans.h"
+#include "ParallelFailure.h"
 #include "Pca.h"
 #include "Random.h"
 #include "Silhouette.h"
 
 #include <QtTest>
 
+#include <atomic>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -51,6 +53,7 @@ class NumericTest : public QObject
     Q_OBJECT
 
 private slots:
+    void exceptions_leave_parallel_regions();
     void kmeans_finds_the_three_blobs();
     void kmeans_is_repeatable_for_a_seed();
     void kmeans_edge_cases();
@@ -192,6 +195,30 @@ void NumericTest::pca_diagonal_line_and_degenerate_shapes()
     QVERIFY(numeric::Pca(sparse({{1, 2, 3}}), 2).transform(sparse({{1, 2, 3}})).norm() < 1e-12);
     const SparseRows same = sparse({{1, 1}, {1, 1}});
     QVERIFY(numeric::Pca(same, 2).transform(same).norm() < 1e-12);
+}
+
+// A throw inside a parallel region would end the process; it reaches the
+// caller instead, whichever thread met it.
+void NumericTest::exceptions_leave_parallel_regions()
+{
+    numeric::ParallelFailure failure;
+    std::atomic<int> ran{0};
+#pragma omp parallel for schedule(dynamic, 1) num_threads(2)
+    for (int i = 0; i < 64; ++i) {
+        failure.run([&] {
+            ++ran;
+            if (i == 5) {
+                throw std::invalid_argument("row 5");
+            }
+        });
+    }
+    try {
+        failure.rethrow();
+        QFAIL("the failure must come out of the region");
+    } catch (const std::invalid_argument &e) {
+        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("row 5"));
+    }
+    QVERIFY(ran.load() >= 1);
 }
 
 QTEST_APPLESS_MAIN(NumericTest)
