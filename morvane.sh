@@ -6,12 +6,14 @@
 #   ./morvane.sh bench    build the benchmarks (optimised) and run them on ../shared
 #                         (CLUSTER_BENCH=1 adds the clustering benchmark against scikit-learn)
 #   ./morvane.sh install  build and install (cmake --install; PREFIX=/usr/local by default)
+#   ./morvane.sh fuzz [SECONDS]  build the libFuzzer targets (clang) and run each for
+#                         SECONDS (default 60), seeded from ../shared/realdata
 #   ./morvane.sh format   format the C++ sources in place
 set -euo pipefail
 cd "$(dirname "$0")"
 
 usage() {
-    sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
 }
 
@@ -45,6 +47,7 @@ bench)
     ./build/bench/bin/tagger_bench to_include/en_tagger \
         "$shared/realdata/ud-ewt/en_ewt-ud-test.conllu" "$shared/realdata/manuscripts"
     ./build/bench/bin/plot_bench
+    ./build/bench/bin/sections_bench
     # The clustering benchmark compares with scikit-learn (slow: minutes).
     if [ "${CLUSTER_BENCH:-0}" = 1 ]; then
         DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
@@ -59,6 +62,31 @@ install)
     cmake --preset dev -DCMAKE_INSTALL_PREFIX="${PREFIX:-/usr/local}" >/dev/null
     cmake --build --preset dev
     cmake --install build/dev
+    ;;
+fuzz)
+    deps
+    seconds="${2:-60}"
+    if ! dpkg-query -W -f='${Status}' clang libomp-dev 2>/dev/null | grep -q 'install ok installed'; then
+        sudo_cmd=()
+        [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+        DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq \
+            --no-install-recommends clang libomp-dev >/dev/null
+    fi
+    cmake --preset fuzz >/dev/null
+    targets=(fuzz_sections fuzz_search_reply fuzz_tagger_model fuzz_text_pipeline)
+    cmake --build --preset fuzz --target "${targets[@]}"
+    bash fuzz/seeds.sh "${SHARED_DIR:-../shared}" build/fuzz/corpus
+    for target in "${targets[@]}"; do
+        echo "== $target for ${seconds} s"
+        leaks=1
+        # Qt 5.15's JSON parser leaks on malformed input (inside Qt, not ours).
+        [ "$target" = fuzz_search_reply ] && leaks=0
+        mkdir -p "build/fuzz/corpus/$target.found"
+        ./build/fuzz/bin/"$target" -max_total_time="$seconds" -max_len=2097152 \
+            -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 -detect_leaks="$leaks" \
+            -artifact_prefix="build/fuzz/$target-" \
+            "build/fuzz/corpus/$target.found" "build/fuzz/corpus/$target" 2>&1 | tail -n 12
+    done
     ;;
 format)
     git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -1,6 +1,7 @@
 # Build options shared by every target of the project: Qt hygiene, optional
 # sanitizers and library assertions. Nothing here touches CMAKE_CXX_FLAGS.
 option(MORVANE_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(MORVANE_FUZZ "Build the libFuzzer targets (clang; the libraries get fuzzer coverage and sanitizers)" OFF)
 option(MORVANE_HARDENED_ASSERTS "Keep Q_ASSERT and libstdc++ assertions in every build type" OFF)
 
 # Qt hygiene alone, for the build-time tools, which are never sanitized.
@@ -23,6 +24,12 @@ endif()
 if(MORVANE_SANITIZE)
     target_compile_options(morvane_options INTERFACE
         -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(morvane_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+if(MORVANE_FUZZ)
+    target_compile_options(morvane_options INTERFACE
+        -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
     target_link_options(morvane_options INTERFACE -fsanitize=address,undefined)
 endif()
 
