@@ -76,17 +76,27 @@ fuzz)
     targets=(fuzz_sections fuzz_search_reply fuzz_tagger_model fuzz_text_pipeline)
     cmake --build --preset fuzz --target "${targets[@]}"
     bash fuzz/seeds.sh "${SHARED_DIR:-../shared}" build/fuzz/corpus
+    failed=()
     for target in "${targets[@]}"; do
         echo "== $target for ${seconds} s"
         leaks=1
         # Qt 5.15's JSON parser leaks on malformed input (inside Qt, not ours).
         [ "$target" = fuzz_search_reply ] && leaks=0
         mkdir -p "build/fuzz/corpus/$target.found"
-        ./build/fuzz/bin/"$target" -max_total_time="$seconds" -max_len=2097152 \
-            -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 -detect_leaks="$leaks" \
-            -artifact_prefix="build/fuzz/$target-" \
-            "build/fuzz/corpus/$target.found" "build/fuzz/corpus/$target" 2>&1 | tail -n 12
+        if ! ASAN_OPTIONS="detect_leaks=$leaks" ./build/fuzz/bin/"$target" \
+            -max_total_time="$seconds" -max_len=2097152 -timeout=30 -rss_limit_mb=4096 \
+            -print_final_stats=1 -detect_leaks="$leaks" -artifact_prefix="build/fuzz/$target-" \
+            "build/fuzz/corpus/$target.found" "build/fuzz/corpus/$target" \
+            >"build/fuzz/$target.log" 2>&1; then
+            failed+=("$target")
+        fi
+        grep -E '^(Done|stat::(number_of_executed_units|new_units_added|peak_rss_mb))|ERROR|SUMMARY' \
+            "build/fuzz/$target.log" || true
     done
+    if [ ${#failed[@]} -gt 0 ]; then
+        echo "morvane.sh: findings in ${failed[*]} (inputs under build/fuzz/, logs build/fuzz/*.log)" >&2
+        exit 1
+    fi
     ;;
 format)
     git ls-files '*.cpp' '*.h' | xargs clang-format -i
