@@ -50,8 +50,7 @@ bench)
     ./build/bench/bin/sections_bench
     # The clustering benchmark compares with scikit-learn (slow: minutes).
     if [ "${CLUSTER_BENCH:-0}" = 1 ]; then
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-            python3-sklearn python3-numpy python3-scipy time >/dev/null
+        bash scripts/install-deps.sh python3-sklearn python3-numpy python3-scipy time
         bash bench/cluster_bench.sh 200
         bash bench/cluster_bench.sh 2000 --max-k 50
         bash bench/cluster_bench.sh 1000 --no-reference
@@ -64,14 +63,8 @@ install)
     cmake --install build/dev
     ;;
 fuzz)
-    deps
     seconds="${2:-60}"
-    if ! dpkg-query -W -f='${Status}' clang libomp-dev 2>/dev/null | grep -q 'install ok installed'; then
-        sudo_cmd=()
-        [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-        DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq \
-            --no-install-recommends clang libomp-dev >/dev/null
-    fi
+    bash scripts/install-deps.sh clang libomp-dev
     cmake --preset fuzz >/dev/null
     targets=(fuzz_sections fuzz_search_reply fuzz_tagger_model fuzz_text_pipeline)
     cmake --build --preset fuzz --target "${targets[@]}"
