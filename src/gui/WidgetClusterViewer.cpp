@@ -384,6 +384,15 @@ void WidgetClusterViewer::finished_work_thread()
     show_skipped_files();
 }
 
+void WidgetClusterViewer::discard_sentence_folders()
+{
+    for (const SentenceFolderHold &folder : {runFolder, cacheFolder, plottedFolder}) {
+        if (folder) {
+            QDir(folder->path()).removeRecursively();
+        }
+    }
+}
+
 void WidgetClusterViewer::show_skipped_files()
 {
     if (skippedFiles.isEmpty()) {
@@ -394,10 +403,11 @@ void WidgetClusterViewer::show_skipped_files()
     if (skippedFiles.size() > kShown) {
         lines << QStringLiteral("... and %1 more").arg(skippedFiles.size() - kShown);
     }
-    QMessageBox box(
-        QMessageBox::Warning, QStringLiteral("Warning"),
-        QStringLiteral("%1 of the source files were skipped: ").arg(skippedFiles.size()),
-        QMessageBox::Ok, this);
+    const QString text =
+        skippedFiles.size() == 1
+            ? QStringLiteral("1 source file was skipped: ")
+            : QStringLiteral("%1 source files were skipped: ").arg(skippedFiles.size());
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), text, QMessageBox::Ok, this);
     box.setInformativeText(lines.join(QLatin1Char('\n')));
     skippedFiles.clear();
     box.exec();

@@ -111,6 +111,12 @@ private:
 
     void show_skipped_files();
 
+public:
+    // Removes the scratch folders of the sentences the tab knows, whoever
+    // still holds them: for a process that ends without unwinding.
+    void discard_sentence_folders();
+
+private:
     // Holders of sentence folders: the run's own, the cached list's and the
     // drawn points'. A folder goes when none of them needs it any more.
     SentenceFolderHold runFolder;

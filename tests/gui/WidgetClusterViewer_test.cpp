@@ -384,7 +384,7 @@ void WidgetClusterViewerTest::failed_run_names_the_problem()
     QVERIFY(viewer->pushButtonPreview->isEnabled());
     QVERIFY(!viewer->pushButtonStop->isEnabled());
     // ... and the files left out are named, after the run.
-    QCOMPARE(answerer.seen[1].text, QStringLiteral("1 of the source files were skipped: "));
+    QCOMPARE(answerer.seen[1].text, QStringLiteral("1 source file was skipped: "));
     QVERIFY(answerer.seen[1].informativeText.contains(QStringLiteral("broken.txt is not valid")));
 }
 
@@ -394,8 +394,13 @@ void WidgetClusterViewerTest::skipped_files_do_not_stop_the_run()
     const ModalAnswerer answerer;
     preview();
     QTRY_COMPARE(answerer.seen.size(), 1);
-    QCOMPARE(answerer.seen.first().text, QStringLiteral("1 of the source files were skipped: "));
+    QCOMPARE(answerer.seen.first().text, QStringLiteral("1 source file was skipped: "));
     QVERIFY(viewer->canvas->graphCount() > 0);
+    // A process that ends without unwinding takes its scratch files along.
+    const QString folder = QFileInfo(viewer->sent_paths->first()).path();
+    QVERIFY(QFileInfo::exists(folder));
+    viewer->discard_sentence_folders();
+    QVERIFY(!QFileInfo::exists(folder));
 }
 
 void WidgetClusterViewerTest::stop_right_after_start()
