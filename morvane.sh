@@ -44,7 +44,7 @@ bench)
         echo "morvane.sh: no real data at $shared (set SHARED_DIR)" >&2
         exit 1
     fi
-    ./build/bench/bin/tagger_bench to_include/en_tagger \
+    ./build/bench/bin/tagger_bench build/bench/morvane-data/en_tagger \
         "$shared/realdata/ud-ewt/en_ewt-ud-test.conllu" "$shared/realdata/manuscripts"
     ./build/bench/bin/plot_bench
     ./build/bench/bin/sections_bench

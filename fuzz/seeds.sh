@@ -23,7 +23,7 @@ if [ -d "$real" ]; then
 else
     echo "seeds.sh: no real data at $shared; only the made seeds are used" >&2
 fi
-model=to_include/en_tagger
+model=build/fuzz/morvane-data/en_tagger
 for name in words unknown tags; do
     if [ -f "$model/$name.yml" ]; then
         head -c 200000 "$model/$name.yml" >"$out/fuzz_tagger_model/$name.yml"

@@ -37,7 +37,8 @@ GetBaseNames::Environment GetBaseNames::Environment::current()
 }
 
 GetBaseNames::GetBaseNames(const QString &source, const QString &res_path)
-    : GetBaseNames(source, res_path, Environment::current())
+    : GetBaseNames(source, res_path.isEmpty() ? QStringLiteral(APP_DEV_RESOURCES) : res_path,
+                   Environment::current())
 {}
 
 GetBaseNames::GetBaseNames(const QString &source, const QString &res_path, const Environment &env)

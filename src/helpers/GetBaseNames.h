@@ -28,8 +28,10 @@ public:
         static Environment current();
     };
 
-    explicit GetBaseNames(const QString &source_path,
-                          const QString &res_path = QStringLiteral("to_include"));
+    // `res_path`: the resource folder relative to the source folder of a
+    // build from the development tree; empty for the one this build
+    // assembles (morvane-data in the build folder).
+    explicit GetBaseNames(const QString &source_path, const QString &res_path = QString());
     GetBaseNames(const QString &source_path, const QString &res_path, const Environment &env);
 
     // The source folder both MainWindow and the clustering engine pass: the

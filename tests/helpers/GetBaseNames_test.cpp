@@ -147,14 +147,15 @@ void GetBaseNamesTest::joins_with_one_separator()
 void GetBaseNamesTest::program_runs_from_development_tree()
 {
     // Test programs are never installed: their source folder is the top of
-    // the source tree, which holds the resource folder.
+    // the source tree, and their resource folder the one the build assembles.
     const QString source = GetBaseNames::sourceFolderForThisProgram();
-    QVERIFY(QFileInfo(source + QStringLiteral("/to_include")).isDir());
     QVERIFY(QFileInfo(source + QStringLiteral("/CMakeLists.txt")).isFile());
     QVERIFY(!GetBaseNames::runsInstalled(QCoreApplication::applicationDirPath()));
 
     const GetBaseNames names(source);
-    QCOMPARE(names.resource_base_path, source + QDir::separator() + QStringLiteral("to_include"));
+    QCOMPARE(QFileInfo(names.resource_base_path).canonicalFilePath(),
+             QFileInfo(QStringLiteral(APP_BUILD_RESOURCES)).canonicalFilePath());
+    QVERIFY(QFileInfo(names.resource_path(QStringLiteral("en_tagger/tagmap.txt"))).isFile());
     QCOMPARE(names.application_base_path, source);
     QCOMPARE(names.exe_path, QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
 }
