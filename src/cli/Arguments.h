@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace cli {
+
+// The options of count, collect and tag.
+struct Arguments
+{
+    QString command;
+    QString query;
+    QStringList subjects;
+    QStringList fields;
+    QString out;
+    std::optional<int> maxHits;
+    double sleep = 5;
+    bool verbose = false;
+    bool strict = false;
+    bool pretokenized = false;
+    bool penn = false;
+    QString model;
+};
+
+// Reads the command line of count, collect or tag; a wrong one ends the
+// process with the usage and status 2.
+Arguments parse(const QCoreApplication &app);
+
+} // namespace cli

@@ -1,0 +1,305 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ClusterCommand.h"
+
+#include "ClusterFiles.h"
+#include "Console.h"
+#include "FileIO.h"
+#include "SentenceFolder.h"
+#include "WorkerThread.h"
+
+#include <QCommandLineParser>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <memory>
+#include <stdexcept>
+
+namespace cli {
+
+namespace {
+
+const char kNoClusters[] =
+    "The current settings could not produce clusters. Try increasing the max features or "
+    "decreasing the min frequency. ";
+
+std::optional<int> wholeNumber(const QString &text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+QStringList readLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw std::runtime_error(
+            QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()).toStdString());
+    }
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        if (line.endsWith(QLatin1Char('\r'))) {
+            line.chop(1);
+        }
+    }
+    lines.removeAll(QString());
+    return lines;
+}
+
+WordCounter readVocabulary(const QString &path)
+{
+    WordCounter counter;
+    for (const QString &line : readLines(path)) {
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        bool ok = false;
+        const long long count = fields.size() == 2 ? fields[1].toLongLong(&ok) : 0;
+        if (!ok) {
+            throw std::runtime_error(
+                QStringLiteral("%1: not a word<TAB>count line: %2").arg(path, line).toStdString());
+        }
+        counter.add(fields[0], count);
+    }
+    return counter;
+}
+
+QJsonArray pairs(const numeric::DenseRows &points)
+{
+    QJsonArray rows;
+    for (Eigen::Index i = 0; i < points.rows(); ++i) {
+        rows.append(QJsonArray{points(i, 0), points.cols() > 1 ? points(i, 1) : 0.0});
+    }
+    return rows;
+}
+
+void writeJson(const QString &path, const ClusterData &data, const QStringList &sentences,
+               const WordCounter &vocabulary)
+{
+    QJsonObject result;
+    result.insert(QStringLiteral("k"), static_cast<int>(data.kmeans.centers.rows()));
+    result.insert(QStringLiteral("seed"), QString::number(data.kmeans.seed));
+    result.insert(QStringLiteral("silhouette"),
+                  data.silhouette ? QJsonValue(*data.silhouette) : QJsonValue());
+    QJsonArray labels;
+    for (const int label : data.kmeans.labels) {
+        labels.append(label);
+    }
+    result.insert(QStringLiteral("labels"), labels);
+    result.insert(QStringLiteral("data2D"), pairs(data.data2D));
+    result.insert(QStringLiteral("centers2D"), pairs(data.centers2D));
+    result.insert(QStringLiteral("sentences"), QJsonArray::fromStringList(sentences));
+    QJsonArray words;
+    for (const auto &[word, count] : vocabulary.items()) {
+        words.append(QJsonArray{word, static_cast<double>(count)});
+    }
+    result.insert(QStringLiteral("vocabulary"), words);
+    FileIO::writeBytesAtomic(path, QJsonDocument(result).toJson(QJsonDocument::Indented));
+}
+
+} // namespace
+
+ClusterArguments parseCluster(const QCoreApplication &app)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Clusters the sentences of the .txt files below SRC."));
+    parser.addPositionalArgument(QStringLiteral("cluster"), QStringLiteral("the command"));
+    parser.addPositionalArgument(QStringLiteral("SRC"), QStringLiteral("the source folder"));
+    const QCommandLineOption target(QStringLiteral("target"),
+                                    QStringLiteral("Folder for the cluster folders."),
+                                    QStringLiteral("DIR"));
+    const QCommandLineOption output(QStringLiteral("output"),
+                                    QStringLiteral("Write the cluster folders."));
+    const QCommandLineOption pos(QStringLiteral("pos"),
+                                 QStringLiteral("Parts of speech to count (default all seven)."),
+                                 QStringLiteral("TAGS"));
+    const QCommandLineOption k(QStringLiteral("k"), QStringLiteral("Number of clusters."),
+                               QStringLiteral("N"));
+    const QCommandLineOption automatic(QStringLiteral("auto"),
+                                       QStringLiteral("Find the number of clusters (default)."));
+    const QCommandLineOption maxFeatures(QStringLiteral("max-features"),
+                                         QStringLiteral("Largest vocabulary (-1: no limit)."),
+                                         QStringLiteral("N"));
+    const QCommandLineOption minFreq(
+        QStringLiteral("min-freq"),
+        QStringLiteral("A word must occur more often than this (default 1)."), QStringLiteral("N"));
+    const QCommandLineOption sentences(
+        QStringLiteral("sentences"),
+        QStringLiteral("Sentence files of an earlier run, one path a line."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption vocabulary(
+        QStringLiteral("vocabulary"),
+        QStringLiteral("Vocabulary of an earlier run, word<TAB>count lines."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption maxK(QStringLiteral("max-k"),
+                                  QStringLiteral("Largest k the search tries."),
+                                  QStringLiteral("K"));
+    const QCommandLineOption seed(
+        QStringLiteral("seed"), QStringLiteral("Seed of the final k-means."), QStringLiteral("N"));
+    const QCommandLineOption json(QStringLiteral("json"),
+                                  QStringLiteral("Write the result as JSON."),
+                                  QStringLiteral("FILE"));
+    const QCommandLineOption model(QStringLiteral("model"),
+                                   QStringLiteral("The tagger's model folder."),
+                                   QStringLiteral("DIR"));
+    parser.addOptions({target, output, pos, k, automatic, maxFeatures, minFreq, sentences,
+                       vocabulary, maxK, seed, json, model});
+    parser.addHelpOption();
+    if (!parser.parse(app.arguments())) {
+        usageError(parser, parser.errorText());
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        print(stdout, parser.helpText());
+        std::exit(0);
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() != 2) {
+        usageError(parser, QStringLiteral("cluster takes one source folder"));
+    }
+    ClusterArguments args;
+    args.source = positional[1];
+    args.target = parser.value(target);
+    args.output = parser.isSet(output);
+    if (args.output && args.target.isEmpty()) {
+        usageError(parser, QStringLiteral("--output needs --target DIR"));
+    }
+    if (args.output && ClusterFiles::target_inside_source(args.source, args.target)) {
+        usageError(parser,
+                   QStringLiteral("The target folder must not lie inside the source folder. "));
+    }
+    if (parser.isSet(pos)) {
+        args.pos = parser.value(pos).toUpper().split(QLatin1Char(','), Qt::SkipEmptyParts);
+        const QStringList known{"ADJ", "ADP", "CONJ", "NOUN", "PRON", "ADV", "VERB"};
+        for (const QString &tag : qAsConst(args.pos)) {
+            if (!known.contains(tag)) {
+                usageError(parser,
+                           QStringLiteral("--pos takes %1").arg(known.join(QLatin1Char(','))));
+            }
+        }
+    }
+    if (parser.isSet(k) && parser.isSet(automatic)) {
+        usageError(parser, QStringLiteral("say --k N or --auto, not both"));
+    }
+    if (parser.isSet(k)) {
+        const std::optional<int> value = wholeNumber(parser.value(k));
+        if (!value || *value < 1) {
+            usageError(parser, QStringLiteral("--k takes a whole number of 1 or more"));
+        }
+        args.k = *value;
+        args.automatic = false;
+    }
+    const auto number = [&](const QCommandLineOption &option, int minimum, const char *what) {
+        const std::optional<int> value = wholeNumber(parser.value(option));
+        if (!value || *value < minimum) {
+            usageError(parser, QStringLiteral("%1 takes a whole number of %2 or more")
+                                   .arg(QLatin1String(what))
+                                   .arg(minimum));
+        }
+        return *value;
+    };
+    if (parser.isSet(maxFeatures)) {
+        args.maxFeatures = number(maxFeatures, -1, "--max-features");
+    }
+    if (parser.isSet(minFreq)) {
+        args.minFreq = number(minFreq, 0, "--min-freq");
+    }
+    if (parser.isSet(maxK)) {
+        args.maxK = number(maxK, 2, "--max-k");
+    }
+    if (parser.isSet(seed)) {
+        bool ok = false;
+        args.seed = parser.value(seed).toULongLong(&ok);
+        if (!ok) {
+            usageError(parser, QStringLiteral("--seed takes a whole number"));
+        }
+    }
+    args.sentencesFile = parser.value(sentences);
+    args.vocabularyFile = parser.value(vocabulary);
+    args.json = parser.value(json);
+    args.model = parser.value(model);
+    return args;
+}
+
+int cluster(QCoreApplication &app, const ClusterArguments &args)
+{
+    std::optional<QStringList> sentences;
+    if (!args.sentencesFile.isEmpty()) {
+        sentences = readLines(args.sentencesFile);
+    }
+    std::optional<WordCounter> vocabulary;
+    if (!args.vocabularyFile.isEmpty()) {
+        vocabulary = readVocabulary(args.vocabularyFile);
+    }
+    const auto on = [&args](const char *tag) { return args.pos.contains(QLatin1String(tag)); };
+    auto engine = std::make_unique<ClusterFiles>(
+        args.source, sentences, vocabulary, args.target, on("ADJ"), on("ADP"), on("CONJ"),
+        on("NOUN"), on("PRON"), on("ADV"), on("VERB"), args.k, args.automatic, args.maxFeatures,
+        args.minFreq, args.output, args.model);
+    engine->set_max_k(args.maxK);
+    engine->set_seed(args.seed);
+
+    QStringList sentPaths = sentences.value_or(QStringList());
+    // The run's sentence files stay until the command ends.
+    SentenceFolderHold sentenceFolder;
+    QObject::connect(engine.get(), &ClusterFiles::signal_sentence_folder, &app,
+                     [&sentenceFolder](const SentenceFolderHold &f) { sentenceFolder = f; });
+    QObject::connect(engine.get(), &ClusterFiles::signal_skipped_files, &app,
+                     [](const QStringList &files) {
+                         for (const QString &file : files) {
+                             print(stderr, QStringLiteral("skipped %1\n").arg(file));
+                         }
+                     });
+    WordCounter words;
+    std::optional<ClusterData> result;
+    bool noClusters = false;
+    QString failure;
+    QObject::connect(engine.get(), &ClusterFiles::signal_processing_exact, &app,
+                     [](int done, int total) {
+                         print(stderr, QStringLiteral("documents %1 of %2\n").arg(done).arg(total));
+                     });
+    QObject::connect(
+        engine.get(), &ClusterFiles::signal_search_progress, &app,
+        [](int k, int max_k, int best_k, double best) {
+            print(stderr,
+                  QStringLiteral("trying k = %1 of %2 (best so far k = %3, silhouette %4)\n")
+                      .arg(k)
+                      .arg(max_k - 1)
+                      .arg(best_k)
+                      .arg(best, 0, 'f', 4));
+        });
+    QObject::connect(engine.get(), &ClusterFiles::signal_sent_paths, &app,
+                     [&sentPaths](const QStringList &p) { sentPaths = p; });
+    QObject::connect(engine.get(), &ClusterFiles::signal_vocabulary, &app,
+                     [&words](const WordCounter &w) { words = w; });
+    QObject::connect(engine.get(), &ClusterFiles::signal_cluster_size, &app,
+                     [](int k) { print(stderr, QStringLiteral("clusters: %1\n").arg(k)); });
+    QObject::connect(engine.get(), &ClusterFiles::signal_cluster_data, &app,
+                     [&result](const ClusterData &d) { result = d; });
+    QObject::connect(engine.get(), &ClusterFiles::signal_error, &app,
+                     [&noClusters] { noClusters = true; });
+    QObject::connect(engine.get(), &ClusterFiles::signal_failed, &app,
+                     [&failure](const QString &m) { failure = m; });
+    runOnWorkerThread(app, engine.get(), &ClusterFiles::signal_finished,
+                      &ClusterFiles::signal_error, &ClusterFiles::signal_failed);
+
+    if (!failure.isEmpty()) {
+        print(stderr, QStringLiteral("morvane-cli: %1\n").arg(failure));
+        return 1;
+    }
+    if (noClusters) {
+        print(stderr, QStringLiteral("morvane-cli: %1\n").arg(QLatin1String(kNoClusters)));
+        return 3;
+    }
+    if (result && !args.json.isEmpty()) {
+        writeJson(args.json, *result, sentPaths, words);
+    }
+    if (result) {
+        print(stderr, QStringLiteral("clustered %1 sentences into %2 clusters\n")
+                          .arg(result->kmeans.labels.size())
+                          .arg(result->kmeans.centers.rows()));
+    }
+    return 0;
+}
+
+} // namespace cli

@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "CollectCommand.h"
+
+#include "Console.h"
+#include "PlosSearch.h"
+#include "WorkerThread.h"
+
+#include <QFileInfo>
+
+#include <memory>
+#include <stdexcept>
+
+namespace cli {
+
+int collect(QCoreApplication &app, const Arguments &args, const PlosConfig &config)
+{
+    if (!QFileInfo(args.out).isDir()) {
+        throw std::invalid_argument(
+            QStringLiteral("The corpus folder %1 does not exist").arg(args.out).toStdString());
+    }
+    auto engine = std::make_unique<PlosSearch>(args.fields, args.query, args.subjects,
+                                               PlosSearch::SearchParameters(), args.out, args.sleep,
+                                               QStringLiteral("json"), args.maxHits, config);
+    QString failure;
+    CollectionSummary summary;
+    QObject::connect(engine.get(), &PlosSearch::signal_summary, &app,
+                     [&summary](const CollectionSummary &s) { summary = s; });
+    QObject::connect(
+        engine.get(), &PlosSearch::signal_total_hits, &app, [](int written, int total) {
+            print(stderr, QStringLiteral("collected %1 of %2\n").arg(written).arg(total));
+        });
+    QObject::connect(engine.get(), &PlosSearch::signal_status_row, &app, [](const StatusRow &row) {
+        print(stdout, QStringLiteral("%1\t%2\t%3\n").arg(row.index).arg(row.clean_id, row.status));
+    });
+    QObject::connect(engine.get(), &PlosSearch::signal_failed, &app,
+                     [&failure](const QString &message) { failure = message; });
+    runOnWorkerThread(app, engine.get(), &PlosSearch::signal_finished, &PlosSearch::signal_failed);
+    if (!failure.isEmpty()) {
+        print(stderr, QStringLiteral("morvane-cli: %1\n").arg(failure));
+        return 1;
+    }
+    print(stderr, summary.headline() + summary.details() + QLatin1Char('\n'));
+    return args.strict && summary.missing > 0 ? 4 : 0;
+}
+
+} // namespace cli

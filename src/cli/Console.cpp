@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Console.h"
+
+#include <QCommandLineParser>
+
+#include <cstdlib>
+
+namespace cli {
+
+void print(FILE *stream, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+[[noreturn]] void usageError(const QCommandLineParser &parser, const QString &problem)
+{
+    print(stderr, QStringLiteral("morvane-cli: %1\n\n%2").arg(problem, parser.helpText()));
+    std::exit(2);
+}
+
+} // namespace cli

@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "CountCommand.h"
+
+#include "Console.h"
+#include "PlosSearch.h"
+
+namespace cli {
+
+int count(const Arguments &args, const PlosConfig &config)
+{
+    PlosSearch engine(args.fields, args.query, args.subjects, {}, QString(), 5,
+                      QStringLiteral("json"), std::nullopt, config);
+    print(stdout, QStringLiteral("%1\n").arg(engine.get_total_hits()));
+    return 0;
+}
+
+} // namespace cli
