@@ -6,6 +6,7 @@
 
 #include <QtTest>
 
+#include <atomic>
 #include <stdexcept>
 
 namespace {
@@ -82,12 +83,24 @@ void ApplicationTest::failure_in_worker_thread_event_is_reported_and_thread_goes
         thread.wait();
     });
     QSignalSpy errors(recorder->handler(), &ExceptionHandler::errorSignal);
-    QSignalSpy handled(&receiver, &FailingReceiver::handled);
+    // Counted in the receiver's thread and polled here: a signal spy must not
+    // be written by one thread while another waits on it.
+    std::atomic<int> handled{0};
+    std::atomic<bool> onOwnThread{false};
+    QObject::connect(
+        &receiver, &FailingReceiver::handled, &receiver,
+        [&](bool own) {
+            onOwnThread = own;
+            ++handled;
+        },
+        Qt::DirectConnection);
     thread.start();
     QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
     QCoreApplication::postEvent(&receiver, new QEvent(QEvent::Type(QEvent::User + 1)));
-    QVERIFY(handled.wait());
-    QCOMPARE(handled.front().front().toBool(), true);
+    QTRY_VERIFY_WITH_TIMEOUT(handled.load() == 1, 120000);
+    QVERIFY(onOwnThread.load());
+    thread.quit();
+    QVERIFY(thread.wait());
     QCOMPARE(errors.count(), 1);
     QCOMPARE(recorder->reports().size(), 1);
 }

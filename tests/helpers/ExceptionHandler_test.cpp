@@ -4,6 +4,7 @@
 
 #include <QtTest>
 
+#include <atomic>
 #include <stdexcept>
 
 namespace {
@@ -121,16 +122,28 @@ void ExceptionHandlerTest::worker_failure_is_reported_once_and_thread_goes_on()
         thread.wait();
     });
     QSignalSpy errors(recorder->handler(), &ExceptionHandler::errorSignal);
-    QSignalSpy ended(&worker, &Worker::jobEnded);
-    QSignalSpy pongs(&worker, &Worker::pong);
+    // Counted in the worker's thread and polled here: a signal spy must not be
+    // written by one thread while another waits on it.
+    std::atomic<int> ended{0};
+    std::atomic<int> pongs{0};
+    std::atomic<bool> onOwnThread{false};
+    QObject::connect(
+        &worker, &Worker::jobEnded, &worker, [&ended] { ++ended; }, Qt::DirectConnection);
+    QObject::connect(
+        &worker, &Worker::pong, &worker,
+        [&](bool own) {
+            onOwnThread = own;
+            ++pongs;
+        },
+        Qt::DirectConnection);
     thread.start();
 
     QMetaObject::invokeMethod(&worker, &Worker::failInJob, Qt::QueuedConnection);
-    QVERIFY(ended.wait());
+    QTRY_VERIFY_WITH_TIMEOUT(ended.load() == 1, 120000);
     // The thread's event loop still answers.
     QMetaObject::invokeMethod(&worker, &Worker::ping, Qt::QueuedConnection);
-    QVERIFY(pongs.wait());
-    QCOMPARE(pongs.front().front().toBool(), true);
+    QTRY_VERIFY_WITH_TIMEOUT(pongs.load() == 1, 120000);
+    QVERIFY(onOwnThread.load());
 
     thread.quit();
     QVERIFY(thread.wait());
