@@ -169,13 +169,19 @@ ClusterArguments parseCluster(const QCoreApplication &app)
                    QStringLiteral("The target folder must not lie inside the source folder. "));
     }
     if (parser.isSet(pos)) {
-        args.pos = parser.value(pos).toUpper().split(QLatin1Char(','), Qt::SkipEmptyParts);
-        const QStringList known{"ADJ", "ADP", "CONJ", "NOUN", "PRON", "ADV", "VERB"};
-        for (const QString &tag : qAsConst(args.pos)) {
-            if (!known.contains(tag)) {
+        args.pos = PartsOfSpeech();
+        for (const QString &name :
+             parser.value(pos).toUpper().split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const std::optional<CoarseTag> tag = PartsOfSpeech::tagNamed(name);
+            if (!tag) {
+                QStringList known;
+                for (const CoarseTag each : PartsOfSpeech::kAll) {
+                    known << PartsOfSpeech::nameOf(each);
+                }
                 usageError(parser,
                            QStringLiteral("--pos takes %1").arg(known.join(QLatin1Char(','))));
             }
+            args.pos.set(*tag);
         }
     }
     if (parser.isSet(k) && parser.isSet(automatic)) {
@@ -231,13 +237,21 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
     if (!args.vocabularyFile.isEmpty()) {
         vocabulary = readVocabulary(args.vocabularyFile);
     }
-    const auto on = [&args](const char *tag) { return args.pos.contains(QLatin1String(tag)); };
-    auto engine = std::make_unique<ClusterFiles>(
-        args.source, sentences, vocabulary, args.target, on("ADJ"), on("ADP"), on("CONJ"),
-        on("NOUN"), on("PRON"), on("ADV"), on("VERB"), args.k, args.automatic, args.maxFeatures,
-        args.minFreq, args.output, args.model);
-    engine->set_max_k(args.maxK);
-    engine->set_seed(args.seed);
+    ClusterFiles::Settings settings;
+    settings.source_folder_path = args.source;
+    settings.sent_paths = sentences;
+    settings.vocabulary = vocabulary;
+    settings.target_folder_path = args.target;
+    settings.parts_of_speech = args.pos;
+    settings.no_of_clusters = args.k;
+    settings.auto_custer_size = args.automatic;
+    settings.no_of_features = args.maxFeatures;
+    settings.min_freq = args.minFreq;
+    settings.create_output = args.output;
+    settings.tagger_folder = args.model;
+    settings.max_k = args.maxK;
+    settings.seed = args.seed;
+    auto engine = std::make_unique<ClusterFiles>(std::move(settings));
 
     QStringList sentPaths = sentences.value_or(QStringList());
     // The run's sentence files stay until the command ends.

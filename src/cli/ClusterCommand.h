@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "PartsOfSpeech.h"
+
 #include <QCoreApplication>
 #include <QString>
 #include <QStringList>
@@ -16,7 +18,7 @@ struct ClusterArguments
     QString source;
     QString target;
     bool output = false;
-    QStringList pos = {"ADJ", "ADP", "CONJ", "NOUN", "PRON", "ADV", "VERB"};
+    PartsOfSpeech pos = PartsOfSpeech::all();
     int k = 2;
     bool automatic = true;
     int maxFeatures = -1;

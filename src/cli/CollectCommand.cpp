@@ -18,9 +18,15 @@ int collect(QCoreApplication &app, const Arguments &args, const PlosConfig &conf
         throw std::invalid_argument(
             QStringLiteral("The corpus folder %1 does not exist").arg(args.out).toStdString());
     }
-    auto engine = std::make_unique<PlosSearch>(args.fields, args.query, args.subjects,
-                                               PlosSearch::SearchParameters(), args.out, args.sleep,
-                                               QStringLiteral("json"), args.maxHits, config);
+    PlosSearch::Settings settings;
+    settings.req_fields = args.fields;
+    settings.custom_query = args.query;
+    settings.subjects = args.subjects;
+    settings.base_name = args.out;
+    settings.sleep_time = args.sleep;
+    settings.max_hits = args.maxHits;
+    settings.config = config;
+    auto engine = std::make_unique<PlosSearch>(std::move(settings));
     QString failure;
     CollectionSummary summary;
     QObject::connect(engine.get(), &PlosSearch::signal_summary, &app,

@@ -8,8 +8,13 @@ namespace cli {
 
 int count(const Arguments &args, const PlosConfig &config)
 {
-    PlosSearch engine(args.fields, args.query, args.subjects, {}, QString(), 5,
-                      QStringLiteral("json"), std::nullopt, config);
+    PlosSearch::Settings settings;
+    settings.req_fields = args.fields;
+    settings.custom_query = args.query;
+    settings.subjects = args.subjects;
+    settings.base_name = QString();
+    settings.config = config;
+    PlosSearch engine(std::move(settings));
     print(stdout, QStringLiteral("%1\n").arg(engine.get_total_hits()));
     return 0;
 }

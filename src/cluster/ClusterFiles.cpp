@@ -96,30 +96,57 @@ QString readUtf8(const QString &path, bool keepByteOrderMark)
 
 } // namespace
 
+namespace {
+
+PartsOfSpeech partsOfSpeech(bool adj, bool adp, bool conj, bool noun, bool pronoun, bool adv,
+                            bool verbs)
+{
+    return PartsOfSpeech()
+        .set(CoarseTag::Adj, adj)
+        .set(CoarseTag::Adp, adp)
+        .set(CoarseTag::Conj, conj)
+        .set(CoarseTag::Noun, noun)
+        .set(CoarseTag::Pron, pronoun)
+        .set(CoarseTag::Adv, adv)
+        .set(CoarseTag::Verb, verbs);
+}
+
+} // namespace
+
 ClusterFiles::ClusterFiles(QString source, std::optional<QStringList> sentences,
                            std::optional<WordCounter> words, QString target, bool adj, bool adp,
                            bool conj, bool noun, bool pronoun, bool adv, bool verbs, int clusters,
                            bool automatic, int features, int minimum, bool output,
                            const QString &tagger_folder)
-    : source_folder_path(std::move(source))
-    , target_folder_path(std::move(target))
-    , get_adj(adj)
-    , get_adp(adp)
-    , get_conj(conj)
-    , get_noun(noun)
-    , get_pronoun(pronoun)
-    , get_adv(adv)
-    , get_verbs(verbs)
-    , no_of_clusters(clusters)
-    , auto_custer_size(automatic)
-    , no_of_features(features < 0 ? 0 : features)
-    , min_freq(minimum)
-    , create_output(output)
-    , sent_paths(sentences.value_or(QStringList()))
-    , vocabulary(words.value_or(WordCounter()))
-    , tagger(PosTagger::load(taggerFolder(tagger_folder)))
-    , sentences_given(sentences.has_value())
-    , vocabulary_given(words.has_value())
+    : ClusterFiles(
+          Settings{std::move(source), std::move(sentences), std::move(words), std::move(target),
+                   partsOfSpeech(adj, adp, conj, noun, pronoun, adv, verbs), clusters, automatic,
+                   features, minimum, output, tagger_folder, std::nullopt, std::nullopt})
+{}
+
+ClusterFiles::ClusterFiles(Settings settings)
+    : source_folder_path(std::move(settings.source_folder_path))
+    , target_folder_path(std::move(settings.target_folder_path))
+    , get_adj(settings.parts_of_speech.has(CoarseTag::Adj))
+    , get_adp(settings.parts_of_speech.has(CoarseTag::Adp))
+    , get_conj(settings.parts_of_speech.has(CoarseTag::Conj))
+    , get_noun(settings.parts_of_speech.has(CoarseTag::Noun))
+    , get_pronoun(settings.parts_of_speech.has(CoarseTag::Pron))
+    , get_adv(settings.parts_of_speech.has(CoarseTag::Adv))
+    , get_verbs(settings.parts_of_speech.has(CoarseTag::Verb))
+    , no_of_clusters(settings.no_of_clusters)
+    , auto_custer_size(settings.auto_custer_size)
+    , no_of_features(settings.no_of_features < 0 ? 0 : settings.no_of_features)
+    , min_freq(settings.min_freq)
+    , create_output(settings.create_output)
+    , sent_paths(settings.sent_paths.value_or(QStringList()))
+    , vocabulary(settings.vocabulary.value_or(WordCounter()))
+    , tagger(PosTagger::load(taggerFolder(settings.tagger_folder)))
+    , parts_of_speech(settings.parts_of_speech)
+    , sentences_given(settings.sent_paths.has_value())
+    , vocabulary_given(settings.vocabulary.has_value())
+    , search_bound(settings.max_k)
+    , final_seed(settings.seed)
 {
     qRegisterMetaType<WordCounter>();
     qRegisterMetaType<ClusterData>();
@@ -150,11 +177,7 @@ void ClusterFiles::endWithProgress()
 
 bool ClusterFiles::counts(const QString &tag) const
 {
-    return (get_verbs && tag == QLatin1String("VERB")) ||
-           (get_noun && tag == QLatin1String("NOUN")) ||
-           (get_pronoun && tag == QLatin1String("PRON")) ||
-           (get_adj && tag == QLatin1String("ADJ")) || (get_adv && tag == QLatin1String("ADV")) ||
-           (get_adp && tag == QLatin1String("ADP")) || (get_conj && tag == QLatin1String("CONJ"));
+    return parts_of_speech.counts(tag);
 }
 
 bool ClusterFiles::target_inside_source(const QString &source, const QString &target)

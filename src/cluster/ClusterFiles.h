@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ClusterData.h"
+#include "PartsOfSpeech.h"
 #include "PosTagger.h"
 #include "SentenceFolder.h"
 #include "WordCounter.h"
@@ -27,7 +28,28 @@ class ClusterFiles : public QObject
     Q_DISABLE_COPY_MOVE(ClusterFiles)
 
 public:
-    // Loads the tagger from `tagger_folder`, or from the resource folder when empty.
+    // What one run is asked to do.
+    struct Settings
+    {
+        QString source_folder_path;
+        // The sentence files and vocabulary of an earlier run, handed over.
+        std::optional<QStringList> sent_paths;
+        std::optional<WordCounter> vocabulary;
+        QString target_folder_path;
+        PartsOfSpeech parts_of_speech = PartsOfSpeech::all();
+        int no_of_clusters = 2;
+        bool auto_custer_size = true;
+        int no_of_features = -1; // -1 or 0: no limit
+        int min_freq = 1;
+        bool create_output = false;
+        QString tagger_folder;             // empty: the resource folder's
+        std::optional<int> max_k;          // bound of the k search
+        std::optional<std::uint64_t> seed; // of the final k-means
+    };
+
+    // Loads the tagger from the settings' folder.
+    explicit ClusterFiles(Settings settings);
+    // The same settings one by one, in the order of their fields.
     ClusterFiles(QString source_folder_path, std::optional<QStringList> sent_paths,
                  std::optional<WordCounter> vocabulary, QString target_folder_path, bool get_adj,
                  bool get_adp, bool get_conj, bool get_noun, bool get_pronoun, bool get_adv,
@@ -115,6 +137,7 @@ private:
     QString readDocument(const QString &path) const;
 
     const PosTagger tagger;
+    const PartsOfSpeech parts_of_speech;
     SentenceFolderHold scratch;
     QStringList skipped;
     const bool sentences_given;

@@ -122,16 +122,22 @@ QString shortReason(const std::exception &e)
 PlosSearch::PlosSearch(QStringList fields, QString query, QStringList subjectPaths,
                        SearchParameters parameters, QString corpus, double pause, QString format,
                        std::optional<int> limit, const PlosConfig &settings)
-    : req_fields(withId(std::move(fields)))
-    , custom_query(std::move(query))
-    , subjects(std::move(subjectPaths))
-    , search_parameters(std::move(parameters))
-    , base_name(std::move(corpus))
-    , sleep_time(pause)
-    , request_format(std::move(format))
-    , max_hits(limit)
-    , config(settings)
-    , http(settings.timeout)
+    : PlosSearch(Settings{std::move(fields), std::move(query), std::move(subjectPaths),
+                          std::move(parameters), std::move(corpus), pause, std::move(format), limit,
+                          settings})
+{}
+
+PlosSearch::PlosSearch(Settings settings)
+    : req_fields(withId(std::move(settings.req_fields)))
+    , custom_query(std::move(settings.custom_query))
+    , subjects(std::move(settings.subjects))
+    , search_parameters(std::move(settings.search_parameters))
+    , base_name(std::move(settings.base_name))
+    , sleep_time(settings.sleep_time)
+    , request_format(std::move(settings.request_format))
+    , max_hits(settings.max_hits)
+    , config(settings.config)
+    , http(settings.config.timeout)
     , sleeper([this](std::chrono::milliseconds d) { sleepUnlessStopped(d); })
 {
     if (!(sleep_time >= 0) || !std::isfinite(sleep_time)) {

@@ -39,8 +39,25 @@ public:
     // recorded. The default one ends early when the run is asked to stop.
     using Sleeper = std::function<void(std::chrono::milliseconds)>;
 
-    // `sleep_time` is in seconds. Throws std::invalid_argument for a field key
-    // that is not a plain name (it names a folder of the corpus).
+    // What one hit count or run is asked to do.
+    struct Settings
+    {
+        QStringList req_fields;
+        QString custom_query;
+        QStringList subjects;
+        SearchParameters search_parameters;
+        QString base_name = QDir::homePath(); // the corpus folder
+        double sleep_time = 5;                // seconds after each page
+        QString request_format = QStringLiteral("json");
+        std::optional<int> max_hits;
+        PlosConfig config;
+    };
+
+    // Throws std::invalid_argument for a field key that is not a plain name
+    // (it names a folder of the corpus) or a pause that is no number of
+    // seconds from 0.
+    explicit PlosSearch(Settings settings);
+    // The same settings one by one, in the order of their fields.
     explicit PlosSearch(QStringList req_fields = {}, QString custom_query = {},
                         QStringList subjects = {}, SearchParameters search_parameters = {},
                         QString base_name = QDir::homePath(), double sleep_time = 5,

@@ -313,12 +313,26 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
     }
     // The engine loads the tagger here, in the GUI thread; a missing model
     // leaves the tab as it was.
-    auto engine = std::make_unique<ClusterFiles>(
-        source, sent_paths, vocabulary, target, checkBoxAdjectives->isChecked(),
-        checkBoxAdpositions->isChecked(), checkBoxConjunctions->isChecked(),
-        checkBoxNouns->isChecked(), checkBoxPronouns->isChecked(), checkBoxAderbs->isChecked(),
-        checkBoxVerbs->isChecked(), spinBoxK->value(), checkBoxAutoClusterSize->isChecked(),
-        spinBoxF->value(), spinBoxMinF->value(), create_output, taggerFolder);
+    ClusterFiles::Settings settings;
+    settings.source_folder_path = source;
+    settings.sent_paths = sent_paths;
+    settings.vocabulary = vocabulary;
+    settings.target_folder_path = target;
+    settings.parts_of_speech = PartsOfSpeech()
+                                   .set(CoarseTag::Adj, checkBoxAdjectives->isChecked())
+                                   .set(CoarseTag::Adp, checkBoxAdpositions->isChecked())
+                                   .set(CoarseTag::Conj, checkBoxConjunctions->isChecked())
+                                   .set(CoarseTag::Noun, checkBoxNouns->isChecked())
+                                   .set(CoarseTag::Pron, checkBoxPronouns->isChecked())
+                                   .set(CoarseTag::Adv, checkBoxAderbs->isChecked())
+                                   .set(CoarseTag::Verb, checkBoxVerbs->isChecked());
+    settings.no_of_clusters = spinBoxK->value();
+    settings.auto_custer_size = checkBoxAutoClusterSize->isChecked();
+    settings.no_of_features = spinBoxF->value();
+    settings.min_freq = spinBoxMinF->value();
+    settings.create_output = create_output;
+    settings.tagger_folder = taggerFolder;
+    auto engine = std::make_unique<ClusterFiles>(std::move(settings));
 
     reset_interface();
     pushButtonPreview->setEnabled(false);

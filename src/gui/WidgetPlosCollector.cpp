@@ -28,6 +28,21 @@
 
 namespace {
 
+PlosSearch::Settings runSettings(const QStringList &fields, const QString &query,
+                                 const QStringList &paths, const QString &folder,
+                                 std::optional<int> limit, double pause, const PlosConfig &config)
+{
+    PlosSearch::Settings made;
+    made.req_fields = fields;
+    made.custom_query = query;
+    made.subjects = paths;
+    made.base_name = folder;
+    made.sleep_time = pause;
+    made.max_hits = limit;
+    made.config = config;
+    return made;
+}
+
 constexpr int kMaxHitsLimit = 99999;
 constexpr int kMaxHitsDefault = 100;
 
@@ -216,8 +231,8 @@ void WidgetPlosCollector::get_search_hit_count()
     int hits = 0;
     try {
         const BusyCursor busy;
-        PlosSearch counter(fields, query, paths, {}, folder, sleep_time, QStringLiteral("json"),
-                           std::nullopt, config);
+        PlosSearch counter(
+            runSettings(fields, query, paths, folder, std::nullopt, sleep_time, config));
         hits = counter.get_total_hits();
     } catch (const std::exception &failure) {
         ExceptionHandler::report(std::current_exception(),
@@ -257,8 +272,8 @@ void WidgetPlosCollector::start_work_thread()
     // The previous run's thread has finished: Create Corpus was disabled until then.
     obj.reset();
     objThread = std::make_unique<QThread>();
-    obj = std::make_unique<PlosSearch>(fields, query, paths, PlosSearch::SearchParameters(), folder,
-                                       sleep_time, QStringLiteral("json"), limit, config);
+    obj = std::make_unique<PlosSearch>(
+        runSettings(fields, query, paths, folder, limit, sleep_time, config));
     runFailure.reset();
     runSummary.reset();
     if (engineSetup) {
