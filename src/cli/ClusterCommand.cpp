@@ -251,14 +251,17 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
     settings.tagger_folder = args.model;
     settings.max_k = args.maxK;
     settings.seed = args.seed;
-    auto engine = std::make_unique<ClusterFiles>(std::move(settings));
+    EngineRun<ClusterFiles> run(std::make_unique<ClusterFiles>(std::move(settings)),
+                                &ClusterFiles::signal_finished, &ClusterFiles::signal_error,
+                                &ClusterFiles::signal_failed);
+    ClusterFiles *engine = &run.engine();
 
     QStringList sentPaths = sentences.value_or(QStringList());
     // The run's sentence files stay until the command ends.
     SentenceFolderHold sentenceFolder;
-    QObject::connect(engine.get(), &ClusterFiles::signal_sentence_folder, &app,
+    QObject::connect(engine, &ClusterFiles::signal_sentence_folder, &app,
                      [&sentenceFolder](const SentenceFolderHold &f) { sentenceFolder = f; });
-    QObject::connect(engine.get(), &ClusterFiles::signal_skipped_files, &app,
+    QObject::connect(engine, &ClusterFiles::signal_skipped_files, &app,
                      [](const QStringList &files) {
                          for (const QString &file : files) {
                              print(stderr, QStringLiteral("skipped %1\n").arg(file));
@@ -268,12 +271,11 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
     std::optional<ClusterData> result;
     bool noClusters = false;
     QString failure;
-    QObject::connect(engine.get(), &ClusterFiles::signal_processing_exact, &app,
-                     [](int done, int total) {
-                         print(stderr, QStringLiteral("documents %1 of %2\n").arg(done).arg(total));
-                     });
+    QObject::connect(engine, &ClusterFiles::signal_processing_exact, &app, [](int done, int total) {
+        print(stderr, QStringLiteral("documents %1 of %2\n").arg(done).arg(total));
+    });
     QObject::connect(
-        engine.get(), &ClusterFiles::signal_search_progress, &app,
+        engine, &ClusterFiles::signal_search_progress, &app,
         [](int k, int max_k, int best_k, double best) {
             print(stderr,
                   QStringLiteral("trying k = %1 of %2 (best so far k = %3, silhouette %4)\n")
@@ -282,20 +284,19 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
                       .arg(best_k)
                       .arg(best, 0, 'f', 4));
         });
-    QObject::connect(engine.get(), &ClusterFiles::signal_sent_paths, &app,
+    QObject::connect(engine, &ClusterFiles::signal_sent_paths, &app,
                      [&sentPaths](const QStringList &p) { sentPaths = p; });
-    QObject::connect(engine.get(), &ClusterFiles::signal_vocabulary, &app,
+    QObject::connect(engine, &ClusterFiles::signal_vocabulary, &app,
                      [&words](const WordCounter &w) { words = w; });
-    QObject::connect(engine.get(), &ClusterFiles::signal_cluster_size, &app,
+    QObject::connect(engine, &ClusterFiles::signal_cluster_size, &app,
                      [](int k) { print(stderr, QStringLiteral("clusters: %1\n").arg(k)); });
-    QObject::connect(engine.get(), &ClusterFiles::signal_cluster_data, &app,
+    QObject::connect(engine, &ClusterFiles::signal_cluster_data, &app,
                      [&result](const ClusterData &d) { result = d; });
-    QObject::connect(engine.get(), &ClusterFiles::signal_error, &app,
+    QObject::connect(engine, &ClusterFiles::signal_error, &app,
                      [&noClusters] { noClusters = true; });
-    QObject::connect(engine.get(), &ClusterFiles::signal_failed, &app,
+    QObject::connect(engine, &ClusterFiles::signal_failed, &app,
                      [&failure](const QString &m) { failure = m; });
-    runOnWorkerThread(app, engine.get(), &ClusterFiles::signal_finished,
-                      &ClusterFiles::signal_error, &ClusterFiles::signal_failed);
+    runToEnd(app, run);
 
     if (!failure.isEmpty()) {
         print(stderr, QStringLiteral("morvane-cli: %1\n").arg(failure));

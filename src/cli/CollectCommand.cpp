@@ -26,21 +26,22 @@ int collect(QCoreApplication &app, const Arguments &args, const PlosConfig &conf
     settings.sleep_time = args.sleep;
     settings.max_hits = args.maxHits;
     settings.config = config;
-    auto engine = std::make_unique<PlosSearch>(std::move(settings));
+    EngineRun<PlosSearch> run(std::make_unique<PlosSearch>(std::move(settings)),
+                              &PlosSearch::signal_finished, &PlosSearch::signal_failed);
+    PlosSearch *engine = &run.engine();
     QString failure;
     CollectionSummary summary;
-    QObject::connect(engine.get(), &PlosSearch::signal_summary, &app,
+    QObject::connect(engine, &PlosSearch::signal_summary, &app,
                      [&summary](const CollectionSummary &s) { summary = s; });
-    QObject::connect(
-        engine.get(), &PlosSearch::signal_total_hits, &app, [](int written, int total) {
-            print(stderr, QStringLiteral("collected %1 of %2\n").arg(written).arg(total));
-        });
-    QObject::connect(engine.get(), &PlosSearch::signal_status_row, &app, [](const StatusRow &row) {
+    QObject::connect(engine, &PlosSearch::signal_total_hits, &app, [](int written, int total) {
+        print(stderr, QStringLiteral("collected %1 of %2\n").arg(written).arg(total));
+    });
+    QObject::connect(engine, &PlosSearch::signal_status_row, &app, [](const StatusRow &row) {
         print(stdout, QStringLiteral("%1\t%2\t%3\n").arg(row.index).arg(row.clean_id, row.status));
     });
-    QObject::connect(engine.get(), &PlosSearch::signal_failed, &app,
+    QObject::connect(engine, &PlosSearch::signal_failed, &app,
                      [&failure](const QString &message) { failure = message; });
-    runOnWorkerThread(app, engine.get(), &PlosSearch::signal_finished, &PlosSearch::signal_failed);
+    runToEnd(app, run);
     if (!failure.isEmpty()) {
         print(stderr, QStringLiteral("morvane-cli: %1\n").arg(failure));
         return 1;

@@ -1,25 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "EngineRun.h"
+
 #include <QCoreApplication>
 #include <QObject>
 #include <QThread>
 
 namespace cli {
 
-// Runs the engine's main() on a worker thread until one of `endSignals` asks
-// the thread to quit: the wiring the application's tabs give their jobs.
-template <class Engine, class... EndSignals>
-void runOnWorkerThread(QCoreApplication &app, Engine *engine, EndSignals... endSignals)
+// Runs `run` to its end with the application's event loop turning, which
+// delivers the engine's signals: the wiring the application's tabs give their
+// jobs.
+template <class Engine>
+void runToEnd(QCoreApplication &app, EngineRun<Engine> &run)
 {
-    QThread thread;
-    engine->moveToThread(&thread);
-    (QObject::connect(engine, endSignals, &thread, &QThread::quit), ...);
-    QObject::connect(&thread, &QThread::started, engine, &Engine::main);
-    QObject::connect(&thread, &QThread::finished, &app, &QCoreApplication::quit);
-    thread.start();
+    QObject::connect(run.thread(), &QThread::finished, &app, &QCoreApplication::quit);
+    run.start();
     QCoreApplication::exec();
-    thread.wait();
+    run.thread()->wait();
 }
 
 } // namespace cli

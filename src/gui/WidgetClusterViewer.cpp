@@ -4,6 +4,7 @@
 #include "BoldLabel.h"
 #include "ClusterFiles.h"
 #include "ClusterPlot.h"
+#include "EngineRun.h"
 #include "ExceptionHandler.h"
 #include "FileIOGUI.h"
 #include "NavigationToolbar2.h"
@@ -63,14 +64,8 @@ WidgetClusterViewer::WidgetClusterViewer(const QString &source_path, const QStri
     toggle_auto_cluster_size();
 }
 
-WidgetClusterViewer::~WidgetClusterViewer()
-{
-    if (objThread && objThread->isRunning()) {
-        clusterFiles->stop_running();
-        objThread->quit();
-        objThread->wait();
-    }
-}
+// A run still at work is asked to stop, and its thread waited for, by its EngineRun.
+WidgetClusterViewer::~WidgetClusterViewer() = default;
 
 void WidgetClusterViewer::setFolderChooser(FolderChooser chooser)
 {
@@ -342,12 +337,14 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
     set_options_enabled(false);
 
     // The previous run's thread has finished: the start buttons were disabled until then.
-    clusterFiles = std::move(engine);
-    objThread = std::make_unique<QThread>();
+    job.reset();
     if (engineSetup) {
-        engineSetup(*clusterFiles);
+        engineSetup(*engine);
     }
-    ClusterFiles *run = clusterFiles.get();
+    // signal_error and signal_failed end the thread once their warning is read.
+    job = std::make_unique<EngineRun<ClusterFiles>>(std::move(engine),
+                                                    &ClusterFiles::signal_finished);
+    ClusterFiles *run = &job->engine();
     const auto to = [this, run](auto signal, auto slot) {
         connect(run, signal, this, ExceptionHandler::guarded(slot));
     };
@@ -373,18 +370,15 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
     to(&ClusterFiles::signal_search_progress, [this](int k, int max_k, int best_k, double best) {
         show_search_progress(k, max_k, best_k, best);
     });
-    run->moveToThread(objThread.get());
-    connect(run, &ClusterFiles::signal_finished, objThread.get(), &QThread::quit);
-    connect(objThread.get(), &QThread::started, run, &ClusterFiles::main);
-    connect(objThread.get(), &QThread::finished, this,
+    connect(job->thread(), &QThread::finished, this,
             ExceptionHandler::guarded([this] { finished_work_thread(); }));
-    objThread->start();
+    job->start();
 }
 
 void WidgetClusterViewer::stop_work_thread()
 {
-    if (clusterFiles) {
-        clusterFiles->stop_running();
+    if (job) {
+        job->engine().stop_running();
     }
 }
 
@@ -454,8 +448,8 @@ void WidgetClusterViewer::report_error()
                         "features or decreasing the min frequency. "));
     progressBarClusters->setRange(0, 1);
     progressBarClusters->setValue(0);
-    if (objThread) {
-        objThread->quit();
+    if (job) {
+        job->thread()->quit();
     }
 }
 
@@ -468,8 +462,8 @@ void WidgetClusterViewer::report_failure(const QString &message)
     warn(QStringLiteral("The clustering ended with an error: %1. ").arg(reason));
     progressBarClusters->setRange(0, 1);
     progressBarClusters->setValue(0);
-    if (objThread) {
-        objThread->quit();
+    if (job) {
+        job->thread()->quit();
     }
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ClusterData.h"
+#include "EngineRun.h"
 #include "SentenceFolder.h"
 #include "WordCounter.h"
 
@@ -81,8 +82,8 @@ public:
     // until the next result is drawn, whatever happens to the caches.
     QStringList plotted_paths;
 
-    std::unique_ptr<ClusterFiles> clusterFiles;
-    std::unique_ptr<QThread> objThread;
+    // The clustering run under way or last ended; none before the first.
+    std::unique_ptr<EngineRun<ClusterFiles>> job;
 
 public slots:
     void start_work_thread(bool create_output);

@@ -3,6 +3,7 @@
 
 #include "BoldLabel.h"
 #include "BusyCursor.h"
+#include "EngineRun.h"
 #include "ExceptionHandler.h"
 #include "FileIO.h"
 #include "FileIOGUI.h"
@@ -64,14 +65,8 @@ WidgetPlosCollector::WidgetPlosCollector(const PlosConfig &plosConfig, QWidget *
     create_connections();
 }
 
-WidgetPlosCollector::~WidgetPlosCollector()
-{
-    if (objThread && objThread->isRunning()) {
-        obj->stop_running();
-        objThread->quit();
-        objThread->wait();
-    }
-}
+// A run still at work is asked to stop, and its thread waited for, by its EngineRun.
+WidgetPlosCollector::~WidgetPlosCollector() = default;
 
 void WidgetPlosCollector::setFolderChooser(FolderChooser chooser)
 {
@@ -270,36 +265,33 @@ void WidgetPlosCollector::start_work_thread()
     pushButtonStop->setFocus();
 
     // The previous run's thread has finished: Create Corpus was disabled until then.
-    obj.reset();
-    objThread = std::make_unique<QThread>();
-    obj = std::make_unique<PlosSearch>(
+    job.reset();
+    auto engine = std::make_unique<PlosSearch>(
         runSettings(fields, query, paths, folder, limit, sleep_time, config));
     runFailure.reset();
     runSummary.reset();
     if (engineSetup) {
-        engineSetup(*obj);
+        engineSetup(*engine);
     }
+    // A failed run sends no signal_finished: its failure ends the thread instead.
+    job = std::make_unique<EngineRun<PlosSearch>>(std::move(engine), &PlosSearch::signal_finished,
+                                                  &PlosSearch::signal_failed);
+    PlosSearch *obj = &job->engine();
 
     connect(
-        obj.get(), &PlosSearch::signal_total_hits, this,
+        obj, &PlosSearch::signal_total_hits, this,
         ExceptionHandler::guarded([this](int done, int total) { show_hit_progress(done, total); }));
-    connect(obj.get(), &PlosSearch::signal_status_row, this,
+    connect(obj, &PlosSearch::signal_status_row, this,
             ExceptionHandler::guarded([this](const StatusRow &row) {
                 plosResultsTable->table->addDictTuples({{row.index, row.clean_id, row.status}});
             }));
-    connect(obj.get(), &PlosSearch::signal_summary, this,
+    connect(obj, &PlosSearch::signal_summary, this,
             [this](const CollectionSummary &summary) { runSummary = summary; });
-    // A failed run sends no signal_finished: its failure ends the thread instead.
-    connect(obj.get(), &PlosSearch::signal_failed, this,
+    connect(obj, &PlosSearch::signal_failed, this,
             [this](const QString &message) { runFailure = message; });
-    connect(obj.get(), &PlosSearch::signal_failed, objThread.get(), &QThread::quit);
-
-    obj->moveToThread(objThread.get());
-    connect(obj.get(), &PlosSearch::signal_finished, objThread.get(), &QThread::quit);
-    connect(objThread.get(), &QThread::started, obj.get(), &PlosSearch::main);
-    connect(objThread.get(), &QThread::finished, this,
+    connect(job->thread(), &QThread::finished, this,
             ExceptionHandler::guarded([this] { finished_word_thread(); }));
-    objThread->start();
+    job->start();
 }
 
 void WidgetPlosCollector::show_hit_progress(int done, int total)
@@ -311,8 +303,8 @@ void WidgetPlosCollector::show_hit_progress(int done, int total)
 
 void WidgetPlosCollector::stop_work_thread()
 {
-    if (obj) {
-        obj->stop_running();
+    if (job) {
+        job->engine().stop_running();
     }
 }
 

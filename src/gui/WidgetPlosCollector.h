@@ -2,6 +2,7 @@
 #pragma once
 
 #include "CollectionSummary.h"
+#include "EngineRun.h"
 #include "PlosConfig.h"
 
 #include <QString>
@@ -71,8 +72,8 @@ public:
     QSplitter *splitterLeftRight = nullptr;
 
     // The engine and thread of the latest run.
-    std::unique_ptr<PlosSearch> obj;
-    std::unique_ptr<QThread> objThread;
+    // The collection run under way or last ended; none before the first.
+    std::unique_ptr<EngineRun<PlosSearch>> job;
 
 public slots:
     void toggle_max_hits();

@@ -115,7 +115,7 @@ void WidgetClusterViewerTest::makeViewer()
 
 void WidgetClusterViewerTest::waitForIdle()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(viewer->objThread && viewer->objThread->isFinished() &&
+    QTRY_VERIFY_WITH_TIMEOUT(viewer->job && viewer->job->thread()->isFinished() &&
                                  viewer->pushButtonPreview->isEnabled(),
                              120000);
 }
@@ -217,7 +217,7 @@ void WidgetClusterViewerTest::refused_starts_warn_in_order()
         shown << box.text;
     }
     QCOMPARE(shown, messages);
-    QVERIFY(!viewer->objThread);
+    QVERIFY(!viewer->job);
     QCOMPARE(viewer->progressBarClusters->value(), 1); // nothing changed
     QVERIFY(viewer->pushButtonPreview->isEnabled());
 }

@@ -164,9 +164,8 @@ void WidgetPlosCollectorTest::holdRunsAtPagePause(PauseGate &gate)
 
 void WidgetPlosCollectorTest::waitForIdle()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(tab->objThread && tab->objThread->isFinished() &&
-                                 tab->pushButtonStart->isEnabled(),
-                             120000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        tab->job && tab->job->thread()->isFinished() && tab->pushButtonStart->isEnabled(), 120000);
 }
 
 void WidgetPlosCollectorTest::fields_panel_lists_keys_in_panel_order()
@@ -333,7 +332,7 @@ void WidgetPlosCollectorTest::refused_actions_warn_in_order()
     }
     QCOMPARE(shown, messages);
     QVERIFY(service->requests().empty());
-    QVERIFY(!tab->objThread);
+    QVERIFY(!tab->job);
     QVERIFY(tab->pushButtonStart->isEnabled());
 }
 
@@ -355,7 +354,7 @@ void WidgetPlosCollectorTest::unreadable_corpus_folder_is_refused()
     QVERIFY(QFile::setPermissions(corpus->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                       QFileDevice::ExeOwner));
     QVERIFY(service->requests().empty());
-    QVERIFY(!tab->objThread);
+    QVERIFY(!tab->job);
 }
 
 void WidgetPlosCollectorTest::find_hits_counts_without_asking()
@@ -506,7 +505,7 @@ void WidgetPlosCollectorTest::closing_the_tab_stops_a_run()
     tab->plosQueryWindow->lineEditQueryViewer->setText(kGenerated);
     tab->pushButtonStart->click();
     QTRY_VERIFY_WITH_TIMEOUT(gate.isReached(), 60000);
-    QThread *thread = tab->objThread.get();
+    QThread *thread = tab->job->thread();
     QVERIFY(thread->isRunning());
     gate.release();
     tab.reset(); // asks the run to stop and waits for it

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QObject>
+#include <QThread>
+
+#include <memory>
+
+// One engine's run on a thread of its own: the engine's main() runs when the
+// thread starts, and the thread quits when the engine emits one of the end
+// signals it was given. The run owns both. Destroying a run that is still at
+// work asks the engine to stop and waits for its thread, so an engine never
+// outlives the object that shows its results.
+//
+// Engine: a QObject with the slots main() and stop_running().
+template <class Engine>
+class EngineRun
+{
+public:
+    template <class... EndSignals>
+    explicit EngineRun(std::unique_ptr<Engine> engine, EndSignals... endSignals)
+        : job(std::move(engine)), worker(std::make_unique<QThread>())
+    {
+        job->moveToThread(worker.get());
+        (QObject::connect(job.get(), endSignals, worker.get(), &QThread::quit), ...);
+        QObject::connect(worker.get(), &QThread::started, job.get(), &Engine::main);
+    }
+    ~EngineRun()
+    {
+        if (worker->isRunning()) {
+            job->stop_running();
+            worker->quit();
+            worker->wait();
+        }
+    }
+    EngineRun(const EngineRun &) = delete;
+    EngineRun &operator=(const EngineRun &) = delete;
+
+    void start() { worker->start(); }
+    Engine &engine() const { return *job; }
+    QThread *thread() const { return worker.get(); }
+
+private:
+    // Destroyed after the thread has finished: the engine last.
+    const std::unique_ptr<Engine> job;
+    const std::unique_ptr<QThread> worker;
+};
