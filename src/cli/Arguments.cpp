@@ -1,18 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Arguments.h"
 
+#include "ArticleFields.h"
 #include "Console.h"
 
 #include <QCommandLineParser>
 
 namespace cli {
-
-namespace {
-
-// The collection tab's fields at start-up: Title and Abstract ticked.
-const char kDefaultFields[] = "title,abstract,abstract_primary_display";
-
-} // namespace
 
 Arguments parse(const QCoreApplication &app)
 {
@@ -31,10 +25,11 @@ Arguments parse(const QCoreApplication &app)
     const QCommandLineOption subject(QStringLiteral("subject"),
                                      QStringLiteral("A subject path to search in; may repeat."),
                                      QStringLiteral("PATH"));
-    const QCommandLineOption fields(QStringLiteral("fields"),
-                                    QStringLiteral("Comma-separated field keys (default %1).")
-                                        .arg(QLatin1String(kDefaultFields)),
-                                    QStringLiteral("KEYS"));
+    const QCommandLineOption fields(
+        QStringLiteral("fields"),
+        QStringLiteral("Comma-separated field keys (default %1).")
+            .arg(ArticleFields::default_request_keys().join(QLatin1Char(','))),
+        QStringLiteral("KEYS"));
     const QCommandLineOption out(QStringLiteral("out"),
                                  QStringLiteral("The corpus folder (collect)."),
                                  QStringLiteral("DIR"));
@@ -86,8 +81,10 @@ Arguments parse(const QCoreApplication &app)
     args.command = positional[0];
     args.query = parser.value(query);
     args.subjects = parser.values(subject);
-    args.fields = (parser.isSet(fields) ? parser.value(fields) : QLatin1String(kDefaultFields))
-                      .split(QLatin1Char(','), Qt::SkipEmptyParts);
+    args.fields =
+        (parser.isSet(fields) ? parser.value(fields)
+                              : ArticleFields::default_request_keys().join(QLatin1Char(',')))
+            .split(QLatin1Char(','), Qt::SkipEmptyParts);
     for (QString &key : args.fields) {
         key = key.trimmed();
     }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ManuscriptSections.h"
 
-#include "PlosSearch.h"
+#include "CorpusNames.h"
 
 #include <QXmlStreamReader>
 
@@ -53,7 +53,7 @@ std::optional<ManuscriptSections::SectionMap> ManuscriptSections::read(const QBy
                 at.title = 0;
             }
             if (at.depth == at.sec) {
-                sections.assign(at.titleSeen ? PlosSearch::clean_name(title) : QString(), text);
+                sections.assign(at.titleSeen ? corpus::clean_name(title) : QString(), text);
                 at.sec = 0;
             }
             if (at.depth == at.body) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PlosSearch.h"
 
+#include "CorpusNames.h"
 #include "ExceptionHandler.h"
 #include "FileIO.h"
 #include "ManuscriptSections.h"
@@ -156,26 +157,12 @@ void PlosSearch::setSleeper(Sleeper newSleeper)
 
 QString PlosSearch::clean_name(const QString &dirty)
 {
-    QString cleaned;
-    cleaned.reserve(dirty.size() + 1);
-    const QVector<uint> codePoints = dirty.toUcs4();
-    for (const uint codePoint : codePoints) {
-        if (isWordCharacter(codePoint)) {
-            cleaned += QString::fromUcs4(&codePoint, 1);
-        } else {
-            cleaned += QLatin1Char('_');
-        }
-    }
-    if (!codePoints.isEmpty() &&
-        QChar::category(codePoints.front()) == QChar::Number_DecimalDigit) {
-        cleaned.prepend(QLatin1Char('_'));
-    }
-    return cleaned;
+    return corpus::clean_name(dirty);
 }
 
 QString PlosSearch::percent_encode(const QString &text)
 {
-    return QString::fromLatin1(text.toUtf8().toPercentEncoding("/", QByteArray(), '%'));
+    return corpus::percent_encode(text);
 }
 
 QString PlosSearch::mask_key(const QString &text) const

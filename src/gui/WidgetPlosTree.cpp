@@ -3,8 +3,8 @@
 
 #include "BoldLabel.h"
 #include "BusyCursor.h"
+#include "CorpusNames.h"
 #include "ExceptionHandler.h"
-#include "PlosSearch.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -104,7 +104,7 @@ QJsonArray WidgetPlosTree::get_categories_plaintext(const QString &category) con
 {
     // Encoded so that blanks, "&" and "#" in a subject path survive as the value of c.
     return fetch(journal_url + QStringLiteral("/plosone/taxonomy/?c=") +
-                 PlosSearch::percent_encode(category));
+                 corpus::percent_encode(category));
 }
 
 void WidgetPlosTree::populate_tree()

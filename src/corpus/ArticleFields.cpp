@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ArticleFields.h"
+
+const std::vector<ArticleFields::Group> &ArticleFields::groups()
+{
+    static const std::vector<Group> table = {
+        {QStringLiteral("Collected Fields (Main)"),
+         {{QStringLiteral("Title"), QStringLiteral("title"), true},
+          {QStringLiteral("Author"), QStringLiteral("author"), false},
+          {QStringLiteral("Abstract"), QStringLiteral("abstract"), true},
+          {QStringLiteral("Introduction"), QStringLiteral("introduction"), false},
+          {QStringLiteral("Materials && Methods"), QStringLiteral("materials_and_methods"), false},
+          {QStringLiteral("Results && Discussion"), QStringLiteral("results_and_discussion"),
+           false},
+          {QStringLiteral("Conclusions"), QStringLiteral("conclusions"), false},
+          {QStringLiteral("Supporting Information"), QStringLiteral("supporting_information"),
+           false}}},
+        {QStringLiteral("Collected Fields (Other)"),
+         {{QStringLiteral("Author Affiliations"), QStringLiteral("author_affiliate"), false},
+          {QStringLiteral("Figure && Table Captions"), QStringLiteral("figure_table_caption"),
+           false},
+          {QStringLiteral("Competing Interest Statement"), QStringLiteral("competing_interest"),
+           false},
+          {QStringLiteral("Financial Disclosure Statement"), QStringLiteral("financial_disclosure"),
+           false},
+          {QStringLiteral("References"), QStringLiteral("reference"), false}}},
+        {QStringLiteral("Collected Fields (Extras)"),
+         {{QStringLiteral("Body"), QStringLiteral("body"), false},
+          {QStringLiteral("All Fields (Combined)"), QStringLiteral("everything"), false},
+          {QStringLiteral("All Fields (Auto Generated)"), QStringLiteral("auto"), false},
+          {QStringLiteral("PDF File"), QStringLiteral("pdf"), false}}},
+    };
+    return table;
+}
+
+QStringList ArticleFields::request_keys(const QStringList &chosen)
+{
+    QStringList keys;
+    for (const QString &key : chosen) {
+        keys.append(key);
+        if (key == QLatin1String("abstract")) {
+            keys.append(QStringLiteral("abstract_primary_display"));
+        }
+    }
+    return keys;
+}
+
+QStringList ArticleFields::default_request_keys()
+{
+    QStringList chosen;
+    for (const Group &group : groups()) {
+        for (const Field &field : group.fields) {
+            if (field.ticked) {
+                chosen.append(field.key);
+            }
+        }
+    }
+    return request_keys(chosen);
+}
