@@ -3,6 +3,7 @@
 
 #include "BoldLabel.h"
 #include "ExceptionHandler.h"
+#include "QueryComposer.h"
 #include "WidgetPlosQueryBox.h"
 
 #include <QComboBox>
@@ -81,19 +82,10 @@ void WidgetPlosQuery::del_query_box(WidgetPlosQueryBox *item)
 
 void WidgetPlosQuery::update_viewer(const QVariant & /*new_value*/)
 {
-    QString query;
-    const QList<WidgetPlosQueryBox *> all = rows();
-    for (int position = 0; position < all.size(); ++position) {
-        const WidgetPlosQueryBox *row = all[position];
-        const QString text = row->lineEditQuery->text().trimmed();
-        if (text.isEmpty()) {
-            continue;
-        }
-        const QString term = QStringLiteral("(%1:\"%2\")").arg(row->fieldKey(), text);
-        // The position alone decides the form: the top row has no logic word.
-        query += position == 0
-                     ? term
-                     : QStringLiteral(" %1 %2").arg(row->comboBoxLogic->currentText(), term);
+    std::vector<QueryComposer::Row> terms;
+    for (const WidgetPlosQueryBox *row : rows()) {
+        terms.push_back(
+            {row->comboBoxLogic->currentText(), row->fieldKey(), row->lineEditQuery->text()});
     }
-    lineEditQueryViewer->setText(query);
+    lineEditQueryViewer->setText(QueryComposer::compose(terms));
 }

@@ -2,6 +2,7 @@
 #include "WidgetPlosQueryBox.h"
 
 #include "BoldLabel.h"
+#include "QueryComposer.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -9,45 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-#include <utility>
-
-namespace {
-
-// The fields a row can search: display text and the service's key.
-const std::pair<const char *, const char *> kFields[] = {
-    {"All Fields", "everything"},
-    {"Title", "title"},
-    {"Author", "author"},
-    {"Body", "body"},
-    {"Abstract", "abstract"},
-    {"Subject", "subject"},
-    {"Publication Date", "publication_date"},
-    {"Accepted Date", "accepted_date"},
-    {"DOI (Digital Object Identifier)", "id"},
-    {"Article Type", "article_type"},
-    {"Author Affiliations", "author_affiliate"},
-    {"Competing Interest Statement", "competing_interest"},
-    {"Conclusions", "conclusions"},
-    {"Editor", "editor"},
-    {"eNumber", "elocation_id"},
-    {"Figure & Table Captions", "figure_table_caption"},
-    {"Financial Disclosure Statement", "financial_disclosure"},
-    {"Introduction", "introduction"},
-    {"Issue Number", "issue"},
-    {"Materials and Methods", "materials_and_methods"},
-    {"Received Date", "received_date"},
-    {"References", "reference"},
-    {"Results & Discussion", "results_and_discussion"},
-    {"Supporting Information", "supporting_information"},
-    {"Trial Registration", "trial_registration"},
-    {"Volume Number", "volume"},
-};
-
-// The common fields stand above this line, the specialised ones below.
-constexpr int kSeparatorIndex = 6;
-
-} // namespace
 
 WidgetPlosQueryBox::WidgetPlosQueryBox(QWidget *parent) : QWidget(parent)
 {
@@ -60,10 +22,11 @@ WidgetPlosQueryBox::WidgetPlosQueryBox(QWidget *parent) : QWidget(parent)
     comboBoxLogic->addItems({QStringLiteral("AND"), QStringLiteral("OR"), QStringLiteral("NOT")});
 
     comboBoxField = new QComboBox(this);
-    for (const auto &[text, key] : kFields) {
-        comboBoxField->addItem(QString::fromUtf8(text), QString::fromUtf8(key));
+    for (const QueryComposer::SearchField &field : QueryComposer::search_fields()) {
+        comboBoxField->addItem(field.label, field.key);
     }
-    comboBoxField->insertSeparator(kSeparatorIndex);
+    // The common fields above the line, the specialised ones below.
+    comboBoxField->insertSeparator(QueryComposer::kCommonFields);
 
     lineEditQuery = new QLineEdit(this);
     lineEditQuery->setPlaceholderText(QStringLiteral("Type your query here"));

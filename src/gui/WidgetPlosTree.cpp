@@ -3,32 +3,22 @@
 
 #include "BoldLabel.h"
 #include "BusyCursor.h"
-#include "CorpusNames.h"
 #include "ExceptionHandler.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <stdexcept>
-
 namespace {
 
 constexpr int kPathColumn = 1;
 const QString kTopLevelAll = QStringLiteral("All");
 const QString kAllSuffix = QStringLiteral("_all");
-
-[[noreturn]] void fail(const QString &message)
-{
-    throw std::runtime_error(message.toStdString());
-}
 
 QString lastComponent(const QString &path)
 {
@@ -43,7 +33,7 @@ QString displayText(const QString &name, int count)
 } // namespace
 
 WidgetPlosTree::WidgetPlosTree(const PlosConfig &config, QWidget *parent)
-    : QWidget(parent), journal_url(config.journal_url), http(config.timeout)
+    : QWidget(parent), taxonomy(config)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -82,29 +72,17 @@ WidgetPlosTree::WidgetPlosTree(const PlosConfig &config, QWidget *parent)
 
 WidgetPlosTree::~WidgetPlosTree() = default;
 
-QJsonArray WidgetPlosTree::fetch(const QString &url) const
+std::vector<TaxonomyClient::Entry> WidgetPlosTree::get_taxonomy_plaintext() const
 {
     const BusyCursor busy;
-    const net::HttpResponse reply = http.get(url);
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(reply.body, &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray()) {
-        fail(QStringLiteral("The taxonomy service did not answer with a JSON list (status %1)")
-                 .arg(reply.status));
-    }
-    return document.array();
+    return taxonomy.categories();
 }
 
-QJsonArray WidgetPlosTree::get_taxonomy_plaintext() const
+std::vector<TaxonomyClient::Entry>
+WidgetPlosTree::get_categories_plaintext(const QString &category) const
 {
-    return fetch(journal_url + QStringLiteral("/plosone/taxonomy/?"));
-}
-
-QJsonArray WidgetPlosTree::get_categories_plaintext(const QString &category) const
-{
-    // Encoded so that blanks, "&" and "#" in a subject path survive as the value of c.
-    return fetch(journal_url + QStringLiteral("/plosone/taxonomy/?c=") +
-                 corpus::percent_encode(category));
+    const BusyCursor busy;
+    return taxonomy.categories(category);
 }
 
 void WidgetPlosTree::populate_tree()
@@ -134,18 +112,13 @@ int WidgetPlosTree::articleCount(const QTreeWidgetItem *item)
     return match.hasMatch() ? match.captured(1).toInt() : 0;
 }
 
-void WidgetPlosTree::add_children(QTreeWidgetItem *parent, const QJsonArray &values)
+void WidgetPlosTree::add_children(QTreeWidgetItem *parent,
+                                  const std::vector<TaxonomyClient::Entry> &values)
 {
     parent->setFlags(parent->flags() | Qt::ItemIsAutoTristate | Qt::ItemIsUserCheckable);
-    for (const QJsonValue &value : values) {
-        const QJsonObject entry = value.toObject();
-        const QJsonValue subjectValue = entry.value(QStringLiteral("subject"));
-        const QJsonValue countValue = entry.value(QStringLiteral("articleCount"));
-        if (!subjectValue.isString() || !countValue.isDouble()) {
-            fail(QStringLiteral("A taxonomy entry lacks its subject or its article count"));
-        }
-        const QString subject = subjectValue.toString();
-        const int count = countValue.toInt();
+    for (const TaxonomyClient::Entry &entry : values) {
+        const QString &subject = entry.subject;
+        const int count = entry.article_count;
         if (generated_categories.contains(subject)) {
             continue;
         }

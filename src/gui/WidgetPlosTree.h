@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "HttpClient.h"
 #include "PlosConfig.h"
+#include "TaxonomyClient.h"
 
-#include <QJsonArray>
 #include <QMap>
 #include <QPair>
 #include <QStringList>
@@ -40,13 +39,14 @@ public:
     bool try_populate_tree();
 
     // The top level and the sub-categories of the subject path `category`,
-    // as the service lists them. Throws when the reply is not a JSON list.
-    QJsonArray get_taxonomy_plaintext() const;
-    QJsonArray get_categories_plaintext(const QString &category) const;
+    // as the service lists them (with a busy cursor). Throws when the reply is
+    // not a list of entries.
+    std::vector<TaxonomyClient::Entry> get_taxonomy_plaintext() const;
+    std::vector<TaxonomyClient::Entry> get_categories_plaintext(const QString &category) const;
 
     // Adds the entries of `values` under `parent`; entries already in the
-    // tree are skipped. Throws when an entry lacks its subject or count.
-    void add_children(QTreeWidgetItem *parent, const QJsonArray &values);
+    // tree are skipped.
+    void add_children(QTreeWidgetItem *parent, const std::vector<TaxonomyClient::Entry> &values);
     // Spreads the tick state of a clicked All entry over its level.
     void set_checkbox_states(QTreeWidgetItem *item);
     // The active subject paths below `parent` (the invisible root when null)
@@ -73,8 +73,5 @@ signals:
     void signal_active_count(int count);
 
 private:
-    QJsonArray fetch(const QString &url) const;
-
-    const QString journal_url;
-    const net::HttpClient http;
+    const TaxonomyClient taxonomy;
 };

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+// The query of the collection tab's rows, in the search service's syntax.
+class QueryComposer
+{
+public:
+    // A field a row can search: what the row shows and the service's key.
+    struct SearchField
+    {
+        QString label;
+        QString key;
+    };
+
+    // One row: its logic word ("AND", "OR", "NOT"), field key and words.
+    struct Row
+    {
+        QString logic;
+        QString field_key;
+        QString text;
+    };
+
+    // The fields a row offers, the common ones first.
+    static const std::vector<SearchField> &search_fields();
+    // How many of search_fields() are the common ones.
+    static constexpr int kCommonFields = 6;
+
+    // Each row with words becomes (KEY:"WORDS"), the words trimmed; rows after
+    // the top one join with their logic word. The position alone decides the
+    // form: only the top row stands without a logic word, even when an
+    // earlier row is blank.
+    static QString compose(const std::vector<Row> &rows);
+};

@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "TaxonomyClient.h"
+
+#include "CorpusNames.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+
+#include <stdexcept>
+
+namespace {
+
+[[noreturn]] void fail(const QString &message)
+{
+    throw std::runtime_error(message.toStdString());
+}
+
+} // namespace
+
+TaxonomyClient::TaxonomyClient(const PlosConfig &config)
+    : journal_url(config.journal_url), http(config.timeout)
+{}
+
+QString TaxonomyClient::url(const QString &journal, const QString &path)
+{
+    if (path.isEmpty()) {
+        return journal + QStringLiteral("/plosone/taxonomy/?");
+    }
+    return journal + QStringLiteral("/plosone/taxonomy/?c=") + corpus::percent_encode(path);
+}
+
+std::vector<TaxonomyClient::Entry> TaxonomyClient::categories(const QString &path) const
+{
+    const net::HttpResponse reply = http.get(url(journal_url, path));
+    return parse(reply.body, reply.status);
+}
+
+std::vector<TaxonomyClient::Entry> TaxonomyClient::parse(const QByteArray &body, int status)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray()) {
+        fail(QStringLiteral("The taxonomy service did not answer with a JSON list (status %1)")
+                 .arg(status));
+    }
+    std::vector<Entry> entries;
+    for (const QJsonValue &value : document.array()) {
+        const QJsonObject entry = value.toObject();
+        const QJsonValue subject = entry.value(QStringLiteral("subject"));
+        const QJsonValue count = entry.value(QStringLiteral("articleCount"));
+        if (!subject.isString() || !count.isDouble()) {
+            fail(QStringLiteral("A taxonomy entry lacks its subject or its article count"));
+        }
+        entries.push_back({subject.toString(), count.toInt()});
+    }
+    return entries;
+}
