@@ -417,20 +417,27 @@ void WidgetClusterViewerTest::stop_right_after_start()
 
 void WidgetClusterViewerTest::click_on_a_point_shows_its_sentence()
 {
-    viewer->checkBoxAutoClusterSize->click();
-    preview();
+    // A drawn result made by hand: three sentences, two clusters, known places.
+    const QTemporaryDir sentences;
+    const QStringList texts{"The cat sat.\n", "Stocks fell.\n", "The dog ran.\n"};
+    QStringList paths;
+    for (int i = 0; i < texts.size(); ++i) {
+        paths << sentences.filePath(QStringLiteral("0_%1.txt").arg(i));
+        write(paths.back(), texts[i].toUtf8());
+    }
+    ClusterData result;
+    result.kmeans.labels = {0, 1, 0};
+    result.data2D = numeric::DenseRows(3, 2);
+    result.data2D << -1.0, 0.5, 2.0, -1.0, -0.5, 1.0;
+    result.centers2D = numeric::DenseRows(2, 2);
+    result.centers2D << -0.75, 0.75, 2.0, -1.0;
+    viewer->add_sent_paths(paths);
+    viewer->show_plt(result);
     ClusterPlot *plot = viewer->canvas;
-    const QCPGraph *graph = plot->clusterGraphs.first();
-    const QCPGraphData point = *graph->data()->constBegin();
-    const QPoint at(qRound(plot->xAxis->coordToPixel(point.key)),
-                    qRound(plot->yAxis->coordToPixel(point.value)));
-    const QList<int> picked = plot->sentences_at(at);
-    QVERIFY(!picked.isEmpty());
-    const QString path = viewer->sent_paths->at(picked.first());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QString content = QString::fromUtf8(file.readAll());
-    file.close();
+    const QPoint at(qRound(plot->xAxis->coordToPixel(2.0)),
+                    qRound(plot->yAxis->coordToPixel(-1.0)));
+    const QString path = paths[1];
+    const QString content = texts[1];
     {
         const ModalAnswerer answerer;
         QTest::mouseClick(plot, Qt::LeftButton, {}, at);
