@@ -17,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -232,7 +231,12 @@ void WidgetClusterViewer::choose_target_folder()
 
 void WidgetClusterViewer::warn(const QString &text)
 {
-    QMessageBox::warning(this, QStringLiteral("Warning"), text);
+    prompter.warn(this, text);
+}
+
+void WidgetClusterViewer::setPrompter(Prompter newPrompter)
+{
+    prompter = std::move(newPrompter);
 }
 
 bool WidgetClusterViewer::do_sanity_test_dont_use_non_empty_target_folder()
@@ -249,10 +253,8 @@ bool WidgetClusterViewer::do_sanity_test_dont_use_non_empty_target_folder()
     if (QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
         return false;
     }
-    return QMessageBox::warning(
-               this, QStringLiteral("Warning"),
-               QStringLiteral("The target folder is not empty Do you want to continue? "),
-               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes;
+    return !prompter.ask(
+        this, QStringLiteral("The target folder is not empty Do you want to continue? "));
 }
 
 QList<QWidget *> WidgetClusterViewer::optionWidgets() const
@@ -415,10 +417,8 @@ void WidgetClusterViewer::show_skipped_files()
         skippedFiles.size() == 1
             ? QStringLiteral("1 source file was skipped: ")
             : QStringLiteral("%1 source files were skipped: ").arg(skippedFiles.size());
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), text, QMessageBox::Ok, this);
-    box.setInformativeText(lines.join(QLatin1Char('\n')));
     skippedFiles.clear();
-    box.exec();
+    prompter.warn(this, text, lines.join(QLatin1Char('\n')));
 }
 
 void WidgetClusterViewer::reset_interface()
@@ -500,13 +500,12 @@ void WidgetClusterViewer::canvas_onclick(const QList<int> &sentences)
             QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()).toStdString());
     }
     const QString text = QString::fromUtf8(file.readAll());
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("File: %1").arg(QFileInfo(path).fileName()),
-                    text, QMessageBox::Ok);
-    box.setTextFormat(Qt::PlainText);
-    if (sentences.size() > 1) {
-        box.setInformativeText(
-            QStringLiteral("%1 sentences lie on this point; this is the first of them.")
-                .arg(sentences.size()));
-    }
-    box.exec();
+    const QString more =
+        sentences.size() > 1
+            ? QStringLiteral("%1 sentences lie on this point; this is the first of them.")
+                  .arg(sentences.size())
+            : QString();
+    // A box of its own, not one of the tab's.
+    prompter.inform(nullptr, QStringLiteral("File: %1").arg(QFileInfo(path).fileName()), text, more,
+                    QMessageBox::NoIcon);
 }

@@ -3,6 +3,7 @@
 
 #include "ClusterData.h"
 #include "EngineRun.h"
+#include "Prompter.h"
 #include "SentenceFolder.h"
 #include "WordCounter.h"
 
@@ -45,6 +46,8 @@ public:
     ~WidgetClusterViewer() override;
 
     void setFolderChooser(FolderChooser chooser);
+    // Tests answer the tab's messages through their own.
+    void setPrompter(Prompter prompter);
     // Where each run's engine loads its tagger; the resource folder's model when empty.
     void setTaggerFolder(const QString &folder);
     // Applied to each run's engine before its thread starts (tests stop runs with it).
@@ -124,6 +127,7 @@ private:
     SentenceFolderHold cacheFolder;
     SentenceFolderHold plottedFolder;
     QStringList skippedFiles;
+    Prompter prompter = Prompter::dialogs();
     FolderChooser chooseFolder;
     QString taggerFolder;
     std::function<void(ClusterFiles &)> engineSetup;

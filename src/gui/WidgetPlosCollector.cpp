@@ -19,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -181,11 +180,8 @@ bool WidgetPlosCollector::do_sanity_test_dont_use_non_empty_project_folder()
     if (folder.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
         return false;
     }
-    const QMessageBox::StandardButton answer = QMessageBox::warning(
-        this, QStringLiteral("Warning"),
-        QStringLiteral("The project folder is not empty Do you want to continue? "),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    return answer != QMessageBox::Yes;
+    return !prompter.ask(
+        this, QStringLiteral("The project folder is not empty Do you want to continue? "));
 }
 
 bool WidgetPlosCollector::do_sanity_test_sections_empty(const QStringList &req_fields) const
@@ -205,7 +201,12 @@ bool WidgetPlosCollector::do_sanity_test_categories_empty(const QStringList &act
 
 void WidgetPlosCollector::warn(const QString &text)
 {
-    QMessageBox::warning(this, QStringLiteral("Warning"), text);
+    prompter.warn(this, text);
+}
+
+void WidgetPlosCollector::setPrompter(Prompter newPrompter)
+{
+    prompter = std::move(newPrompter);
 }
 
 void WidgetPlosCollector::get_search_hit_count()
@@ -323,14 +324,12 @@ void WidgetPlosCollector::finished_word_thread()
         return;
     }
     if (!runSummary) {
-        QMessageBox::information(this, QStringLiteral("Information"),
-                                 QStringLiteral("Finished collection. "));
+        prompter.inform(this, QStringLiteral("Information"),
+                        QStringLiteral("Finished collection. "));
         return;
     }
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Information"), runSummary->headline(),
-                    QMessageBox::Ok, this);
-    box.setInformativeText(runSummary->details());
-    box.exec();
+    prompter.inform(this, QStringLiteral("Information"), runSummary->headline(),
+                    runSummary->details());
 }
 
 void WidgetPlosCollector::reset_interface()

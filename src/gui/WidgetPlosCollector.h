@@ -4,6 +4,7 @@
 #include "CollectionSummary.h"
 #include "EngineRun.h"
 #include "PlosConfig.h"
+#include "Prompter.h"
 
 #include <QString>
 #include <QStringList>
@@ -44,6 +45,8 @@ public:
     ~WidgetPlosCollector() override;
 
     void setFolderChooser(FolderChooser chooser);
+    // Tests answer the tab's messages through their own.
+    void setPrompter(Prompter prompter);
     // Applied to each run's engine before its thread starts (tests hold a
     // run at its pauses with it).
     void setEngineSetup(std::function<void(PlosSearch &)> setup);
@@ -92,6 +95,7 @@ private:
 
     const PlosConfig config;
     FolderChooser chooseFolder;
+    Prompter prompter = Prompter::dialogs();
     std::function<void(PlosSearch &)> engineSetup;
     double sleep_time = 5;
     std::optional<QString> runFailure;

@@ -2,8 +2,8 @@
 #include "ClusterFiles.h"
 #include "ClusterPlot.h"
 #include "GuiTestMain.h"
-#include "ModalAnswerer.h"
 #include "NavigationToolbar2.h"
+#include "PromptAnswerer.h"
 #include "ReportRecorder.h"
 #include "WidgetClusterViewer.h"
 
@@ -209,10 +209,10 @@ void WidgetClusterViewerTest::refused_starts_warn_in_order()
     }
     viewer->lineEditClusterTargetPath->setText(targetLine == "@" ? target->path() : targetLine);
     viewer->progressBarClusters->setValue(1);
-    const ModalAnswerer answerer({QMessageBox::No});
+    const PromptAnswerer answerer(*viewer, {QMessageBox::No});
     (create ? viewer->pushButtonStart : viewer->pushButtonPreview)->click();
     QStringList shown;
-    for (const auto &box : answerer.seen) {
+    for (const auto &box : answerer.seen()) {
         QCOMPARE(box.title, QStringLiteral("Warning"));
         shown << box.text;
     }
@@ -227,9 +227,9 @@ void WidgetClusterViewerTest::preview_plots_and_ignores_the_target()
     viewer->checkBoxAutoClusterSize->click();
     viewer->lineEditClusterTargetPath->setText(QStringLiteral("/no/such/folder"));
     QVERIFY(viewer->pushButtonStop->isEnabled());
-    const ModalAnswerer answerer;
+    const PromptAnswerer answerer(*viewer);
     preview();
-    QVERIFY(answerer.seen.isEmpty());
+    QVERIFY(answerer.seen().isEmpty());
     const ClusterPlot *plot = viewer->canvas;
     QCOMPARE(plot->clusterGraphs.size(), 2);
     QCOMPARE(plot->clusterGraphs[0]->dataCount() + plot->clusterGraphs[1]->dataCount(), 6);
@@ -354,17 +354,17 @@ void WidgetClusterViewerTest::automatic_search_clamps_the_k_box()
 void WidgetClusterViewerTest::settings_without_clusters_warn_once()
 {
     viewer->spinBoxMinF->setValue(100);
-    const ModalAnswerer answerer;
+    const PromptAnswerer answerer(*viewer);
     preview();
-    QTRY_COMPARE(answerer.seen.size(), 1);
-    QCOMPARE(answerer.seen.first().title, QStringLiteral("Warning"));
-    QCOMPARE(answerer.seen.first().text, kNoClusters);
+    QTRY_COMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().first().title, QStringLiteral("Warning"));
+    QCOMPARE(answerer.seen().first().text, kNoClusters);
     QVERIFY(viewer->pushButtonPreview->isEnabled());
     QVERIFY(viewer->pushButtonStart->isEnabled());
     QVERIFY(!viewer->pushButtonStop->isEnabled());
     QCOMPARE(viewer->progressBarClusters->maximum(), 1);
     QCOMPARE(viewer->progressBarClusters->value(), 0);
-    QCOMPARE(answerer.seen.size(), 1);
+    QCOMPARE(answerer.seen().size(), 1);
 }
 
 void WidgetClusterViewerTest::failed_run_names_the_problem()
@@ -374,27 +374,27 @@ void WidgetClusterViewerTest::failed_run_names_the_problem()
     write(latin1.filePath(QStringLiteral("broken.txt")), QByteArray("caf\xe9 au lait."));
     viewer->lineEditClusterSourcePath->setText(latin1.path());
     const ReportRecorder recorder;
-    const ModalAnswerer answerer;
+    const PromptAnswerer answerer(*viewer);
     viewer->pushButtonPreview->click();
     waitForIdle();
-    QTRY_COMPARE(answerer.seen.size(), 2);
-    QVERIFY(answerer.seen.first().text.startsWith(
+    QTRY_COMPARE(answerer.seen().size(), 2);
+    QVERIFY(answerer.seen().first().text.startsWith(
         QStringLiteral("The clustering ended with an error: None of the .txt files")));
     QCOMPARE(recorder.reports().size(), 1);
     QVERIFY(viewer->pushButtonPreview->isEnabled());
     QVERIFY(!viewer->pushButtonStop->isEnabled());
     // ... and the files left out are named, after the run.
-    QCOMPARE(answerer.seen[1].text, QStringLiteral("1 source file was skipped: "));
-    QVERIFY(answerer.seen[1].informativeText.contains(QStringLiteral("broken.txt is not valid")));
+    QCOMPARE(answerer.seen()[1].text, QStringLiteral("1 source file was skipped: "));
+    QVERIFY(answerer.seen()[1].informative.contains(QStringLiteral("broken.txt is not valid")));
 }
 
 void WidgetClusterViewerTest::skipped_files_do_not_stop_the_run()
 {
     write(source->filePath(QStringLiteral("broken.txt")), QByteArray("caf\xe9 au lait."));
-    const ModalAnswerer answerer;
+    const PromptAnswerer answerer(*viewer);
     preview();
-    QTRY_COMPARE(answerer.seen.size(), 1);
-    QCOMPARE(answerer.seen.first().text, QStringLiteral("1 source file was skipped: "));
+    QTRY_COMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().first().text, QStringLiteral("1 source file was skipped: "));
     QVERIFY(viewer->canvas->graphCount() > 0);
     // A process that ends without unwinding takes its scratch files along.
     const QString folder = QFileInfo(viewer->sent_paths->first()).path();
@@ -439,38 +439,38 @@ void WidgetClusterViewerTest::click_on_a_point_shows_its_sentence()
     const QString path = paths[1];
     const QString content = texts[1];
     {
-        const ModalAnswerer answerer;
+        const PromptAnswerer answerer(*viewer);
         QTest::mouseClick(plot, Qt::LeftButton, {}, at);
-        QTRY_COMPARE(answerer.seen.size(), 1);
-        QCOMPARE(answerer.seen.first().title,
+        QTRY_COMPARE(answerer.seen().size(), 1);
+        QCOMPARE(answerer.seen().first().title,
                  QStringLiteral("File: %1").arg(QFileInfo(path).fileName()));
-        QCOMPARE(answerer.seen.first().text, content);
+        QCOMPARE(answerer.seen().first().text, content);
         QVERIFY(content.endsWith(QLatin1Char('\n')));
     }
     {
         // Editing the source line drops the caches, not the drawn points' sentences.
         viewer->lineEditClusterSourcePath->setText(source->filePath(QStringLiteral("other")));
         QVERIFY(!viewer->sent_paths);
-        const ModalAnswerer answerer;
+        const PromptAnswerer answerer(*viewer);
         QTest::mouseClick(plot, Qt::LeftButton, {}, at);
-        QTRY_COMPARE(answerer.seen.size(), 1);
-        QCOMPARE(answerer.seen.first().text, content);
+        QTRY_COMPARE(answerer.seen().size(), 1);
+        QCOMPARE(answerer.seen().first().text, content);
     }
     {
         // Far from every point (a corner of the panel): nothing.
-        const ModalAnswerer answerer;
+        const PromptAnswerer answerer(*viewer);
         const QRect panel = plot->axisRect()->rect();
         QTest::mouseClick(plot, Qt::LeftButton, {}, panel.topLeft() + QPoint(1, 1));
-        QVERIFY(answerer.seen.isEmpty());
+        QVERIFY(answerer.seen().isEmpty());
     }
     {
         // A sentence file removed since: reported, nothing shown.
         QVERIFY(QFile::remove(path));
         const ReportRecorder recorder;
-        const ModalAnswerer answerer;
+        const PromptAnswerer answerer(*viewer);
         QTest::mouseClick(plot, Qt::LeftButton, {}, at);
         QCOMPARE(recorder.reports().size(), 1);
-        QVERIFY(answerer.seen.isEmpty());
+        QVERIFY(answerer.seen().isEmpty());
     }
 }
 

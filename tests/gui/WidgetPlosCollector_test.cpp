@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "GuiTestMain.h"
-#include "ModalAnswerer.h"
 #include "PlosSearch.h"
 #include "PlosTestService.h"
+#include "PromptAnswerer.h"
 #include "ReportRecorder.h"
 #include "WidgetPlosCollector.h"
 #include "WidgetPlosFields.h"
@@ -321,11 +321,11 @@ void WidgetPlosCollectorTest::refused_actions_warn_in_order()
     for (const int answer : answers) {
         script << static_cast<QMessageBox::StandardButton>(answer);
     }
-    const ModalAnswerer answerer(script);
+    const PromptAnswerer answerer(*tab, script);
     (create ? tab->pushButtonStart : tab->pushButtonSearch)->click();
 
     QStringList shown;
-    for (const auto &box : answerer.seen) {
+    for (const auto &box : answerer.seen()) {
         QCOMPARE(box.title, QStringLiteral("Warning"));
         QCOMPARE(box.icon, QMessageBox::Warning);
         shown << box.text;
@@ -345,10 +345,10 @@ void WidgetPlosCollectorTest::unreadable_corpus_folder_is_refused()
     service->clearRequests();
     {
         const WithoutFileCapabilities asAnyUser;
-        const ModalAnswerer answerer;
+        const PromptAnswerer answerer(*tab);
         tab->pushButtonStart->click();
-        QCOMPARE(answerer.seen.size(), 1);
-        QCOMPARE(answerer.seen.first().text,
+        QCOMPARE(answerer.seen().size(), 1);
+        QCOMPARE(answerer.seen().first().text,
                  QStringLiteral("The corpus folder cannot be read; choose another one. "));
     }
     QVERIFY(QFile::setPermissions(corpus->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
@@ -364,9 +364,9 @@ void WidgetPlosCollectorTest::find_hits_counts_without_asking()
     QVERIFY(file.open(QIODevice::WriteOnly));
     tab->plosResultsTable->table->addDictTuples({{7, QStringLiteral("old"), QStringLiteral("x")}});
     tab->plosQueryWindow->lineEditQueryViewer->setText(kGenerated);
-    const ModalAnswerer answerer;
+    const PromptAnswerer answerer(*tab);
     tab->pushButtonSearch->click();
-    QVERIFY(answerer.seen.isEmpty());
+    QVERIFY(answerer.seen().isEmpty());
     QCOMPARE(tab->plosResultsTable->labelHitCount->text(), QStringLiteral("0/250"));
     QCOMPARE(tab->plosResultsTable->progressBar->value(), 0);
     QCOMPARE(tab->plosResultsTable->table->rowCount(), 0);
@@ -374,7 +374,7 @@ void WidgetPlosCollectorTest::find_hits_counts_without_asking()
     tab->plosQueryWindow->lineEditQueryViewer->clear();
     tab->plosTree->tree->topLevelItem(1)->setCheckState(0, Qt::Checked);
     tab->pushButtonSearch->click();
-    QVERIFY(answerer.seen.isEmpty());
+    QVERIFY(answerer.seen().isEmpty());
     QVERIFY(tab->plosResultsTable->labelHitCount->text().startsWith(QStringLiteral("0/")));
 }
 
@@ -385,13 +385,13 @@ void WidgetPlosCollectorTest::find_hits_failure_is_reported_and_shown()
     tab->plosResultsTable->labelHitCount->setText(QStringLiteral("3/9"));
     service->failSearch(testservice::SearchFailure::NotJson);
     const ReportRecorder recorder;
-    const ModalAnswerer answerer;
+    const PromptAnswerer answerer(*tab);
     tab->pushButtonSearch->click();
     QCOMPARE(recorder.reports().size(), 1);
-    QCOMPARE(answerer.seen.size(), 1);
-    QVERIFY(answerer.seen.first().text.startsWith(
+    QCOMPARE(answerer.seen().size(), 1);
+    QVERIFY(answerer.seen().first().text.startsWith(
         QStringLiteral("The number of hits could not be found: ")));
-    QVERIFY(!answerer.seen.first().text.contains(config.api_key));
+    QVERIFY(!answerer.seen().first().text.contains(config.api_key));
     QCOMPARE(tab->plosResultsTable->labelHitCount->text(), QStringLiteral("0/0"));
 }
 
@@ -400,7 +400,7 @@ void WidgetPlosCollectorTest::create_corpus_runs_to_the_end()
     makeTab(250);
     tab->plosQueryWindow->lineEditQueryViewer->setText(kGenerated);
     QSignalSpy progress(tab->plosResultsTable->progressBar, &QProgressBar::valueChanged);
-    const ModalAnswerer answerer;
+    const PromptAnswerer answerer(*tab);
     tab->pushButtonStart->click();
     QVERIFY(!tab->pushButtonStart->isEnabled());
     QVERIFY(tab->pushButtonStop->isEnabled());
@@ -431,9 +431,9 @@ void WidgetPlosCollectorTest::create_corpus_runs_to_the_end()
              QStringLiteral("_10_1371_journal_pone_1000001"));
     QCOMPARE(tab->plosResultsTable->table->item(0, 2)->text(), QStringLiteral("created"));
     QCOMPARE(QDir(corpus->filePath(QStringLiteral("title"))).entryList(QDir::Files).size(), 250);
-    QTRY_COMPARE(answerer.seen.size(), 1);
-    QCOMPARE(answerer.seen.first().title, QStringLiteral("Information"));
-    QCOMPARE(answerer.seen.first().text, QStringLiteral("Finished collection. "));
+    QTRY_COMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().first().title, QStringLiteral("Information"));
+    QCOMPARE(answerer.seen().first().text, QStringLiteral("Finished collection. "));
     QVERIFY(!tab->pushButtonStop->isEnabled());
 }
 
@@ -443,7 +443,7 @@ void WidgetPlosCollectorTest::limit_measures_against_the_total()
     tab->plosQueryWindow->lineEditQueryViewer->setText(kGenerated);
     tab->checkBoxMaxHits->click();
     tab->spinBoxMaxHits->setValue(100);
-    const ModalAnswerer answerer;
+    const PromptAnswerer answerer(*tab);
     tab->pushButtonStart->click();
     waitForIdle();
     QCOMPARE(tab->plosResultsTable->labelHitCount->text(), QStringLiteral("100/250"));
@@ -457,7 +457,7 @@ void WidgetPlosCollectorTest::stop_during_a_run_after_find_hits()
     PauseGate gate;
     holdRunsAtPagePause(gate);
     tab->plosQueryWindow->lineEditQueryViewer->setText(kGenerated);
-    const ModalAnswerer answerer;
+    const PromptAnswerer answerer(*tab);
     tab->pushButtonStart->click();
     QTRY_VERIFY_WITH_TIMEOUT(gate.isReached(), 60000);
     // The run rests after its first page: a hit count in between resets the
@@ -467,9 +467,9 @@ void WidgetPlosCollectorTest::stop_during_a_run_after_find_hits()
     tab->pushButtonStop->click();
     gate.release();
     waitForIdle();
-    QTRY_COMPARE(answerer.seen.size(), 1);
-    QCOMPARE(answerer.seen.first().text, QStringLiteral("Stopped after 100 of 250 articles. "));
-    QCOMPARE(answerer.seen.first().informativeText,
+    QTRY_COMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().first().text, QStringLiteral("Stopped after 100 of 250 articles. "));
+    QCOMPARE(answerer.seen().first().informative,
              QStringLiteral("100 articles, 0 pieces missing."));
     QCOMPARE(QDir(corpus->filePath(QStringLiteral("title"))).entryList(QDir::Files).size(), 100);
     QVERIFY(tab->pushButtonStart->isEnabled());
@@ -483,14 +483,14 @@ void WidgetPlosCollectorTest::failed_run_returns_to_idle()
     // The count and the first page arrive; the second page is not JSON.
     service->failSearch(testservice::SearchFailure::NotJson, 2);
     const ReportRecorder recorder;
-    const ModalAnswerer answerer;
+    const PromptAnswerer answerer(*tab);
     tab->pushButtonStart->click();
     waitForIdle();
-    QTRY_COMPARE(answerer.seen.size(), 1);
-    QCOMPARE(answerer.seen.first().title, QStringLiteral("Warning"));
-    QVERIFY(answerer.seen.first().text.startsWith(
+    QTRY_COMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().first().title, QStringLiteral("Warning"));
+    QVERIFY(answerer.seen().first().text.startsWith(
         QStringLiteral("The collection ended with an error: ")));
-    QVERIFY(!answerer.seen.first().text.contains(config.api_key));
+    QVERIFY(!answerer.seen().first().text.contains(config.api_key));
     QCOMPARE(recorder.reports().size(), 1);
     QCOMPARE(tab->plosResultsTable->table->rowCount(), 100);
     QCOMPARE(QDir(corpus->filePath(QStringLiteral("title"))).entryList(QDir::Files).size(), 100);

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// How a tab puts a message before the user: a warning, a yes/no question or
+// a piece of information, each in a box of its own. The tabs hold one, made
+// by dialogs() unless a test hands them its own, which answers at once
+// instead of showing a window.
+class Prompter
+{
+public:
+    struct Message
+    {
+        QString title;
+        QString text;
+        QString informative; // a second paragraph, or empty
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+    };
+    // Shows the message until it is acknowledged.
+    using Show = std::function<void(QWidget *parent, const Message &message)>;
+    // Asks the message's question; true for Yes. No is the default answer.
+    using Ask = std::function<bool(QWidget *parent, const Message &message)>;
+
+    Prompter(Show show, Ask ask);
+    // Modal message boxes, their text shown as plain text.
+    static Prompter dialogs();
+
+    // "Warning" with the warning icon.
+    void warn(QWidget *parent, const QString &text, const QString &informative = {}) const;
+    // "Warning" with Yes and No; true for Yes.
+    bool ask(QWidget *parent, const QString &text) const;
+    void inform(QWidget *parent, const QString &title, const QString &text,
+                const QString &informative = {},
+                QMessageBox::Icon icon = QMessageBox::Information) const;
+
+private:
+    Show show;
+    Ask question;
+};

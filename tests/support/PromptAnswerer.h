@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "Prompter.h"
+
+#include <QList>
+#include <QMessageBox>
+#include <QString>
+
+#include <memory>
+
+// Answers a tab's messages through its prompter, without a window: it notes
+// each message (title, text, icon, informative text) and answers each
+// question with the next button of its script, No once the script is used
+// up. The tab gets its dialogs back when the answerer goes.
+template <class Tab>
+class PromptAnswerer
+{
+public:
+    using Seen = Prompter::Message;
+
+    explicit PromptAnswerer(Tab &answered, QList<QMessageBox::StandardButton> script = {})
+        : tab(answered), state(std::make_shared<State>())
+    {
+        state->answers = std::move(script);
+        const std::shared_ptr<State> shared = state;
+        tab.setPrompter(Prompter(
+            [shared](QWidget *, const Prompter::Message &message) { shared->seen.append(message); },
+            [shared](QWidget *, const Prompter::Message &message) {
+                shared->seen.append(message);
+                return !shared->answers.isEmpty() &&
+                       shared->answers.takeFirst() == QMessageBox::Yes;
+            }));
+    }
+    ~PromptAnswerer() { tab.setPrompter(Prompter::dialogs()); }
+    PromptAnswerer(const PromptAnswerer &) = delete;
+    PromptAnswerer &operator=(const PromptAnswerer &) = delete;
+
+    const QList<Seen> &seen() const { return state->seen; }
+
+private:
+    struct State
+    {
+        QList<Seen> seen;
+        QList<QMessageBox::StandardButton> answers;
+    };
+    Tab &tab;
+    const std::shared_ptr<State> state;
+};
