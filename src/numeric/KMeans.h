@@ -14,8 +14,9 @@ struct KMeansOptions
 {
     int restarts = 10;        // independent seedings; the lowest inertia wins
     int max_iterations = 300; // Lloyd iterations per restart
-    double tolerance =
-        1e-4; // stop when the centres move less than this times the mean column variance
+    // On sparse rows: stop once the centres move, in sum of squares, by no
+    // more than this times the mean column variance (see kmeans).
+    double tolerance = 1e-4;
     // With a distance table the centres (k x columns, dense) are only formed
     // when asked for; a search that needs the labels alone spares them.
     bool centers = true;
@@ -31,16 +32,23 @@ struct KMeansResult
 };
 
 // k-means with k-means++ seeding (greedy, 2 + ln k candidates per centre) and
-// Lloyd iterations, on sparse rows with dense centres; the distance is
-// Euclidean. The same seed gives the same result. An empty cluster takes the
-// row farthest from its centre. With k = 1 every row gets label 0; with k
-// equal to the number of rows each distinct row may have its own cluster.
-// Throws std::invalid_argument when k < 1 or k exceeds the number of rows.
+// Lloyd iterations; the distance is Euclidean. The same seed gives the same
+// result. With k = 1 every row gets label 0; with k equal to the number of
+// rows each distinct row may have its own cluster. Throws
+// std::invalid_argument when k < 1 or k exceeds the number of rows.
 //
-// `squaredDistances`, when given, holds the squared Euclidean distance
-// between every two rows (rows x rows, symmetric). The seeding then reads it,
-// and the iterations run in kernel form on it, whatever the number of
-// columns: the k search, which has the table anyway, uses this.
+// Two paths, one policy for empty clusters (EmptyClusters.h: the row farthest
+// from its centre, of a cluster that keeps another row, moves to it):
+// - on sparse rows with dense centres (SparseLloyd): the iterations stop
+//   when the centres move by no more than the tolerance, or after
+//   max_iterations;
+// - given `squaredDistances`, the squared Euclidean distance between every
+//   two rows (rows x rows, symmetric), the seeding reads it and the
+//   iterations run in kernel form on it, whatever the number of columns
+//   (KernelLloyd): they stop when no label changes, when the inertia no
+//   longer falls (which ends relocations of empty clusters that would
+//   cycle), or after max_iterations. The k search, which has the table
+//   anyway, uses this path.
 KMeansResult kmeans(const SparseRows &data, int k, std::uint64_t seed,
                     const KMeansOptions &options = {},
                     const SquaredDistances *squaredDistances = nullptr);

@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "Matrix.h"
+#include "SquaredDistances.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace numeric::detail {
+
+// Squared distances between rows, computed or read from a given table.
+class RowDistances
+{
+public:
+    RowDistances(const SparseRows &x, const Vector &norms, const SquaredDistances *squaredTable)
+        : data(x), rowNorms(norms), squares(squaredTable)
+    {}
+
+    // The squared distance of every row to row `r`; `scratch` holds them when
+    // they must be computed.
+    const double *toRow(Eigen::Index r, std::vector<double> &scratch) const
+    {
+        if (squares && squares->is_narrow()) {
+            const std::uint16_t *row = squares->narrow_table().row(r).data();
+            scratch.assign(row, row + squares->size());
+            return scratch.data();
+        }
+        if (squares) {
+            const float *row = squares->wide_table().row(r).data();
+            scratch.assign(row, row + squares->size());
+            return scratch.data();
+        }
+        const Eigen::Index n = data.rows();
+        scratch.resize(static_cast<size_t>(n));
+        const Vector dots = data * Vector(data.row(r).transpose());
+        for (Eigen::Index i = 0; i < n; ++i) {
+            scratch[static_cast<size_t>(i)] =
+                std::max(0.0, rowNorms[i] + rowNorms[r] - 2 * dots[i]);
+        }
+        return scratch.data();
+    }
+
+    // Sets out[i] to the smaller of row r's distance to row i and closest[i],
+    // and returns the sum of out. Reads a table's row in place.
+    double nearer(Eigen::Index r, const std::vector<double> &closest, std::vector<double> &out,
+                  std::vector<double> &scratch) const
+    {
+        const auto fold = [&closest, &out](const auto *row) {
+            // Eight running sums break the chain of dependent additions.
+            constexpr size_t lanes = 8;
+            double sums[lanes] = {};
+            const size_t n = out.size();
+            size_t i = 0;
+            for (; i + lanes <= n; i += lanes) {
+                for (size_t lane = 0; lane < lanes; ++lane) {
+                    const double d =
+                        std::min(static_cast<double>(row[i + lane]), closest[i + lane]);
+                    out[i + lane] = d;
+                    sums[lane] += d;
+                }
+            }
+            for (; i < n; ++i) {
+                const double d = std::min(static_cast<double>(row[i]), closest[i]);
+                out[i] = d;
+                sums[0] += d;
+            }
+            double sum = 0;
+            for (const double part : sums) {
+                sum += part;
+            }
+            return sum;
+        };
+        if (squares && squares->is_narrow()) {
+            return fold(squares->narrow_table().row(r).data());
+        }
+        if (squares) {
+            return fold(squares->wide_table().row(r).data());
+        }
+        return fold(toRow(r, scratch));
+    }
+
+private:
+    const SparseRows &data;
+    const Vector &rowNorms;
+    const SquaredDistances *squares;
+};
+
+} // namespace numeric::detail
