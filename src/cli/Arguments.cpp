@@ -62,14 +62,7 @@ Arguments parse(const QCoreApplication &app)
                                    QStringLiteral("DIR"));
     parser.addOptions({query, subject, fields, out, pdf, sections, maxHits, sleep, strict, verbose,
                        pretokenized, penn, model});
-    parser.addHelpOption();
-    if (!parser.parse(app.arguments())) {
-        usageError(parser, parser.errorText());
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        print(stdout, parser.helpText());
-        std::exit(0);
-    }
+    parseOrExit(parser, app);
 
     Arguments args;
     const QStringList positional = parser.positionalArguments();

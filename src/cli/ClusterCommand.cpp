@@ -145,14 +145,7 @@ ClusterArguments parseCluster(const QCoreApplication &app)
                                    QStringLiteral("DIR"));
     parser.addOptions({target, output, pos, k, automatic, maxFeatures, minFreq, sentences,
                        vocabulary, maxK, seed, json, model});
-    parser.addHelpOption();
-    if (!parser.parse(app.arguments())) {
-        usageError(parser, parser.errorText());
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        print(stdout, parser.helpText());
-        std::exit(0);
-    }
+    parseOrExit(parser, app);
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 2) {
         usageError(parser, QStringLiteral("cluster takes one source folder"));

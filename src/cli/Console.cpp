@@ -2,6 +2,7 @@
 #include "Console.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 
 #include <cstdlib>
 
@@ -17,6 +18,18 @@ void print(FILE *stream, const QString &text)
 {
     print(stderr, QStringLiteral("morvane-cli: %1\n\n%2").arg(problem, parser.helpText()));
     std::exit(2);
+}
+
+void parseOrExit(QCommandLineParser &parser, const QCoreApplication &app)
+{
+    parser.addHelpOption();
+    if (!parser.parse(app.arguments())) {
+        usageError(parser, parser.errorText());
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        print(stdout, parser.helpText());
+        std::exit(0);
+    }
 }
 
 } // namespace cli

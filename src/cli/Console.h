@@ -6,6 +6,7 @@
 #include <cstdio>
 
 class QCommandLineParser;
+class QCoreApplication;
 
 namespace cli {
 
@@ -13,5 +14,8 @@ namespace cli {
 void print(FILE *stream, const QString &text);
 // Names the problem, shows the usage and ends the process with status 2.
 [[noreturn]] void usageError(const QCommandLineParser &parser, const QString &problem);
+// Adds --help and reads the command line: a wrong one ends the process with
+// usageError, --help with the usage on standard output and status 0.
+void parseOrExit(QCommandLineParser &parser, const QCoreApplication &app);
 
 } // namespace cli
