@@ -16,4 +16,12 @@ using Vector = Eigen::VectorXd;
 // numbers, exact in float up to 2^24, at half the memory traffic.
 using DenseRowsF = Eigen::Matrix<float, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
 
+// |a - b|^2 from |a|^2, |b|^2 and a.b: the one way rows and centres are
+// compared. Rounding can leave a tiny negative value for equal vectors;
+// callers that need a distance clamp at 0 (k-means assignment compares first).
+inline double squared_distance(double squaredNormA, double squaredNormB, double dot)
+{
+    return squaredNormA + squaredNormB - 2 * dot;
+}
+
 } // namespace numeric

@@ -37,7 +37,7 @@ public:
         const Vector dots = data * Vector(data.row(r).transpose());
         for (Eigen::Index i = 0; i < n; ++i) {
             scratch[static_cast<size_t>(i)] =
-                std::max(0.0, rowNorms[i] + rowNorms[r] - 2 * dots[i]);
+                std::max(0.0, squared_distance(rowNorms[i], rowNorms[r], dots[i]));
         }
         return scratch.data();
     }

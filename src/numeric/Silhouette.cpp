@@ -94,7 +94,9 @@ DenseRows pairwise_distances(const SparseRows &data)
     for (Eigen::Index i = 0; i < n; ++i) {
         double *row = distances.row(i).data();
         for (Eigen::Index j = 0; j < n; ++j) {
-            row[j] = i == j ? 0.0 : std::sqrt(std::max(0.0, norms[i] + norms[j] - 2 * row[j]));
+            row[j] = i == j
+                         ? 0.0
+                         : std::sqrt(std::max(0.0, squared_distance(norms[i], norms[j], row[j])));
         }
     }
     return distances;
@@ -118,7 +120,8 @@ double silhouette_score(const SparseRows &data, const std::vector<int> &labels, 
         row.resize(static_cast<size_t>(data.rows()));
         for (Eigen::Index j = 0; j < data.rows(); ++j) {
             row[static_cast<size_t>(j)] =
-                i == j ? 0.0 : std::sqrt(std::max(0.0, norms[i] + norms[j] - 2 * dots[j]));
+                i == j ? 0.0
+                       : std::sqrt(std::max(0.0, squared_distance(norms[i], norms[j], dots[j])));
         }
         return static_cast<const double *>(row.data());
     });

@@ -21,7 +21,7 @@ Assignment assign(const SparseRows &data, const Vector &rowNorms, const DenseRow
         int label = 0;
         double best = std::numeric_limits<double>::infinity();
         for (Eigen::Index j = 0; j < k; ++j) {
-            const double d = rowNorms[i] + centerNorms[j] - 2 * dots(i, j);
+            const double d = squared_distance(rowNorms[i], centerNorms[j], dots(i, j));
             if (d < best) {
                 best = d;
                 label = static_cast<int>(j);
