@@ -289,10 +289,13 @@ std::optional<int> ClusterFiles::find_optimal_k(const numeric::SparseRows &X, in
     double best_score = 0;
     int best_k = 0;
     const bool cache = X.rows() <= kMaxCachedDistances;
-    const numeric::DenseRows distances =
-        cache && max_k > 2 ? numeric::pairwise_distances(X) : numeric::DenseRows();
-    // Counts make every squared distance a whole number.
-    const numeric::SquaredDistances squared(distances, true);
+    // The squared distances for the k-means, then their roots in place for
+    // the silhouette. Counts make every squared distance a whole number.
+    numeric::DenseRows distances =
+        cache && max_k > 2 ? numeric::pairwise_squared_distances(X) : numeric::DenseRows();
+    const numeric::SquaredDistances squared(distances, true,
+                                            numeric::SquaredDistances::Input::Squares);
+    distances.array() = distances.array().sqrt();
     numeric::KMeansOptions searchOptions;
     searchOptions.centers = false; // the search needs the labels only
     for (int k = 2; k < max_k; ++k) {

@@ -84,21 +84,26 @@ double meanSilhouette(Eigen::Index n, const std::vector<int> &labels, int k,
 
 } // namespace
 
-DenseRows pairwise_distances(const SparseRows &data)
+DenseRows pairwise_squared_distances(const SparseRows &data)
 {
     const Eigen::Index n = data.rows();
     const Vector norms = squaredRowNorms(data);
-    // The Gram matrix, turned into distances in place.
-    DenseRows distances = DenseRows(data * data.transpose());
+    // The Gram matrix, turned into squared distances in place.
+    DenseRows squares = DenseRows(data * data.transpose());
 #pragma omp parallel for schedule(static)
     for (Eigen::Index i = 0; i < n; ++i) {
-        double *row = distances.row(i).data();
+        double *row = squares.row(i).data();
         for (Eigen::Index j = 0; j < n; ++j) {
-            row[j] = i == j
-                         ? 0.0
-                         : std::sqrt(std::max(0.0, squared_distance(norms[i], norms[j], row[j])));
+            row[j] = i == j ? 0.0 : std::max(0.0, squared_distance(norms[i], norms[j], row[j]));
         }
     }
+    return squares;
+}
+
+DenseRows pairwise_distances(const SparseRows &data)
+{
+    DenseRows distances = pairwise_squared_distances(data);
+    distances.array() = distances.array().sqrt();
     return distances;
 }
 

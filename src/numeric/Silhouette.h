@@ -9,6 +9,9 @@ namespace numeric {
 
 // Euclidean distances between all rows of `data` (rows x rows, zero diagonal).
 DenseRows pairwise_distances(const SparseRows &data);
+// Their squares, computed as such (never below 0); the square roots of these
+// are pairwise_distances.
+DenseRows pairwise_squared_distances(const SparseRows &data);
 
 // The mean silhouette coefficient of a labelling (labels 0 .. k-1), from the
 // rows' pairwise distances: for each row, (b - a) / max(a, b) with a its mean

@@ -10,12 +10,14 @@ namespace {
 constexpr Eigen::Index kMaxNarrowRows = 32768;
 }
 
-SquaredDistances::SquaredDistances(const DenseRows &distances, bool wholeNumbers)
+SquaredDistances::SquaredDistances(const DenseRows &table, bool wholeNumbers, Input input)
 {
-    const Eigen::Index n = distances.rows();
-    const auto square = [&distances, wholeNumbers](Eigen::Index i, Eigen::Index j) {
-        const double d = distances(i, j);
-        return wholeNumbers ? std::nearbyint(d * d) : d * d;
+    const Eigen::Index n = table.rows();
+    const bool squared = input == Input::Squares;
+    const auto square = [&table, wholeNumbers, squared](Eigen::Index i, Eigen::Index j) {
+        const double d = table(i, j);
+        const double s = squared ? d : d * d;
+        return wholeNumbers ? std::nearbyint(s) : s;
     };
     // A row's sum over a cluster must fit in 32 bits as well.
     isNarrow = wholeNumbers && n <= kMaxNarrowRows;

@@ -16,10 +16,13 @@ class SquaredDistances
 public:
     using Narrow = Eigen::Matrix<std::uint16_t, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
 
-    // From the Euclidean distances themselves. With `wholeNumbers` the squares
-    // are rounded to the nearest whole number, undoing the square root's last
-    // bit (right for count vectors).
-    SquaredDistances(const DenseRows &distances, bool wholeNumbers);
+    // What the constructor is given.
+    enum class Input { Distances, Squares };
+
+    // From the Euclidean distances themselves, or from their squares. With
+    // `wholeNumbers` the squares are rounded to the nearest whole number,
+    // which undoes a square root's last bit (right for count vectors).
+    SquaredDistances(const DenseRows &table, bool wholeNumbers, Input input = Input::Distances);
 
     Eigen::Index size() const { return isNarrow ? narrow.rows() : wide.rows(); }
     bool is_narrow() const { return isNarrow; }
