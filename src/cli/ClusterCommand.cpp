@@ -4,6 +4,7 @@
 #include "ClusterFiles.h"
 #include "Console.h"
 #include "FileIO.h"
+#include "SearchProgressLine.h"
 #include "SentenceFolder.h"
 #include "WorkerThread.h"
 
@@ -13,8 +14,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace cli {
 
@@ -267,22 +270,19 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
     QObject::connect(engine, &ClusterFiles::signal_processing_exact, &app, [](int done, int total) {
         print(stderr, QStringLiteral("documents %1 of %2\n").arg(done).arg(total));
     });
-    QObject::connect(
-        engine, &ClusterFiles::signal_search_progress, &app,
-        [](int k, int max_k, int best_k, double best) {
-            print(stderr,
-                  QStringLiteral("trying k = %1 of %2 (best so far k = %3, silhouette %4)\n")
-                      .arg(k)
-                      .arg(max_k - 1)
-                      .arg(best_k)
-                      .arg(best, 0, 'f', 4));
-        });
+    SearchProgressLine progress(isatty(fileno(stderr)) != 0);
+    QObject::connect(engine, &ClusterFiles::signal_search_progress, &app,
+                     [&progress](int k, int max_k, int best_k, double best) {
+                         progress.show(k, max_k, best_k, best);
+                     });
     QObject::connect(engine, &ClusterFiles::signal_sent_paths, &app,
                      [&sentPaths](const QStringList &p) { sentPaths = p; });
     QObject::connect(engine, &ClusterFiles::signal_vocabulary, &app,
                      [&words](const WordCounter &w) { words = w; });
-    QObject::connect(engine, &ClusterFiles::signal_cluster_size, &app,
-                     [](int k) { print(stderr, QStringLiteral("clusters: %1\n").arg(k)); });
+    QObject::connect(engine, &ClusterFiles::signal_cluster_size, &app, [&progress](int k) {
+        progress.finish();
+        print(stderr, QStringLiteral("clusters: %1\n").arg(k));
+    });
     QObject::connect(engine, &ClusterFiles::signal_cluster_data, &app,
                      [&result](const ClusterData &d) { result = d; });
     QObject::connect(engine, &ClusterFiles::signal_error, &app,
@@ -290,6 +290,7 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
     QObject::connect(engine, &ClusterFiles::signal_failed, &app,
                      [&failure](const QString &m) { failure = m; });
     runToEnd(app, run);
+    progress.finish();
 
     if (!failure.isEmpty()) {
         print(stderr, QStringLiteral("morvane-cli: %1\n").arg(failure));

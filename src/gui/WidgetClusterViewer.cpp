@@ -423,6 +423,7 @@ void WidgetClusterViewer::show_skipped_files()
 
 void WidgetClusterViewer::reset_interface()
 {
+    searchEstimate.reset();
     plotted_paths.clear();
     plottedFolder.reset();
     canvas->clear_plot();
@@ -481,9 +482,16 @@ void WidgetClusterViewer::show_plt(const ClusterData &result)
 
 void WidgetClusterViewer::show_search_progress(int k, int max_k, int best_k, double best_score)
 {
+    if (!searchEstimate) {
+        searchEstimate.emplace(2, max_k - 1);
+    }
+    searchEstimate->reached(k, SearchEstimate::Clock::now());
     QString text = QStringLiteral("k %1 of %2").arg(k).arg(max_k - 1);
     if (best_k > 0) {
         text += QStringLiteral(", best so far k = %1 (%2)").arg(best_k).arg(best_score, 0, 'f', 3);
+    }
+    if (const std::optional<std::chrono::seconds> left = searchEstimate->left()) {
+        text += QStringLiteral(", about %1 left").arg(SearchEstimate::duration(*left));
     }
     labelSearchProgress->setText(text);
 }

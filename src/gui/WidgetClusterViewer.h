@@ -4,6 +4,7 @@
 #include "ClusterData.h"
 #include "EngineRun.h"
 #include "Prompter.h"
+#include "SearchEstimate.h"
 #include "SentenceFolder.h"
 #include "WordCounter.h"
 
@@ -127,6 +128,8 @@ private:
     SentenceFolderHold cacheFolder;
     SentenceFolderHold plottedFolder;
     QStringList skippedFiles;
+    // Of the k search under way.
+    std::optional<SearchEstimate> searchEstimate;
     Prompter prompter = Prompter::dialogs();
     FolderChooser chooseFolder;
     QString taggerFolder;

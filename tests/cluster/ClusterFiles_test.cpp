@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ClusterFiles.h"
 #include "ReportRecorder.h"
+#include "SearchEstimate.h"
 
 #include <QtTest>
 
@@ -113,6 +114,7 @@ private slots:
     void sources_without_text_fail_clearly();
     void target_inside_source_is_refused();
     void sentence_folder_lives_while_held();
+    void search_estimate_follows_the_growing_time_per_k();
 };
 
 void ClusterFilesTest::document_walk_rules()
@@ -505,6 +507,31 @@ void ClusterFilesTest::sentence_folder_lives_while_held()
     QVERIFY(SentenceFolder::removeStale() >= 1);
     QVERIFY(!QFileInfo::exists(old.path()));
     QVERIFY(QFileInfo::exists(fresh.path()));
+}
+
+// The time of one k grows with k: the estimate fits that growth and adds it
+// up over the ks still to come.
+void ClusterFilesTest::search_estimate_follows_the_growing_time_per_k()
+{
+    using namespace std::chrono;
+    SearchEstimate estimate(2, 9);
+    auto now = SearchEstimate::Clock::time_point();
+    const auto secondsFor = [](int k) { return 1.0 + 0.5 * k; };
+    for (int k = 2; k <= 5; ++k) {
+        estimate.reached(k, now);
+        QVERIFY(k < 5 || estimate.left()); // three ks timed by k = 5
+        QVERIFY(k == 5 || !estimate.left());
+        now += duration_cast<SearchEstimate::Clock::duration>(duration<double>(secondsFor(k)));
+    }
+    estimate.reached(6, now);
+    // k = 6 .. 9: (1 + 3) + (1 + 3.5) + (1 + 4) + (1 + 4.5) seconds.
+    QCOMPARE(estimate.left(), std::optional<seconds>(seconds(19)));
+    QCOMPARE(estimate.elapsed(now), seconds(11)); // 2 + 2.5 + 3 + 3.5
+
+    QCOMPARE(SearchEstimate::duration(seconds(40)), QStringLiteral("40 s"));
+    QCOMPARE(SearchEstimate::duration(seconds(185)), QStringLiteral("3 min 5 s"));
+    QCOMPARE(SearchEstimate::duration(seconds(120)), QStringLiteral("2 min"));
+    QCOMPARE(SearchEstimate::duration(seconds(9300)), QStringLiteral("2 h 35 min"));
 }
 
 QTEST_GUILESS_MAIN(ClusterFilesTest)
