@@ -8,6 +8,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -65,6 +66,31 @@ bool isBlank(QChar c)
     return c.isSpace() || c == QChar(0x00A0);
 }
 
+// A citation in brackets may follow a sentence's full stop ("...shown.[1-3]
+// Next"): the sentence rules break after the opening bracket. When a span
+// ends with an opening bracket whose closer follows within a short citation's
+// length on the same line, the span runs to that closer. Returns the new end,
+// or `end` itself.
+int pastCitation(const QString &text, int end)
+{
+    constexpr int kLongestCitation = 40;
+    const QChar open = text[end - 1];
+    if (open != QLatin1Char('[') && open != QLatin1Char('(')) {
+        return end;
+    }
+    const QChar close = open == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char(')');
+    const int limit = std::min(static_cast<int>(text.size()), end + kLongestCitation);
+    for (int i = end; i < limit; ++i) {
+        if (text[i] == close) {
+            return i + 1;
+        }
+        if (text[i] == open || text[i] == QLatin1Char('\n')) {
+            break;
+        }
+    }
+    return end;
+}
+
 } // namespace
 
 SentenceSplitter::SentenceSplitter(const QStringList &list) : abbreviations(list)
@@ -95,10 +121,11 @@ std::vector<SentenceSplitter::Span> SentenceSplitter::split(const QString &text)
     const std::unique_ptr<icu::BreakIterator> breaks(prototype->clone());
     breaks->setText(source);
     int begin = breaks->first();
+    int consumed = 0; // text up to here belongs to a span already
     for (int end = breaks->next(); end != icu::BreakIterator::DONE;
          begin = end, end = breaks->next()) {
-        int b = begin;
-        int e = end;
+        int b = std::max(begin, consumed);
+        int e = std::max(end, b);
         while (b < e && isBlank(text[b])) {
             ++b;
         }
@@ -109,6 +136,8 @@ std::vector<SentenceSplitter::Span> SentenceSplitter::split(const QString &text)
         if (e <= b || (e - b == 1 && text[b] == QChar(0xFEFF))) {
             continue;
         }
+        e = pastCitation(text, e);
+        consumed = e;
         // Our abbreviations are not handed to ICU's filter, which matches them
         // at the end of any word ("ed." in "applied."): a break right after
         // one of them as a word of its own is taken back here, unless an empty

@@ -210,6 +210,11 @@ void PosTaggerTest::sentence_splitting_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("sentences");
+    QTest::newRow("citation after the full stop")
+        << "It was studied previously.[1-3] Next, we measured the cells. The species.[10] In "
+           "all cases (Smith 2001). We saw."
+        << QStringList{"It was studied previously.[1-3]", "Next, we measured the cells.",
+                       "The species.[10]", "In all cases (Smith 2001).", "We saw."};
     QTest::newRow("figure") << "As shown in Fig. 3, cells grew. Then they died."
                             << QStringList{"As shown in Fig. 3, cells grew.", "Then they died."};
     QTest::newRow("et al., Eq., Dr.")
