@@ -131,4 +131,17 @@ Arguments parse(const QCoreApplication &app)
     return args;
 }
 
+PlosSearch::Settings searchSettings(const Arguments &args, const PlosConfig &config)
+{
+    PlosSearch::Settings settings;
+    settings.req_fields = args.fields;
+    settings.custom_query = args.query;
+    settings.subjects = args.subjects;
+    settings.base_name = args.out;
+    settings.sleep_time = args.sleep;
+    settings.max_hits = args.maxHits;
+    settings.config = config;
+    return settings;
+}
+
 } // namespace cli

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "PlosConfig.h"
+#include "PlosSearch.h"
+
 #include <QCoreApplication>
 #include <QString>
 #include <QStringList>
@@ -25,6 +28,10 @@ struct Arguments
     bool penn = false;
     QString model;
 };
+
+// The engine settings of count and collect: the search, the corpus folder
+// and the run's options (the folder is empty for a count).
+PlosSearch::Settings searchSettings(const Arguments &args, const PlosConfig &config);
 
 // Reads the command line of count, collect or tag; a wrong one ends the
 // process with the usage and status 2.

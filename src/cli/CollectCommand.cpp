@@ -18,15 +18,7 @@ int collect(QCoreApplication &app, const Arguments &args, const PlosConfig &conf
         throw std::invalid_argument(
             QStringLiteral("The corpus folder %1 does not exist").arg(args.out).toStdString());
     }
-    PlosSearch::Settings settings;
-    settings.req_fields = args.fields;
-    settings.custom_query = args.query;
-    settings.subjects = args.subjects;
-    settings.base_name = args.out;
-    settings.sleep_time = args.sleep;
-    settings.max_hits = args.maxHits;
-    settings.config = config;
-    EngineRun<PlosSearch> run(std::make_unique<PlosSearch>(std::move(settings)),
+    EngineRun<PlosSearch> run(std::make_unique<PlosSearch>(searchSettings(args, config)),
                               &PlosSearch::signal_finished, &PlosSearch::signal_failed);
     PlosSearch *engine = &run.engine();
     QString failure;

@@ -8,13 +8,7 @@ namespace cli {
 
 int count(const Arguments &args, const PlosConfig &config)
 {
-    PlosSearch::Settings settings;
-    settings.req_fields = args.fields;
-    settings.custom_query = args.query;
-    settings.subjects = args.subjects;
-    settings.base_name = QString();
-    settings.config = config;
-    PlosSearch engine(std::move(settings));
+    PlosSearch engine(searchSettings(args, config));
     print(stdout, QStringLiteral("%1\n").arg(engine.get_total_hits()));
     return 0;
 }
