@@ -4,7 +4,6 @@
 #include <QRegularExpression>
 
 #include <unicode/brkiter.h>
-#include <unicode/filteredbrk.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
@@ -21,19 +20,64 @@ void check(UErrorCode status, const char *what)
     }
 }
 
+bool isLineBreak(QChar c)
+{
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r');
+}
+
+// The trimmed text of the line [begin, end).
+QStringRef trimmedLine(const QString &text, int begin, int end)
+{
+    return text.midRef(begin, end - begin).trimmed();
+}
+
+// A heading on a line of its own: a short line without final punctuation that
+// opens a block (the text's first line, or after a finished sentence) and is
+// followed by a line starting with a capital or a digit, clearly longer than
+// it or the last of its paragraph. Hard-wrapped lines are about as long as
+// the next one and do not count.
+bool isHeadingLine(const QStringRef &line, const QStringRef &previous, const QStringRef &next,
+                   bool nextEndsParagraph)
+{
+    constexpr int kLongestHeading = 80;
+    constexpr int kLongestBeforeLastLine = 40;
+    if (line.isEmpty() || line.size() > kLongestHeading || next.isEmpty()) {
+        return false;
+    }
+    const QChar last = line.back();
+    if (!last.isLetterOrNumber() && last != QLatin1Char(')') && last != QLatin1Char(']')) {
+        return false;
+    }
+    const QChar first = next.front();
+    if (!first.isUpper() && !first.isDigit()) {
+        return false;
+    }
+    if (!previous.isEmpty()) {
+        static const QString finals = QStringLiteral(".!?:\"')]\u201D\u2019");
+        if (!finals.contains(previous.back())) {
+            return false;
+        }
+    }
+    return 4 * line.size() <= 3 * next.size() ||
+           (nextEndsParagraph && line.size() <= kLongestBeforeLastLine);
+}
+
 // The text as the break rules see it: a single line break becomes a blank, so
-// that only an empty line (or the end of the text) parts paragraphs.
+// that only an empty line (or the end of the text) parts paragraphs; the line
+// break after a heading on a line of its own stays and ends it.
 QString joinLines(const QString &text)
 {
     QString joined = text;
     const int n = joined.size();
+    int lineBegin = 0;
+    QStringRef previousLine; // in the same paragraph; empty at its start
     for (int i = 0; i < n; ++i) {
-        if (joined[i] != QLatin1Char('\n') && joined[i] != QLatin1Char('\r')) {
+        if (!isLineBreak(joined[i])) {
             continue;
         }
+        const int lineEnd = i;
         if (joined[i] == QLatin1Char('\r') && i + 1 < n && joined[i + 1] == QLatin1Char('\n')) {
-            joined[i] = QLatin1Char(' '); // one line break written as two characters
-            ++i;
+            ++i; // one line break written as two characters
         }
         // Look for a second line break with only blanks between.
         int j = i + 1;
@@ -46,16 +90,43 @@ QString joinLines(const QString &text)
             while (i + 1 < n && joined[i + 1].isSpace()) {
                 ++i;
             }
+            lineBegin = i + 1;
+            previousLine = QStringRef();
             continue;
         }
-        // No empty line up to j: every break before it is a blank, and none of
-        // them needs to look ahead again (a run of breaks stays linear).
-        for (int k = i; k < j; ++k) {
-            if (joined[k] == QLatin1Char('\r')) {
+        // The next line, and whether an empty line (or the end) follows it.
+        int nextEnd = i + 1;
+        while (nextEnd < n && !isLineBreak(text[nextEnd])) {
+            ++nextEnd;
+        }
+        int after = nextEnd;
+        while (after < n && text[after].isSpace() && text[after] != QLatin1Char('\n')) {
+            ++after;
+        }
+        const bool nextEndsParagraph =
+            after >= n || (after + 1 < n && [&] {
+                int k = after + 1;
+                while (k < n && (text[k] == QLatin1Char(' ') || text[k] == QLatin1Char('\t') ||
+                                 text[k] == QLatin1Char('\r'))) {
+                    ++k;
+                }
+                return k >= n || text[k] == QLatin1Char('\n');
+            }());
+        const QStringRef line = trimmedLine(text, lineBegin, lineEnd);
+        const bool heading =
+            isHeadingLine(line, previousLine, trimmedLine(text, i + 1, nextEnd), nextEndsParagraph);
+        previousLine = line;
+        lineBegin = i + 1;
+        // No empty line up to j: every break before it is a blank (a heading's
+        // own break stays), and none of them needs to look ahead again.
+        for (int k = lineEnd; k < j; ++k) {
+            if (isLineBreak(joined[k])) {
                 joined[k] = QLatin1Char(' ');
             }
         }
-        joined[i] = QLatin1Char(' ');
+        if (heading) {
+            joined[lineEnd] = QLatin1Char('\n');
+        }
         i = j - 1;
     }
     return joined;
@@ -64,6 +135,12 @@ QString joinLines(const QString &text)
 bool isBlank(QChar c)
 {
     return c.isSpace() || c == QChar(0x00A0);
+}
+
+bool isClosingQuote(QChar c)
+{
+    return c == QLatin1Char('"') || c == QLatin1Char('\'') || c == QChar(0x201D) ||
+           c == QChar(0x2019);
 }
 
 // A citation in brackets may follow a sentence's full stop ("...shown.[1-3]
@@ -91,19 +168,45 @@ int pastCitation(const QString &text, int end)
     return end;
 }
 
+bool opens(QChar c)
+{
+    return c == QLatin1Char('(') || c == QLatin1Char('[');
+}
+
+bool closes(QChar c)
+{
+    return c == QLatin1Char(')') || c == QLatin1Char(']');
+}
+
+// True when [begin, end) leaves a bracket or parenthesis open that the span
+// [next, nextEnd) closes: no boundary falls inside brackets.
+bool closesBracket(const QString &text, int begin, int end, int next, int nextEnd)
+{
+    int depth = 0;
+    for (int i = begin; i < end; ++i) {
+        depth += opens(text[i]) ? 1 : (closes(text[i]) && depth > 0 ? -1 : 0);
+    }
+    for (int i = next; i < nextEnd && depth > 0; ++i) {
+        depth += opens(text[i]) ? 1 : (closes(text[i]) ? -1 : 0);
+        if (depth == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 SentenceSplitter::SentenceSplitter(const QStringList &list) : abbreviations(list)
 {
+    // ICU's plain English rules. Its own abbreviation filter ("@ss=standard")
+    // matches an abbreviation at the end of any word ("SUT." for "T."), so all
+    // abbreviations, the common English ones among them, go through our own
+    // check, which wants them as words of their own.
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale english = icu::Locale::createFromName("en@ss=standard");
-    std::unique_ptr<icu::FilteredBreakIteratorBuilder> builder(
-        icu::FilteredBreakIteratorBuilder::createInstance(english, status));
-    check(status, "load ICU's English abbreviations");
-    icu::BreakIterator *rules = icu::BreakIterator::createSentenceInstance(english, status);
+    prototype.reset(
+        icu::BreakIterator::createSentenceInstance(icu::Locale::createFromName("en"), status));
     check(status, "load ICU's sentence rules");
-    prototype.reset(builder->build(rules, status));
-    check(status, "combine the abbreviations with the sentence rules");
 }
 
 SentenceSplitter::~SentenceSplitter() = default;
@@ -138,19 +241,90 @@ std::vector<SentenceSplitter::Span> SentenceSplitter::split(const QString &text)
         }
         e = pastCitation(text, e);
         consumed = e;
-        // Our abbreviations are not handed to ICU's filter, which matches them
-        // at the end of any word ("ed." in "applied."): a break right after
-        // one of them as a word of its own is taken back here, unless an empty
-        // line stands between.
-        static const QRegularExpression emptyLine(QStringLiteral("\\n\\s*\\n"));
-        if (!spans.empty() && endsWithAbbreviation(text, spans.back()) &&
-            !text.mid(spans.back().end, b - spans.back().end).contains(emptyLine)) {
-            spans.back().end = e;
-            continue;
+        if (!spans.empty() &&
+            !joined.midRef(spans.back().end, b - spans.back().end).contains('\n')) {
+            Span &previous = spans.back();
+            const int citationEnd = leadingCitationEnd(text, previous, b, e);
+            if (citationEnd > b) {
+                // The citation goes with the sentence it follows.
+                previous.end = citationEnd;
+                b = citationEnd;
+                while (b < e && isBlank(text[b])) {
+                    ++b;
+                }
+                if (b >= e) {
+                    continue;
+                }
+            } else if (continues(text, previous, b, e)) {
+                previous.end = e;
+                continue;
+            }
         }
         spans.push_back({b, e});
     }
     return spans;
+}
+
+int SentenceSplitter::leadingCitationEnd(const QString &text, const Span &previous, int begin,
+                                         int end)
+{
+    // Only after a sentence's final mark, possibly closed by a quote.
+    int last = previous.end - 1;
+    while (last > previous.begin && isClosingQuote(text[last])) {
+        --last;
+    }
+    const QChar mark = text[last];
+    if (mark != QLatin1Char('.') && mark != QLatin1Char('!') && mark != QLatin1Char('?')) {
+        return begin;
+    }
+    const QStringRef start = text.midRef(begin, end - begin);
+    // A bracketed citation: "[12]", "[1 - 3]", "[4, 7-9]".
+    static const QRegularExpression bracketed(QStringLiteral(
+        "^\\[\\s*\\d+[a-z]?(?:\\s*[-\u2013\u2014,;]\\s*\\d+[a-z]?)*\\s*\\](?=\\s|$)"));
+    // A footnote number written on the line: "fee. 8 Yet".
+    static const QRegularExpression footnote(QStringLiteral("^\\d{1,3}(?=\\s+\\p{Lu}\\p{Ll})"));
+    for (const QRegularExpression *pattern : {&bracketed, &footnote}) {
+        const QRegularExpressionMatch match = pattern->match(start);
+        if (match.hasMatch()) {
+            return begin + match.capturedLength();
+        }
+    }
+    return begin;
+}
+
+bool SentenceSplitter::continues(const QString &text, const Span &previous, int next,
+                                 int nextEnd) const
+{
+    if (closesBracket(text, previous.begin, previous.end, next, nextEnd)) {
+        return true;
+    }
+    // Our abbreviations are not handed to ICU's filter, which matches them at
+    // the end of any word ("ed." in "applied."): a break right after one of
+    // them as a word of its own is taken back here.
+    if (endsWithAbbreviation(text, previous)) {
+        return true;
+    }
+    const QStringRef sentence = text.midRef(previous.begin, previous.end - previous.begin);
+    // A number or label alone ("2.", "2.1.", "Figure 1.") heads what follows.
+    static const QRegularExpression label(QStringLiteral(
+        "^(?:\\d+(?:\\.\\d+)*\\.?|(?:Figure|Fig\\.|Table|Section|Box|Appendix|Supplementary "
+        "(?:Figure|Table)|Scheme|Chart)\\s+[A-Z]?\\d+[A-Za-z]?\\.?)$"));
+    if (label.match(sentence).hasMatch()) {
+        return true;
+    }
+    // "Huh? is a word": a question or exclamation mark before a small letter.
+    const QChar mark = sentence.back();
+    if ((mark == QLatin1Char('?') || mark == QLatin1Char('!')) && text[next].isLower()) {
+        return true;
+    }
+    // An initial inside a name: "Suilen H. Alvarado".
+    static const QRegularExpression initial(
+        QStringLiteral("(?:^|\\s)\\p{Lu}\\p{Ll}+\\s+\\p{Lu}\\.$"));
+    static const QRegularExpression name(QStringLiteral("^\\p{Lu}\\p{Ll}+\\b"));
+    constexpr int kNameTail = 40; // enough for a first name and its initial
+    const int tail = std::min(kNameTail, sentence.size());
+    return initial.match(sentence.right(tail)).hasMatch() &&
+           name.match(text.midRef(next, std::min(kNameTail, text.size() - next))).hasMatch();
 }
 
 bool SentenceSplitter::endsWithAbbreviation(const QString &text, const Span &span) const

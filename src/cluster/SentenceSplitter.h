@@ -13,10 +13,13 @@ U_NAMESPACE_BEGIN
 class BreakIterator;
 U_NAMESPACE_END
 
-// Splits English text into sentences with ICU's sentence rules, its English
-// abbreviation suppressions and our own list of abbreviations that end no
-// sentence in scientific text (Fig., et al., e.g., ...). A line break inside a
-// paragraph does not end a sentence; an empty line does.
+// Splits English text into sentences with ICU's sentence rules and our list of
+// abbreviations that end no sentence (Dr., Fig., et al., e.g., ...). A line break inside a
+// paragraph does not end a sentence; an empty line does, and so does the
+// line break after a heading on a line of its own. Research text's own
+// habits are kept together: a citation after the full stop ("...shown.[1-3]",
+// "...shown. [4] Next") stays with its sentence, a section number or figure
+// label ("2.1.", "Figure 1.") with what it heads, an initial with its name.
 class SentenceSplitter
 {
 public:
@@ -38,6 +41,12 @@ public:
 
 private:
     bool endsWithAbbreviation(const QString &text, const Span &span) const;
+    // Where a citation that opens the span [begin, end) ends, when it belongs
+    // to the sentence before ("...research. [1 - 3] Next"); else `begin`.
+    static int leadingCitationEnd(const QString &text, const Span &previous, int begin, int end);
+    // True when the break between `previous` and the span [next, nextEnd)
+    // falls inside a sentence.
+    bool continues(const QString &text, const Span &previous, int next, int nextEnd) const;
 
     std::unique_ptr<icu::BreakIterator> prototype;
     QStringList abbreviations;

@@ -215,6 +215,41 @@ void PosTaggerTest::sentence_splitting_data()
            "all cases (Smith 2001). We saw."
         << QStringList{"It was studied previously.[1-3]", "Next, we measured the cells.",
                        "The species.[10]", "In all cases (Smith 2001).", "We saw."};
+    QTest::newRow("citation after the blank")
+        << "It was studied. [1 - 3] Next, we measured. The fee was paid. 8 Yet some did not."
+        << QStringList{"It was studied. [1 - 3]", "Next, we measured.", "The fee was paid. 8",
+                       "Yet some did not."};
+    QTest::newRow("no boundary inside brackets")
+        << "Cells grew (see Fig. 2. Panel B) fast. Done."
+        << QStringList{"Cells grew (see Fig. 2. Panel B) fast.", "Done."};
+    QTest::newRow("section numbers and figure labels")
+        << "2.1. Cell culture. Cells grew. Figure 3. Growth of the cells."
+        << QStringList{"2.1. Cell culture.", "Cells grew.", "Figure 3. Growth of the cells."};
+    QTest::newRow("genus initials and research abbreviations")
+        << "We used D. simulans and E. coli at ca. 30 degrees, approx. 5 h, cf. No. 4 of Ref. "
+           "7 and Suppl. Table 1. Done."
+        << QStringList{"We used D. simulans and E. coli at ca. 30 degrees, approx. 5 h, cf. No. 4 "
+                       "of Ref. 7 and Suppl. Table 1.",
+                       "Done."};
+    QTest::newRow("initial inside a name, acronym at the end")
+        << "Suilen H. Alvarado wrote it. It ran on the SUT. Next came the GRF. Then we met G. "
+           "The end."
+        << QStringList{"Suilen H. Alvarado wrote it.", "It ran on the SUT.", "Next came the GRF.",
+                       "Then we met G.", "The end."};
+    QTest::newRow("question mark before a small letter")
+        << "We show that Huh? is a word. Is it? Yes."
+        << QStringList{"We show that Huh? is a word.", "Is it?", "Yes."};
+    QTest::newRow("heading on a line of its own")
+        << "Introduction\nCells grow in many media and at many temperatures.\nMethods\nWe "
+           "counted them."
+        << QStringList{"Introduction", "Cells grow in many media and at many temperatures.",
+                       "Methods", "We counted them."};
+    QTest::newRow("hard-wrapped lines stay one sentence")
+        << "The cells were grown as described by the method of\nSmith and Jones in the year "
+           "before.\nThe second sentence follows here."
+        << QStringList{"The cells were grown as described by the method of\nSmith and Jones in "
+                       "the year before.",
+                       "The second sentence follows here."};
     QTest::newRow("figure") << "As shown in Fig. 3, cells grew. Then they died."
                             << QStringList{"As shown in Fig. 3, cells grew.", "Then they died."};
     QTest::newRow("et al., Eq., Dr.")
