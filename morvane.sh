@@ -4,7 +4,8 @@
 #   ./morvane.sh test     build the checked configuration (sanitizers, warnings
 #                         as errors) and run the whole test suite
 #   ./morvane.sh bench    build the benchmarks (optimised) and run them on ../shared
-#                         (CLUSTER_BENCH=1 adds the clustering benchmark against scikit-learn)
+#                         (CLUSTER_BENCH=1 adds the clustering benchmark against scikit-learn,
+#                         PIPELINE_BENCH=1 the 100,000-sentence text pipeline)
 #   ./morvane.sh install  build and install (cmake --install; PREFIX=/usr/local by default)
 #   ./morvane.sh fuzz [SECONDS]  build the libFuzzer targets (clang) and run each for
 #                         SECONDS (default 60), seeded from ../shared/realdata
@@ -13,7 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 usage() {
-    sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
 }
 
@@ -46,8 +47,20 @@ bench)
     fi
     ./build/bench/bin/tagger_bench build/bench/morvane-data/en_tagger \
         "$shared/realdata/ud-ewt/en_ewt-ud-test.conllu" "$shared/realdata/manuscripts"
+    ./build/bench/bin/boundary_bench build/bench/morvane-data/en_tagger \
+        "$shared/realdata/ud-gum-academic"
     ./build/bench/bin/plot_bench
     ./build/bench/bin/sections_bench
+    # The text and numeric parts of a 100,000-sentence run (generated text, k = 10).
+    if [ "${PIPELINE_BENCH:-0}" = 1 ]; then
+        bash scripts/install-deps.sh python3
+        docs=$(mktemp -d)
+        /usr/bin/python3 "$shared/bench/make_corpus.py" --n 100000 --out "$docs/sentences" \
+            --documents "$docs/documents" >/dev/null
+        rm -rf "$docs/sentences"
+        ./build/bench/bin/pipeline_bench build/bench/morvane-data/en_tagger "$docs/documents" 10 3
+        rm -rf "$docs"
+    fi
     # The clustering benchmark compares with scikit-learn (slow: minutes).
     if [ "${CLUSTER_BENCH:-0}" = 1 ]; then
         bash scripts/install-deps.sh python3-sklearn python3-numpy python3-scipy time

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ClusterFiles.h"
 
+#include "DecodedDocument.h"
 #include "ExceptionHandler.h"
 #include "FileIO.h"
 #include "GetBaseNames.h"
 #include "KMeans.h"
+#include "ParallelFailure.h"
 #include "Pca.h"
 #include "Silhouette.h"
 #include "Vectorizer.h"
@@ -12,11 +14,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTextCodec>
 
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <omp.h>
 #include <random>
 #include <stdexcept>
 
@@ -48,12 +50,6 @@ bool isTextFileName(const QString &name)
     return dot > 0 && name.mid(dot).toLower() == QLatin1String(".txt");
 }
 
-// A source file that is left out of the run, and why.
-struct UnusableDocument : std::runtime_error
-{
-    using std::runtime_error::runtime_error;
-};
-
 // Larger source files are left out: a text that size is no corpus document.
 constexpr qint64 kMaxDocumentBytes = qint64(1) << 30;
 
@@ -70,28 +66,11 @@ QString resolved(const QString &path)
                             : QDir(folder).filePath(info.fileName());
 }
 
-// The text of a UTF-8 file; throws `Failure` (with the reason only) when the
-// file cannot be read or is not UTF-8 text.
-template <class Failure = std::runtime_error>
-QString readUtf8(const QString &path, bool keepByteOrderMark)
+// Documents read, split and tagged at once, by the threads; what they yield
+// is written and counted in document order.
+int documentsPerBatch()
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw Failure(
-            QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()).toStdString());
-    }
-    const QByteArray bytes = file.readAll();
-    if (bytes.contains('\0')) {
-        throw Failure(QStringLiteral("%1 holds binary data, not text").arg(path).toStdString());
-    }
-    QTextCodec::ConverterState state(keepByteOrderMark ? QTextCodec::IgnoreHeader
-                                                       : QTextCodec::DefaultConversion);
-    const QString text =
-        QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
-    if (state.invalidChars > 0 || state.remainingChars > 0) {
-        throw Failure(QStringLiteral("%1 is not valid UTF-8 text").arg(path).toStdString());
-    }
-    return text;
+    return 8 * omp_get_max_threads();
 }
 
 } // namespace
@@ -219,14 +198,6 @@ void ClusterFiles::walk(const QString &folder, QStringList &found)
     }
 }
 
-QString ClusterFiles::readDocument(const QString &path) const
-{
-    if (QFileInfo(path).size() > kMaxDocumentBytes) {
-        throw UnusableDocument(QStringLiteral("%1 is larger than 1 GiB").arg(path).toStdString());
-    }
-    return readUtf8<UnusableDocument>(path, true);
-}
-
 QStringList ClusterFiles::get_doc_paths(const QString &path)
 {
     emit signal_processing_unknown(0, 0);
@@ -240,14 +211,52 @@ QStringList ClusterFiles::get_doc_paths(const QString &path)
 
 QStringList ClusterFiles::get_doc_sentences(const QString &path) const
 {
-    QString text = readDocument(path);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QStringList found;
-    for (const PosTagger::Sentence &sentence : tagger.sentences(text)) {
+    for (const Prepared::Sentence &sentence : prepare(path, false).sentences) {
         found << sentence.text;
     }
     return found;
+}
+
+ClusterFiles::Prepared ClusterFiles::prepare(const QString &path, bool tag) const
+{
+    Prepared prepared;
+    try {
+        const DecodedDocument document = DecodedDocument::read(path, kMaxDocumentBytes);
+        const QString &text = document.text();
+        auto keep = [&](int begin, int end, QStringList words) {
+            const DecodedDocument::Place place = document.place(begin, end);
+            const int index = static_cast<int>(prepared.sentences.size());
+            prepared.sentences.push_back({text.mid(begin, end - begin),
+                                          QString(),
+                                          {-1, index, place.offset, place.length},
+                                          std::move(words)});
+        };
+        if (tag) {
+            for (const PosTagger::Sentence &sentence : tagger.sentences(text)) {
+                keep(sentence.begin, sentence.end, countedWords(sentence.tokens));
+            }
+        } else {
+            for (const SentenceSplitter::Span &span : tagger.split(text)) {
+                keep(span.begin, span.end, QStringList());
+            }
+        }
+        prepared.usable = true;
+    } catch (const DecodedDocument::Unusable &e) {
+        prepared.unusable = QString::fromUtf8(e.what());
+    }
+    return prepared;
+}
+
+QStringList ClusterFiles::countedWords(const std::vector<PosTagger::Token> &tokens) const
+{
+    QStringList words;
+    for (const PosTagger::Token &token : tokens) {
+        if (counts(token.coarse)) {
+            words << token.text.toLower();
+        }
+    }
+    return words;
 }
 
 QString ClusterFiles::save_sent(const QString &temp_dir, int doc_id, int sent_id,
@@ -255,17 +264,16 @@ QString ClusterFiles::save_sent(const QString &temp_dir, int doc_id, int sent_id
 {
     const QString path =
         QDir(temp_dir).filePath(QStringLiteral("%1_%2.txt").arg(doc_id).arg(sent_id));
-    // The sentence folder is scratch space: replaced in one step, not synced to disk.
-    FileIO::writeTextAtomicUnsynced(path, sentence + QLatin1Char('\n'));
+    // The sentence folder is the run's own until signal_sent_paths hands it
+    // over: written in place, not synced to disk.
+    FileIO::writeNewText(path, sentence + QLatin1Char('\n'));
     return path;
 }
 
 void ClusterFiles::append_vocabulary(const QString &sentence)
 {
-    for (const PosTagger::Token &token : tagger.tag_text(sentence)) {
-        if (counts(token.coarse)) {
-            vocabulary.add(token.text.toLower());
-        }
+    for (const QString &word : countedWords(tagger.tag_text(sentence))) {
+        vocabulary.add(word);
     }
 }
 
@@ -359,37 +367,80 @@ void ClusterFiles::output_clusters(const ClusterData::KMeans &kmeans)
     }
 }
 
+template <class Work, class Use>
+bool ClusterFiles::inBatches(int count, Work work, Use use)
+{
+    const int batch = documentsPerBatch();
+    for (int first = 0; first < count; first += batch) {
+        const int last = std::min(count, first + batch);
+        std::vector<decltype(work(0))> done(static_cast<size_t>(last - first));
+        numeric::ParallelFailure failure;
+#pragma omp parallel for schedule(dynamic, 1)
+        for (int i = first; i < last; ++i) {
+            failure.run([&] { done[static_cast<size_t>(i - first)] = work(i); });
+        }
+        failure.rethrow();
+        for (int i = first; i < last; ++i) {
+            if (!use(i, done[static_cast<size_t>(i - first)])) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 bool ClusterFiles::buildSentences()
 {
     skipped.clear();
-    const QStringList documents = get_doc_paths(source_folder_path);
+    documents = get_doc_paths(source_folder_path);
     if (documents.isEmpty()) {
         fail(QStringLiteral("There are no .txt files below %1").arg(source_folder_path));
     }
     scratch = SentenceFolder::create();
     emit signal_sentence_folder(scratch);
     sent_paths.clear();
+    sentence_texts.clear();
+    sentence_places.clear();
+    counted = WordCounter();
+    const bool tag = !vocabulary_given;
     int used = 0;
-    for (int d = 0; d < documents.size(); ++d) {
-        if (stopped("before a document")) {
-            emit signal_finished();
-            return false;
-        }
-        QStringList sentences;
-        try {
-            sentences = get_doc_sentences(documents[d]);
-            ++used;
-        } catch (const UnusableDocument &e) {
-            skipped << QString::fromUtf8(e.what());
-        }
-        for (int s = 0; s < sentences.size(); ++s) {
-            if (stopped("before a sentence")) {
-                emit signal_finished();
+    const int total = documents.size();
+    const bool complete = inBatches(
+        total,
+        [this, tag](int d) {
+            Prepared document = prepare(documents.at(d), tag);
+            for (Prepared::Sentence &sentence : document.sentences) {
+                sentence.path = save_sent(scratch->path(), d, sentence.place.index, sentence.text);
+            }
+            return document;
+        },
+        [&](int d, Prepared &document) {
+            if (stopped("before a document")) {
                 return false;
             }
-            sent_paths << save_sent(scratch->path(), d, s, sentences[s]);
-        }
-        emit signal_processing_exact(d + 1, documents.size());
+            if (!document.usable) {
+                skipped << document.unusable;
+            } else {
+                ++used;
+            }
+            for (Prepared::Sentence &sentence : document.sentences) {
+                if (stopped("before a sentence")) {
+                    return false;
+                }
+                sentence.place.document = d;
+                sent_paths << sentence.path;
+                sentence_places.push_back(sentence.place);
+                sentence_texts << std::move(sentence.text);
+                for (const QString &word : qAsConst(sentence.words)) {
+                    counted.add(word);
+                }
+            }
+            emit signal_processing_exact(d + 1, total);
+            return true;
+        });
+    if (!complete) {
+        emit signal_finished();
+        return false;
     }
     if (!skipped.isEmpty()) {
         emit signal_skipped_files(skipped);
@@ -402,16 +453,47 @@ bool ClusterFiles::buildSentences()
     return true;
 }
 
+bool ClusterFiles::readHandedSentences()
+{
+    // Sentence files handed over by an earlier run: read once, tagged when the
+    // vocabulary is to be counted.
+    sentence_texts.clear();
+    counted = WordCounter();
+    const bool tag = !vocabulary_given;
+    const bool complete = inBatches(
+        sent_paths.size(),
+        [this, tag](int i) {
+            Prepared::Sentence sentence;
+            sentence.text = DecodedDocument::readUtf8(sent_paths.at(i), false);
+            if (tag) {
+                sentence.words = countedWords(tagger.tag_text(sentence.text));
+            }
+            return sentence;
+        },
+        [this](int, Prepared::Sentence &sentence) {
+            if (!vocabulary_given && stopped("in the vocabulary phase")) {
+                return false;
+            }
+            for (const QString &word : qAsConst(sentence.words)) {
+                counted.add(word);
+            }
+            sentence_texts << std::move(sentence.text);
+            return true;
+        });
+    if (!complete) {
+        emit signal_finished();
+    }
+    return complete;
+}
+
 bool ClusterFiles::buildVocabulary()
 {
-    vocabulary = WordCounter();
-    for (const QString &path : qAsConst(sent_paths)) {
-        if (stopped("in the vocabulary phase")) {
-            emit signal_finished();
-            return false;
-        }
-        append_vocabulary(readUtf8(path, false));
+    if (stopped("in the vocabulary phase")) {
+        emit signal_finished();
+        return false;
     }
+    vocabulary = std::move(counted);
+    counted = WordCounter();
     return true;
 }
 
@@ -430,7 +512,7 @@ void ClusterFiles::run()
     if (create_output && target_inside_source(source_folder_path, target_folder_path)) {
         fail(QStringLiteral("The target folder must not lie inside the source folder. "));
     }
-    if (!sentences_given && !buildSentences()) {
+    if (sentences_given ? !readHandedSentences() : !buildSentences()) {
         return;
     }
     if (!vocabulary_given && !buildVocabulary()) {
@@ -448,7 +530,7 @@ void ClusterFiles::run()
     for (const auto &entry : vocabulary.items()) {
         words << entry.first;
     }
-    const numeric::SparseRows X = Vectorizer(words).count_files(sent_paths);
+    const numeric::SparseRows X = Vectorizer(words).count_texts(sentence_texts);
     const int n = static_cast<int>(X.rows());
 
     int k = no_of_clusters;

@@ -5,6 +5,7 @@
 #include "PartsOfSpeech.h"
 #include "PosTagger.h"
 #include "SentenceFolder.h"
+#include "SentencePlace.h"
 #include "WordCounter.h"
 
 #include <QObject>
@@ -99,6 +100,10 @@ public:
 
     QStringList sent_paths;
     WordCounter vocabulary;
+    // The source documents of a run that made its sentences, and where each
+    // sentence came from (in sent_paths order).
+    QStringList documents;
+    SentencePlaces sentence_places;
 
 public slots:
     void main();
@@ -126,20 +131,46 @@ signals:
     void signal_search_progress(int k, int max_k, int best_k, double best_score);
 
 private:
+    // A document read, split and (when the vocabulary is to be counted)
+    // tagged: its sentences in order, or why it cannot be used.
+    struct Prepared
+    {
+        struct Sentence
+        {
+            QString text;
+            QString path; // of its sentence file
+            SentencePlace place;
+            QStringList words; // lower-cased, of the parts of speech counted
+        };
+        std::vector<Sentence> sentences;
+        bool usable = false;
+        QString unusable;
+    };
+
     void run();
     bool stopped(const char *where);
     void endWithProgress();
     bool buildSentences();
+    bool readHandedSentences();
     bool buildVocabulary();
     bool counts(const QString &tag) const;
+    Prepared prepare(const QString &path, bool tag) const;
+    QStringList countedWords(const std::vector<PosTagger::Token> &tokens) const;
+    // work(i) for i in 0 .. count-1 on the threads, a batch at a time; use(i,
+    // result) in order on this thread. False when use() ended it early. Work
+    // reads shared lists with at(): a non-const [] may detach them under the
+    // other threads.
+    template <class Work, class Use>
+    bool inBatches(int count, Work work, Use use);
 
     void walk(const QString &folder, QStringList &found);
-    QString readDocument(const QString &path) const;
 
     const PosTagger tagger;
     const PartsOfSpeech parts_of_speech;
     SentenceFolderHold scratch;
     QStringList skipped;
+    QStringList sentence_texts; // in sent_paths order
+    WordCounter counted;        // words of the sentences as they are made
     const bool sentences_given;
     const bool vocabulary_given;
     std::optional<int> search_bound;

@@ -314,6 +314,8 @@ std::vector<PosTagger::Sentence> PosTagger::sentences(const QString &text) const
         Sentence sentence;
         sentence.text = text.mid(span.begin, span.end - span.begin);
         sentence.tokens = tagged(words.tokenize(sentence.text));
+        sentence.begin = span.begin;
+        sentence.end = span.end;
         found.push_back(std::move(sentence));
     }
     return found;

@@ -34,6 +34,8 @@ public:
     {
         QString text; // as it stands in the document, surrounding white space trimmed
         std::vector<Token> tokens;
+        int begin = 0; // UTF-16 offsets of the text in the document
+        int end = 0;
     };
 
     // Loads the model folder; throws std::runtime_error naming the folder.
@@ -41,6 +43,11 @@ public:
     explicit PosTagger(TaggerModel model);
 
     std::vector<Sentence> sentences(const QString &text) const;
+    // The sentences' places without tagging them.
+    std::vector<SentenceSplitter::Span> split(const QString &text) const
+    {
+        return splitter.split(text);
+    }
     // The tagged tokens of a text on its own, sentence after sentence.
     std::vector<Token> tag_text(const QString &text) const;
 

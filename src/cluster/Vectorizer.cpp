@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Vectorizer.h"
 
+#include "ParallelFailure.h"
 #include "WordCharacters.h"
 
 #include <QFile>
@@ -8,8 +9,6 @@
 #include <map>
 #include <stdexcept>
 #include <vector>
-
-namespace {} // namespace
 
 Vectorizer::Vectorizer(const QStringList &vocabulary)
 {
@@ -39,21 +38,36 @@ QStringList Vectorizer::tokens(const QString &text)
 
 numeric::SparseRows Vectorizer::count_texts(const QStringList &texts) const
 {
-    std::vector<Eigen::Triplet<double, int>> cells;
+    // Rows are counted on the threads, then put together in order.
+    std::vector<std::vector<std::pair<int, int>>> rows(static_cast<size_t>(texts.size()));
+    numeric::ParallelFailure failure;
+#pragma omp parallel for schedule(dynamic, 256)
     for (int row = 0; row < texts.size(); ++row) {
-        std::map<int, int> counts;
-        for (const QString &token : tokens(texts[row])) {
-            const auto column = columns.constFind(token);
-            if (column != columns.constEnd()) {
-                ++counts[*column];
+        failure.run([&] {
+            std::map<int, int> counts;
+            for (const QString &token : tokens(texts[row])) {
+                const auto column = columns.constFind(token);
+                if (column != columns.constEnd()) {
+                    ++counts[*column];
+                }
             }
-        }
-        for (const auto &[column, count] : counts) {
-            cells.emplace_back(row, column, count);
+            rows[static_cast<size_t>(row)].assign(counts.begin(), counts.end());
+        });
+    }
+    failure.rethrow();
+    numeric::SparseRows matrix(texts.size(), columns.size());
+    std::vector<int> sizes;
+    sizes.reserve(rows.size());
+    for (const auto &cells : rows) {
+        sizes.push_back(static_cast<int>(cells.size()));
+    }
+    matrix.reserve(sizes);
+    for (size_t row = 0; row < rows.size(); ++row) {
+        for (const auto &[column, count] : rows[row]) {
+            matrix.insert(static_cast<Eigen::Index>(row), column) = count;
         }
     }
-    numeric::SparseRows matrix(texts.size(), columns.size());
-    matrix.setFromTriplets(cells.begin(), cells.end());
+    matrix.makeCompressed();
     return matrix;
 }
 

@@ -259,6 +259,23 @@ void FileIO::writeTextAtomic(const QString &path, const QString &text)
     writeAtomic(path, text.toUtf8(), QIODevice::WriteOnly | QIODevice::Text);
 }
 
+void FileIO::writeNewText(const QString &path, const QString &text)
+{
+    QFile file(path);
+    const QByteArray bytes = text.toUtf8();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        throw std::runtime_error(
+            QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()).toStdString());
+    }
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString reason = file.errorString();
+        file.close();
+        file.remove();
+        throw std::runtime_error(
+            QStringLiteral("Cannot write %1: %2").arg(path, reason).toStdString());
+    }
+}
+
 void FileIO::writeTextAtomicUnsynced(const QString &path, const QString &text)
 {
     QTemporaryFile part(path + QStringLiteral(".XXXXXX.part"));

@@ -69,6 +69,11 @@ public:
     // it. For many small files of a scratch folder.
     static void writeTextAtomicUnsynced(const QString &path, const QString &text);
     static void writeBytesAtomic(const QString &path, const QByteArray &bytes);
+    // Writes a file that does not exist yet, in place: for a folder of the
+    // program's own that nobody reads before the writer is done. A failed
+    // write removes what it wrote and throws std::runtime_error naming the
+    // file; an existing file is an error and stays as it was.
+    static void writeNewText(const QString &path, const QString &text);
 
     // True when the folder's entries can be read (an unreadable folder would
     // otherwise look empty).

@@ -101,6 +101,7 @@ class ClusterFilesTest : public QObject
 private slots:
     void document_walk_rules();
     void sentence_files_and_document_indexes();
+    void many_documents_keep_their_order();
     void vocabulary_order_and_filter();
     void endings_data();
     void endings();
@@ -148,7 +149,7 @@ void ClusterFilesTest::sentence_files_and_document_indexes()
     write(dir.path() + "/a.txt", "\xEF\xBB\xBF"
                                  "First one. Second one.");
     write(dir.path() + "/s/empty.txt", "   \n\n ");
-    write(dir.path() + "/s/t/c.txt", "Third\r\ndocument here. And its end");
+    write(dir.path() + "/s/t/c.txt", "Third\r\ndocument \xF0\x9F\x98\x80 here. And its end");
     QStringList events;
     Settings s;
     s.source = dir.path();
@@ -160,11 +161,53 @@ void ClusterFilesTest::sentence_files_and_document_indexes()
     QVERIFY(first.open(QIODevice::ReadOnly));
     QCOMPARE(first.readAll(), QByteArray("\xEF\xBB\xBF"
                                          "First one.\n")); // the mark stays in the first sentence
-    QCOMPARE(read(e->sent_paths[2]), QStringLiteral("Third\ndocument here.\n"));
+    QCOMPARE(read(e->sent_paths[2]), QString::fromUtf8("Third\ndocument \xF0\x9F\x98\x80 here.\n"));
     QCOMPARE(read(e->sent_paths[3]), QStringLiteral("And its end\n"));
+    // Places count code points of the file's text: "\r\n" as two, the
+    // surrogate pair as one, the byte-order mark not at all.
+    QCOMPARE(names(e->documents), (QStringList{"a.txt", "empty.txt", "c.txt"}));
+    QCOMPARE(e->sentence_places,
+             (SentencePlaces{{0, 0, 0, 10}, {0, 1, 11, 11}, {2, 0, 0, 23}, {2, 1, 24, 11}}));
     QCOMPARE(events,
              (QStringList{"unknown 0 0", "unknown 0 1", "exact 1 3", "exact 2 3", "exact 3 3",
                           "sentences 4", "vocabulary", "unknown 0 0", "error"}));
+}
+
+void ClusterFilesTest::many_documents_keep_their_order()
+{
+    // More documents than the threads take at once: sentences and words
+    // still come in the order of the documents.
+    QTemporaryDir dir;
+    QHash<QString, QString> wordOf; // file name -> its own word
+    for (int d = 0; d < 60; ++d) {
+        const QString word = QStringLiteral("w") + QChar('a' + d / 26) + QChar('a' + d % 26);
+        const QString name = QStringLiteral("%1.txt").arg(d);
+        write(dir.filePath(name), QStringLiteral("%1 beta. Gamma %1.").arg(word).toUtf8());
+        wordOf.insert(name, word);
+    }
+    QStringList events;
+    Settings s;
+    s.source = dir.path();
+    s.minFreq = 0;
+    s.automatic = false;
+    auto e = engine(s, events);
+    e->main();
+    QVERIFY(events.contains(QStringLiteral("data")));
+    QCOMPARE(e->documents.size(), 60);
+    QStringList expectedNames;
+    QStringList expectedWords{"beta:60", "gamma:60"};
+    for (int d = 0; d < 60; ++d) {
+        const QString word = wordOf.value(QFileInfo(e->documents[d]).fileName());
+        expectedNames << QStringLiteral("%1_0.txt").arg(d) << QStringLiteral("%1_1.txt").arg(d);
+        expectedWords << word + ":2";
+        QCOMPARE(read(e->sent_paths[2 * d + 1]), "Gamma " + word + ".\n");
+    }
+    QCOMPARE(names(e->sent_paths), expectedNames);
+    QStringList words;
+    for (const auto &[word, count] : e->vocabulary.items()) {
+        words << QStringLiteral("%1:%2").arg(word).arg(count);
+    }
+    QCOMPARE(words, expectedWords);
 }
 
 void ClusterFilesTest::vocabulary_order_and_filter()
@@ -389,6 +432,14 @@ void ClusterFilesTest::run_handed_sentences_and_vocabulary()
     QCOMPARE(handed->vocabulary.size(), 1);
     QCOMPARE(handed->vocabulary.items().front(), e->vocabulary.most_common().front());
     QVERIFY(second.contains(QStringLiteral("data")));
+
+    // A handed sentence file that is no longer UTF-8 ends the run clearly.
+    const ReportRecorder recorder;
+    write(e->sent_paths[1], "Broken \xC3\x28 text.");
+    QStringList third;
+    again.vocabulary.reset();
+    engine(again, third)->main();
+    QCOMPARE(third.back(), "failed " + e->sent_paths[1] + " is not valid UTF-8 text");
 }
 
 void ClusterFilesTest::unusable_sources_are_skipped()
