@@ -294,8 +294,6 @@ void ClusterFiles::filter_vocabulary()
 
 std::optional<int> ClusterFiles::find_optimal_k(const numeric::SparseRows &X, int max_k)
 {
-    double best_score = 0;
-    int best_k = 0;
     const bool cache = X.rows() <= kMaxCachedDistances;
     // The squared distances for the k-means, then their roots in place for
     // the silhouette. Counts make every squared distance a whole number.
@@ -306,20 +304,69 @@ std::optional<int> ClusterFiles::find_optimal_k(const numeric::SparseRows &X, in
     distances.array() = distances.array().sqrt();
     numeric::KMeansOptions searchOptions;
     searchOptions.centers = false; // the search needs the labels only
-    for (int k = 2; k < max_k; ++k) {
-        if (stopped("in the k search")) {
-            emit signal_finished();
-            return std::nullopt;
+
+    // Whole values of k are the threads' work, taken in rising order: a thread
+    // that loses its core to another program delays only its own k, never a
+    // barrier of the others (the k-means and silhouette inside run on the
+    // thread that took k). Progress is reported in order of k by the
+    // engine's own thread, as the values below each k are done.
+    const int count = std::max(0, max_k - 2);
+    std::vector<double> scores(static_cast<size_t>(count), 0.0);
+    std::vector<std::atomic<bool>> done(static_cast<size_t>(count));
+    std::atomic<int> next{0};
+    std::atomic<bool> stopping{false};
+    int reported = 0; // k values announced, by the engine's thread only
+    double best_score = 0;
+    int best_k = 0;
+    const auto report = [&] {
+        while (reported < count && (reported == 0 || done[static_cast<size_t>(reported - 1)])) {
+            if (reported > 0 && scores[static_cast<size_t>(reported - 1)] > best_score) {
+                best_score = scores[static_cast<size_t>(reported - 1)];
+                best_k = reported + 1;
+            }
+            emit signal_search_progress(reported + 2, max_k, best_k, best_score);
+            ++reported;
         }
-        emit signal_search_progress(k, max_k, best_k, best_score);
-        const numeric::KMeansResult result = numeric::kmeans(
-            X, k, kSearchSeed, searchOptions, squared.size() > 0 ? &squared : nullptr);
-        const double score = distances.size() > 0
-                                 ? numeric::silhouette_score(distances, result.labels, k)
-                                 : numeric::silhouette_score(X, result.labels, k);
-        if (score > best_score) {
-            best_score = score;
-            best_k = k;
+    };
+    numeric::ParallelFailure failure;
+#pragma omp parallel
+    {
+        const bool engineThread = omp_get_thread_num() == 0;
+        for (;;) {
+            if (engineThread) {
+                report();
+            }
+            if (stopping || stopped("in the k search")) {
+                stopping = true;
+                break;
+            }
+            const int i = next++;
+            if (i >= count) {
+                break;
+            }
+            failure.run([&] {
+                const int k = i + 2;
+                const numeric::KMeansResult result = numeric::kmeans(
+                    X, k, kSearchSeed, searchOptions, squared.size() > 0 ? &squared : nullptr);
+                scores[static_cast<size_t>(i)] =
+                    distances.size() > 0 ? numeric::silhouette_score(distances, result.labels, k)
+                                         : numeric::silhouette_score(X, result.labels, k);
+            });
+            done[static_cast<size_t>(i)] = true;
+        }
+    }
+    failure.rethrow();
+    if (stopping) {
+        emit signal_finished();
+        return std::nullopt;
+    }
+    report();
+    best_score = 0;
+    best_k = 0;
+    for (int i = 0; i < count; ++i) {
+        if (scores[static_cast<size_t>(i)] > best_score) {
+            best_score = scores[static_cast<size_t>(i)];
+            best_k = i + 2;
         }
     }
     search_best_score = best_score;
