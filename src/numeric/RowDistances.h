@@ -81,6 +81,12 @@ public:
         return fold(toRow(r, scratch));
     }
 
+    // The table of whole 16-bit squared distances, when there is one.
+    const SquaredDistances::Narrow *narrowTable() const
+    {
+        return squares && squares->is_narrow() ? &squares->narrow_table() : nullptr;
+    }
+
 private:
     const SparseRows &data;
     const Vector &rowNorms;

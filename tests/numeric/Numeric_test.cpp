@@ -101,6 +101,19 @@ void NumericTest::kmeans_is_repeatable_for_a_seed()
     QCOMPARE(a.inertia, b.inertia);
     // Every cluster is used.
     QCOMPARE(partition(a.labels).size(), size_t(6));
+    // The seeding in whole numbers on a 16-bit table draws and keeps the same
+    // centres as on a single-precision one (whole numbers too, below 2^24).
+    const DenseRows distances = numeric::pairwise_distances(data);
+    const numeric::SquaredDistances narrow(distances, true);
+    const numeric::SquaredDistances wide(distances, false);
+    for (const int k : {2, 7, 30, 59}) {
+        for (const std::uint64_t seed : {1U, 10U}) {
+            const numeric::KMeansResult n = numeric::kmeans(data, k, seed, {}, &narrow);
+            const numeric::KMeansResult w = numeric::kmeans(data, k, seed, {}, &wide);
+            QCOMPARE(n.labels, w.labels);
+            QCOMPARE(n.inertia, w.inertia);
+        }
+    }
 }
 
 void NumericTest::kmeans_edge_cases()
