@@ -26,9 +26,10 @@ namespace {
 
 // The k search seeds every k-means with this, so its labels repeat.
 constexpr std::uint64_t kSearchSeed = 10;
-// Up to this many sentences the search keeps all pairwise distances and their
-// squares (16 bytes a pair: 512 MiB at the limit); above it, distances are
-// computed again for every k.
+// Up to this many sentences the search keeps all pairwise squared distances
+// (2 bytes a pair as a rule, 4 at most: 72 or 144 MiB at the limit, and 8
+// bytes a pair while they are made); above it, distances are computed again
+// for every k.
 constexpr Eigen::Index kMaxCachedDistances = 6000;
 
 [[noreturn]] void fail(const QString &message)
@@ -295,13 +296,12 @@ void ClusterFiles::filter_vocabulary()
 std::optional<int> ClusterFiles::find_optimal_k(const numeric::SparseRows &X, int max_k)
 {
     const bool cache = X.rows() <= kMaxCachedDistances;
-    // The squared distances for the k-means, then their roots in place for
-    // the silhouette. Counts make every squared distance a whole number.
-    numeric::DenseRows distances =
-        cache && max_k > 2 ? numeric::pairwise_squared_distances(X) : numeric::DenseRows();
-    const numeric::SquaredDistances squared(distances, true,
-                                            numeric::SquaredDistances::Input::Squares);
-    distances.array() = distances.array().sqrt();
+    // The squared distances for the k-means and (their roots) the silhouette,
+    // held in their narrowest exact form: counts make every one of them a
+    // whole number.
+    const numeric::SquaredDistances squared(
+        cache && max_k > 2 ? numeric::pairwise_squared_distances(X) : numeric::DenseRows(), true,
+        numeric::SquaredDistances::Input::Squares);
     numeric::KMeansOptions searchOptions;
     searchOptions.centers = false; // the search needs the labels only
 
@@ -349,8 +349,8 @@ std::optional<int> ClusterFiles::find_optimal_k(const numeric::SparseRows &X, in
                 const numeric::KMeansResult result = numeric::kmeans(
                     X, k, kSearchSeed, searchOptions, squared.size() > 0 ? &squared : nullptr);
                 scores[static_cast<size_t>(i)] =
-                    distances.size() > 0 ? numeric::silhouette_score(distances, result.labels, k)
-                                         : numeric::silhouette_score(X, result.labels, k);
+                    squared.size() > 0 ? numeric::silhouette_score(squared, result.labels, k)
+                                       : numeric::silhouette_score(X, result.labels, k);
             });
             done[static_cast<size_t>(i)] = true;
         }

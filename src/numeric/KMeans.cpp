@@ -9,6 +9,8 @@
 #include "SparseLloyd.h"
 
 #include <algorithm>
+#include <atomic>
+#include <limits>
 #include <stdexcept>
 
 namespace numeric {
@@ -39,6 +41,9 @@ KMeansResult kmeans(const SparseRows &data, int k, std::uint64_t seed, const KMe
         s = random.next();
     }
     std::vector<KMeansResult> results(static_cast<size_t>(restarts));
+    // A restart whose seeding already puts every row on a centre has no
+    // inertia at all: no later restart can beat it, so they are skipped.
+    std::atomic<int> firstPerfect{restarts};
     ParallelFailure failure;
 #pragma omp parallel
     {
@@ -46,13 +51,22 @@ KMeansResult kmeans(const SparseRows &data, int k, std::uint64_t seed, const KMe
 #pragma omp for schedule(dynamic, 1)
         for (int restart = 0; restart < restarts; ++restart) {
             failure.run([&] {
-                Random own(restartSeeds[static_cast<size_t>(restart)]);
                 KMeansResult &result = results[static_cast<size_t>(restart)];
+                if (restart > firstPerfect) {
+                    result.inertia = std::numeric_limits<double>::infinity();
+                    return;
+                }
+                Random own(restartSeeds[static_cast<size_t>(restart)]);
                 double potential = 0;
                 const std::vector<Eigen::Index> rows = seedCenters(distances, n, k, own, potential);
                 // With more clusters than distinct rows every row can sit on a centre:
                 // the seeding's labelling is then final.
                 const bool onCentre = potential <= 0;
+                if (onCentre) {
+                    int first = firstPerfect;
+                    while (restart < first && !firstPerfect.compare_exchange_weak(first, restart)) {
+                    }
+                }
                 if (rowDistances) {
                     KernelRun run = kernelLloyd(*rowDistances, rows,
                                                 onCentre ? 0 : options.max_iterations, workspace);

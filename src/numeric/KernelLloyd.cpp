@@ -39,6 +39,14 @@ kernelLloydOn(const Table &squares, const std::vector<Eigen::Index> &seeds, int 
             }
         }
     }
+    if (maxIterations <= 0) {
+        // The seeds' labelling is final: no sums to build.
+        run.iterations = 0;
+        for (const double d : distance) {
+            run.inertia += d;
+        }
+        return run;
+    }
     // sums(c, x): the squared distances from row x to the rows of cluster c.
     // Built once, then moved along with the rows that change cluster; kept by
     // cluster so that both run over contiguous rows of the table.

@@ -117,6 +117,39 @@ double silhouette_score(const DenseRows &distances, const std::vector<int> &labe
         [&distances](Eigen::Index i, std::vector<double> &) { return distances.row(i).data(); });
 }
 
+double silhouette_score(const SquaredDistances &squares, const std::vector<int> &labels, int k)
+{
+    const Eigen::Index n = squares.size();
+    if (squares.is_narrow()) {
+        // Every 16-bit square has its root looked up.
+        static const std::vector<double> roots = [] {
+            std::vector<double> all(std::size_t(std::numeric_limits<std::uint16_t>::max()) + 1);
+            for (std::size_t v = 0; v < all.size(); ++v) {
+                all[v] = std::sqrt(static_cast<double>(v));
+            }
+            return all;
+        }();
+        const SquaredDistances::Narrow &table = squares.narrow_table();
+        return meanSilhouette(n, labels, k, [&](Eigen::Index i, std::vector<double> &row) {
+            const std::uint16_t *from = table.row(i).data();
+            row.resize(static_cast<size_t>(n));
+            for (Eigen::Index j = 0; j < n; ++j) {
+                row[static_cast<size_t>(j)] = roots[from[j]];
+            }
+            return static_cast<const double *>(row.data());
+        });
+    }
+    const DenseRowsF &table = squares.wide_table();
+    return meanSilhouette(n, labels, k, [&](Eigen::Index i, std::vector<double> &row) {
+        const float *from = table.row(i).data();
+        row.resize(static_cast<size_t>(n));
+        for (Eigen::Index j = 0; j < n; ++j) {
+            row[static_cast<size_t>(j)] = std::sqrt(static_cast<double>(from[j]));
+        }
+        return static_cast<const double *>(row.data());
+    });
+}
+
 double silhouette_score(const SparseRows &data, const std::vector<int> &labels, int k)
 {
     const Vector norms = squaredRowNorms(data);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Matrix.h"
+#include "SquaredDistances.h"
 
 #include <vector>
 
@@ -19,6 +20,10 @@ DenseRows pairwise_squared_distances(const SparseRows &data);
 // to the rows of another cluster; 0 for a row alone in its cluster. Fewer
 // than two clusters in use give 0. Rows are scored in parallel.
 double silhouette_score(const DenseRows &distances, const std::vector<int> &labels, int k);
+
+// The same from the table of squared distances, whose roots are taken row by
+// row: the table of distances itself need not be held beside it.
+double silhouette_score(const SquaredDistances &squares, const std::vector<int> &labels, int k);
 
 // The same without a distance table: distances are computed row by row, for
 // inputs too large to hold all of them.

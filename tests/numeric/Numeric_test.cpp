@@ -112,6 +112,11 @@ void NumericTest::kmeans_is_repeatable_for_a_seed()
             const numeric::KMeansResult w = numeric::kmeans(data, k, seed, {}, &wide);
             QCOMPARE(n.labels, w.labels);
             QCOMPARE(n.inertia, w.inertia);
+            // The silhouette from either table of squares is the one from
+            // the distances themselves.
+            const double expected = numeric::silhouette_score(distances, n.labels, k);
+            QCOMPARE(numeric::silhouette_score(narrow, n.labels, k), expected);
+            QCOMPARE(numeric::silhouette_score(wide, n.labels, k), expected);
         }
     }
 }
