@@ -47,33 +47,34 @@ APP_VECTOR_CLONES std::uint32_t nearerWhole(const std::uint16_t *row, const std:
     return sum;
 }
 
-// The same seeding on a table of whole 16-bit squared distances, in whole
-// numbers: every sum is exact, so the draws and choices are those of the
-// general path, at a quarter of the memory traffic.
-std::vector<Eigen::Index> seedOnWholeTable(const Narrow &table, Eigen::Index n, int k,
-                                           Random &random, double &potential)
+// Greedy k-means++ over nearest-centre distances of type Value, summed as
+// Sum: firstRow(r) gives every row's distance to row r, nearer(r, closest,
+// out) the smaller of that and closest, into out, and returns their sum.
+template <class Value, class Sum, class FirstRow, class Nearer>
+std::vector<Eigen::Index> greedySeeding(Eigen::Index n, int k, Random &random, double &potential,
+                                        const FirstRow &firstRow, const Nearer &nearer)
 {
     const auto size = static_cast<size_t>(n);
     std::vector<Eigen::Index> chosen{
         static_cast<Eigen::Index>(random.below(static_cast<std::uint64_t>(n)))};
-    const std::uint16_t *first = table.row(chosen.front()).data();
-    std::vector<std::uint16_t> closest(first, first + n);
+    std::vector<Value> closest = firstRow(chosen.front());
     const int trials = 2 + static_cast<int>(std::log(k));
     std::vector<double> cumulative(size);
-    std::vector<std::uint16_t> candidate(size);
-    std::vector<std::uint16_t> bestClosest(size);
+    std::vector<Value> candidate(size);
+    std::vector<Value> bestClosest(size);
     for (int c = 1; c < k; ++c) {
-        std::uint64_t running = 0;
+        Sum running = 0;
         for (size_t i = 0; i < size; ++i) {
             running += closest[i];
             cumulative[i] = static_cast<double>(running);
         }
         Eigen::Index best = -1;
-        std::uint64_t bestPotential = std::numeric_limits<std::uint64_t>::max();
+        Sum bestPotential = std::numeric_limits<Sum>::has_infinity
+                                ? std::numeric_limits<Sum>::infinity()
+                                : std::numeric_limits<Sum>::max();
         for (int t = 0; t < trials; ++t) {
             const Eigen::Index pick = drawByWeight(cumulative, random);
-            const std::uint32_t sum =
-                nearerWhole(table.row(pick).data(), closest.data(), candidate.data(), size);
+            const Sum sum = nearer(pick, closest, candidate);
             if (sum < bestPotential) {
                 bestPotential = sum;
                 best = pick;
@@ -83,8 +84,8 @@ std::vector<Eigen::Index> seedOnWholeTable(const Narrow &table, Eigen::Index n, 
         chosen.push_back(best);
         closest.swap(bestClosest);
     }
-    std::uint64_t total = 0;
-    for (const std::uint16_t d : closest) {
+    Sum total = 0;
+    for (const Value d : closest) {
         total += d;
     }
     potential = static_cast<double>(total);
@@ -114,42 +115,32 @@ std::vector<Eigen::Index> seedCenters(const RowDistances &distances, Eigen::Inde
                                       Random &random, double &potential)
 {
     if (const Narrow *table = distances.narrowTable()) {
-        return seedOnWholeTable(*table, n, k, random, potential);
+        // Squared distances of counts are whole numbers, and so are their
+        // minima and sums: kept as 16-bit values summed in 32 bits, every sum
+        // is exact, as it is in double precision, so the draws and the
+        // chosen centres are the same at a quarter of the memory traffic.
+        return greedySeeding<std::uint16_t, std::uint64_t>(
+            n, k, random, potential,
+            [table, n](Eigen::Index r) {
+                const std::uint16_t *row = table->row(r).data();
+                return std::vector<std::uint16_t>(row, row + n);
+            },
+            [table](Eigen::Index r, const std::vector<std::uint16_t> &closest,
+                    std::vector<std::uint16_t> &out) -> std::uint64_t {
+                return nearerWhole(table->row(r).data(), closest.data(), out.data(),
+                                   closest.size());
+            });
     }
-    std::vector<Eigen::Index> chosen{
-        static_cast<Eigen::Index>(random.below(static_cast<std::uint64_t>(n)))};
     std::vector<double> scratch;
-    const double *first = distances.toRow(chosen.front(), scratch);
-    std::vector<double> closest(first, first + n);
-    const int trials = 2 + static_cast<int>(std::log(k));
-    std::vector<double> cumulative(static_cast<size_t>(n));
-    std::vector<double> candidate(static_cast<size_t>(n));
-    std::vector<double> bestClosest(static_cast<size_t>(n));
-    for (int c = 1; c < k; ++c) {
-        double running = 0;
-        for (Eigen::Index i = 0; i < n; ++i) {
-            running += closest[static_cast<size_t>(i)];
-            cumulative[static_cast<size_t>(i)] = running;
-        }
-        Eigen::Index best = -1;
-        double bestPotential = std::numeric_limits<double>::infinity();
-        for (int t = 0; t < trials; ++t) {
-            const Eigen::Index pick = drawByWeight(cumulative, random);
-            const double sum = distances.nearer(pick, closest, candidate, scratch);
-            if (sum < bestPotential) {
-                bestPotential = sum;
-                best = pick;
-                bestClosest.swap(candidate);
-            }
-        }
-        chosen.push_back(best);
-        closest.swap(bestClosest);
-    }
-    potential = 0;
-    for (const double d : closest) {
-        potential += d;
-    }
-    return chosen;
+    return greedySeeding<double, double>(
+        n, k, random, potential,
+        [&](Eigen::Index r) {
+            const double *row = distances.toRow(r, scratch);
+            return std::vector<double>(row, row + n);
+        },
+        [&](Eigen::Index r, const std::vector<double> &closest, std::vector<double> &out) {
+            return distances.nearer(r, closest, out, scratch);
+        });
 }
 
 } // namespace numeric::detail
