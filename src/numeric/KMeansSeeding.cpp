@@ -1,18 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "KMeansSeeding.h"
 
+#include "VectorClones.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-
-// On x86-64 the hottest loop is also compiled for AVX2; the processor picks
-// the version at load time.
-#if defined(__x86_64__) && defined(__GNUC__)
-#define APP_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define APP_VECTOR_CLONES
-#endif
 
 namespace numeric::detail {
 

@@ -2,17 +2,10 @@
 #include "KernelLloyd.h"
 
 #include "EmptyClusters.h"
+#include "VectorClones.h"
 
 #include <algorithm>
 #include <limits>
-
-// On x86-64 the hottest loops are also compiled for AVX2; the processor
-// picks the version at load time.
-#if defined(__x86_64__) && defined(__GNUC__)
-#define APP_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define APP_VECTOR_CLONES
-#endif
 
 namespace numeric::detail {
 
