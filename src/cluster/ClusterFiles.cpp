@@ -6,6 +6,7 @@
 #include "FileIO.h"
 #include "GetBaseNames.h"
 #include "KMeans.h"
+#include "NestedSeedings.h"
 #include "ParallelFailure.h"
 #include "Pca.h"
 #include "Silhouette.h"
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <omp.h>
@@ -302,15 +304,24 @@ std::optional<int> ClusterFiles::find_optimal_k(const numeric::SparseRows &X, in
     const numeric::SquaredDistances squared(
         cache && max_k > 2 ? numeric::pairwise_squared_distances(X) : numeric::DenseRows(), true,
         numeric::SquaredDistances::Input::Squares);
+    const int count = std::max(0, max_k - 2);
     numeric::KMeansOptions searchOptions;
     searchOptions.centers = false; // the search needs the labels only
+    // A fixed number of seeding candidates makes the seeding of every k the
+    // head of one seeding of the largest k: each restart's seeding is drawn
+    // once for the whole search.
+    searchOptions.candidates = 2 + static_cast<int>(std::log(static_cast<double>(X.rows())));
+    const std::optional<numeric::NestedSeedings> seedings =
+        squared.size() > 0 && count > 0
+            ? std::optional<numeric::NestedSeedings>(std::in_place, squared, max_k - 1, kSearchSeed,
+                                                     searchOptions)
+            : std::nullopt;
 
     // Whole values of k are the threads' work, taken in rising order: a thread
     // that loses its core to another program delays only its own k, never a
     // barrier of the others (the k-means and silhouette inside run on the
     // thread that took k). Progress is reported in order of k by the
     // engine's own thread, as the values below each k are done.
-    const int count = std::max(0, max_k - 2);
     std::vector<double> scores(static_cast<size_t>(count), 0.0);
     std::vector<std::atomic<bool>> done(static_cast<size_t>(count));
     std::atomic<int> next{0};
@@ -346,8 +357,9 @@ std::optional<int> ClusterFiles::find_optimal_k(const numeric::SparseRows &X, in
             }
             failure.run([&] {
                 const int k = i + 2;
-                const numeric::KMeansResult result = numeric::kmeans(
-                    X, k, kSearchSeed, searchOptions, squared.size() > 0 ? &squared : nullptr);
+                const numeric::KMeansResult result =
+                    seedings ? numeric::kmeans(X, k, *seedings, searchOptions)
+                             : numeric::kmeans(X, k, kSearchSeed, searchOptions);
                 scores[static_cast<size_t>(i)] =
                     squared.size() > 0 ? numeric::silhouette_score(squared, result.labels, k)
                                        : numeric::silhouette_score(X, result.labels, k);

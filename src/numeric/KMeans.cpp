@@ -3,6 +3,7 @@
 
 #include "KMeansSeeding.h"
 #include "KernelLloyd.h"
+#include "NestedSeedings.h"
 #include "ParallelFailure.h"
 #include "Random.h"
 #include "RowDistances.h"
@@ -16,6 +17,72 @@
 namespace numeric {
 
 using namespace detail;
+
+namespace {
+
+// One restart's seeding: its centres and the sum of the squared distances to
+// the nearest of them.
+struct RestartSeeds
+{
+    std::vector<Eigen::Index> rows;
+    double potential = 0;
+};
+
+// Runs the restarts in parallel and keeps the first of the lowest inertia.
+// seedOf(restart) gives a restart's seeding, iterate(restart, seeds,
+// iterations, workspace) its result from there. A restart whose seeding
+// already puts every row on a centre has no inertia at all: no later restart
+// can beat it, so they are skipped, and its labelling needs no iterations.
+template <class SeedOf, class Iterate>
+KMeansResult bestOfRestarts(int restarts, const KMeansOptions &options, const SeedOf &seedOf,
+                            const Iterate &iterate)
+{
+    std::vector<KMeansResult> results(static_cast<size_t>(restarts));
+    std::atomic<int> firstPerfect{restarts};
+    ParallelFailure failure;
+#pragma omp parallel
+    {
+        KernelWorkspace workspace;
+        workspace.max_bytes = options.sums_bytes;
+#pragma omp for schedule(dynamic, 1)
+        for (int restart = 0; restart < restarts; ++restart) {
+            failure.run([&] {
+                KMeansResult &result = results[static_cast<size_t>(restart)];
+                if (restart > firstPerfect) {
+                    result.inertia = std::numeric_limits<double>::infinity();
+                    return;
+                }
+                RestartSeeds seeds = seedOf(restart);
+                const bool onCentre = seeds.potential <= 0;
+                if (onCentre) {
+                    int first = firstPerfect;
+                    while (restart < first && !firstPerfect.compare_exchange_weak(first, restart)) {
+                    }
+                }
+                result = iterate(restart, seeds, onCentre ? 0 : options.max_iterations, workspace);
+            });
+        }
+    }
+    failure.rethrow();
+    size_t winner = 0;
+    for (size_t r = 1; r < results.size(); ++r) {
+        if (results[r].inertia < results[winner].inertia) {
+            winner = r;
+        }
+    }
+    return std::move(results[winner]);
+}
+
+KMeansResult fromKernelRun(KernelRun run)
+{
+    KMeansResult result;
+    result.labels = std::move(run.labels);
+    result.inertia = run.inertia;
+    result.iterations = run.iterations;
+    return result;
+}
+
+} // namespace
 
 KMeansResult kmeans(const SparseRows &data, int k, std::uint64_t seed, const KMeansOptions &options,
                     const SquaredDistances *squaredDistances)
@@ -31,83 +98,68 @@ KMeansResult kmeans(const SparseRows &data, int k, std::uint64_t seed, const KMe
     const Vector rowNorms = data.cwiseProduct(data) * Vector::Ones(data.cols());
     const RowDistances distances(data, rowNorms, rowDistances);
     const double tolerance = options.tolerance * meanColumnVariance(data);
+    const int trials = seedingTrials(options.candidates, k);
 
-    // Each restart draws from a generator of its own, seeded in order from
-    // `seed`; restarts run in parallel and the first of the lowest inertia wins.
-    Random random(seed);
-    const int restarts = std::max(1, options.restarts);
-    std::vector<std::uint64_t> restartSeeds(static_cast<size_t>(restarts));
-    for (std::uint64_t &s : restartSeeds) {
-        s = random.next();
-    }
-    std::vector<KMeansResult> results(static_cast<size_t>(restarts));
-    // A restart whose seeding already puts every row on a centre has no
-    // inertia at all: no later restart can beat it, so they are skipped.
-    std::atomic<int> firstPerfect{restarts};
-    ParallelFailure failure;
-#pragma omp parallel
-    {
-        KernelWorkspace workspace;
-#pragma omp for schedule(dynamic, 1)
-        for (int restart = 0; restart < restarts; ++restart) {
-            failure.run([&] {
-                KMeansResult &result = results[static_cast<size_t>(restart)];
-                if (restart > firstPerfect) {
-                    result.inertia = std::numeric_limits<double>::infinity();
-                    return;
-                }
-                Random own(restartSeeds[static_cast<size_t>(restart)]);
-                double potential = 0;
-                const std::vector<Eigen::Index> rows = seedCenters(distances, n, k, own, potential);
-                // With more clusters than distinct rows every row can sit on a centre:
-                // the seeding's labelling is then final.
-                const bool onCentre = potential <= 0;
-                if (onCentre) {
-                    int first = firstPerfect;
-                    while (restart < first && !firstPerfect.compare_exchange_weak(first, restart)) {
-                    }
-                }
-                if (rowDistances) {
-                    KernelRun run = kernelLloyd(*rowDistances, rows,
-                                                onCentre ? 0 : options.max_iterations, workspace);
-                    result.labels = std::move(run.labels);
-                    result.inertia = run.inertia;
-                    result.iterations = run.iterations;
-                    return;
-                }
-                DenseRows centers(k, data.cols());
-                for (int j = 0; j < k; ++j) {
-                    centers.row(j) = Eigen::RowVectorXd(data.row(rows[static_cast<size_t>(j)]));
-                }
-                Assignment a = assign(data, rowNorms, centers);
-                int iteration = 0;
-                while (iteration < options.max_iterations) {
-                    ++iteration;
-                    DenseRows moved = updateCenters(data, a, k);
-                    const double shift = (moved - centers).squaredNorm();
-                    centers.swap(moved);
-                    a = assign(data, rowNorms, centers);
-                    if (shift <= tolerance) {
-                        break;
-                    }
-                }
-                result.labels = std::move(a.labels);
-                result.centers = std::move(centers);
-                result.inertia = a.inertia;
-                result.iterations = iteration;
-            });
+    // Each restart draws from a generator of its own, seeded in order from `seed`.
+    const std::vector<std::uint64_t> seeds = restartSeeds(seed, options.restarts);
+    const auto seedOf = [&](int restart) {
+        Random own(seeds[static_cast<size_t>(restart)]);
+        Seeding seeding = seedCenters(distances, n, k, trials, own);
+        return RestartSeeds{std::move(seeding.rows), seeding.potentials.back()};
+    };
+    const auto iterate = [&](int, const RestartSeeds &start, int maxIterations,
+                             KernelWorkspace &workspace) {
+        if (rowDistances) {
+            return fromKernelRun(kernelLloyd(*rowDistances, k,
+                                             nearestSeeds(*rowDistances, start.rows), maxIterations,
+                                             workspace));
         }
-    }
-    failure.rethrow();
-    size_t winner = 0;
-    for (size_t r = 1; r < results.size(); ++r) {
-        if (results[r].inertia < results[winner].inertia) {
-            winner = r;
+        DenseRows centers(k, data.cols());
+        for (int j = 0; j < k; ++j) {
+            centers.row(j) = Eigen::RowVectorXd(data.row(start.rows[static_cast<size_t>(j)]));
         }
-    }
-    KMeansResult best = std::move(results[winner]);
+        Assignment a = assign(data, rowNorms, centers);
+        KMeansResult result;
+        while (result.iterations < maxIterations) {
+            ++result.iterations;
+            DenseRows moved = updateCenters(data, a, k);
+            const double shift = (moved - centers).squaredNorm();
+            centers.swap(moved);
+            a = assign(data, rowNorms, centers);
+            if (shift <= tolerance) {
+                break;
+            }
+        }
+        result.labels = std::move(a.labels);
+        result.centers = std::move(centers);
+        result.inertia = a.inertia;
+        return result;
+    };
+    KMeansResult best = bestOfRestarts(static_cast<int>(seeds.size()), options, seedOf, iterate);
     best.seed = seed;
     if (rowDistances && options.centers) {
+        best.centers = meansOf(data, best.labels, k);
+    }
+    return best;
+}
+
+KMeansResult kmeans(const SparseRows &data, int k, const NestedSeedings &seedings,
+                    const KMeansOptions &options)
+{
+    if (k < 1 || k > seedings.max_k()) {
+        throw std::invalid_argument("k-means needs 1 <= k <= the seedings' largest k");
+    }
+    const auto seedOf = [&](int restart) {
+        return RestartSeeds{{}, seedings.potential(restart, k)};
+    };
+    const auto iterate = [&](int restart, const RestartSeeds &, int maxIterations,
+                             KernelWorkspace &workspace) {
+        return fromKernelRun(
+            kernelLloyd(seedings.table(), k, seedings.start(restart, k), maxIterations, workspace));
+    };
+    KMeansResult best = bestOfRestarts(seedings.restarts(), options, seedOf, iterate);
+    best.seed = seedings.seed();
+    if (options.centers) {
         best.centers = meansOf(data, best.labels, k);
     }
     return best;

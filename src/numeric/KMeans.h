@@ -4,6 +4,7 @@
 #include "Matrix.h"
 #include "SquaredDistances.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -17,6 +18,12 @@ struct KMeansOptions
     // On sparse rows: stop once the centres move, in sum of squares, by no
     // more than this times the mean column variance (see kmeans).
     double tolerance = 1e-4;
+    // Candidates per centre in the greedy k-means++ seeding; 0: 2 + ln k.
+    int candidates = 0;
+    // On a distance table: the memory a thread may hold for the sums over
+    // clusters (up to k x rows); beyond it some sums are built again in each
+    // iteration instead of kept.
+    size_t sums_bytes = size_t(48) << 20;
     // With a distance table the centres (k x columns, dense) are only formed
     // when asked for; a search that needs the labels alone spares them.
     bool centers = true;
@@ -31,7 +38,7 @@ struct KMeansResult
     std::uint64_t seed = 0;
 };
 
-// k-means with k-means++ seeding (greedy, 2 + ln k candidates per centre) and
+// k-means with k-means++ seeding (greedy, options.candidates per centre) and
 // Lloyd iterations; the distance is Euclidean. The same seed gives the same
 // result. With k = 1 every row gets label 0; with k equal to the number of
 // rows each distinct row may have its own cluster. Throws

@@ -45,14 +45,31 @@ APP_VECTOR_CLONES std::uint32_t nearerWhole(const std::uint16_t *row, const std:
 // Sum: firstRow(r) gives every row's distance to row r, nearer(r, closest,
 // out) the smaller of that and closest, into out, and returns their sum.
 template <class Value, class Sum, class FirstRow, class Nearer>
-std::vector<Eigen::Index> greedySeeding(Eigen::Index n, int k, Random &random, double &potential,
-                                        const FirstRow &firstRow, const Nearer &nearer)
+Seeding greedySeeding(Eigen::Index n, int k, int trials, Random &random, bool history,
+                      const FirstRow &firstRow, const Nearer &nearer)
 {
     const auto size = static_cast<size_t>(n);
-    std::vector<Eigen::Index> chosen{
-        static_cast<Eigen::Index>(random.below(static_cast<std::uint64_t>(n)))};
-    std::vector<Value> closest = firstRow(chosen.front());
-    const int trials = 2 + static_cast<int>(std::log(k));
+    Seeding seeding;
+    seeding.rows.reserve(static_cast<size_t>(k));
+    seeding.potentials.reserve(static_cast<size_t>(k));
+    seeding.rows.push_back(static_cast<Eigen::Index>(random.below(static_cast<std::uint64_t>(n))));
+    std::vector<Value> closest = firstRow(seeding.rows.front());
+    // (row, centre) whenever a centre comes strictly nearer to a row; every
+    // row starts on the first centre.
+    std::vector<std::pair<int, int>> records;
+    if (history) {
+        for (Eigen::Index x = 0; x < n; ++x) {
+            records.emplace_back(static_cast<int>(x), 0);
+        }
+    }
+    const auto total = [](const std::vector<Value> &values) {
+        Sum sum = 0;
+        for (const Value d : values) {
+            sum += d;
+        }
+        return sum;
+    };
+    seeding.potentials.push_back(static_cast<double>(total(closest)));
     std::vector<double> cumulative(size);
     std::vector<Value> candidate(size);
     std::vector<Value> bestClosest(size);
@@ -75,15 +92,33 @@ std::vector<Eigen::Index> greedySeeding(Eigen::Index n, int k, Random &random, d
                 bestClosest.swap(candidate);
             }
         }
-        chosen.push_back(best);
+        if (history) {
+            for (size_t x = 0; x < size; ++x) {
+                if (bestClosest[x] < closest[x]) {
+                    records.emplace_back(static_cast<int>(x), c);
+                }
+            }
+        }
+        seeding.rows.push_back(best);
+        seeding.potentials.push_back(static_cast<double>(bestPotential));
         closest.swap(bestClosest);
     }
-    Sum total = 0;
-    for (const Value d : closest) {
-        total += d;
+    if (history) {
+        // By row, each row's centres in the order they came (a stable sort).
+        seeding.nearerFrom.assign(size + 1, 0);
+        for (const auto &record : records) {
+            ++seeding.nearerFrom[static_cast<size_t>(record.first) + 1];
+        }
+        for (size_t x = 0; x < size; ++x) {
+            seeding.nearerFrom[x + 1] += seeding.nearerFrom[x];
+        }
+        std::vector<int> at(seeding.nearerFrom.begin(), seeding.nearerFrom.end() - 1);
+        seeding.nearerCentres.resize(records.size());
+        for (const auto &[x, centre] : records) {
+            seeding.nearerCentres[static_cast<size_t>(at[static_cast<size_t>(x)]++)] = centre;
+        }
     }
-    potential = static_cast<double>(total);
-    return chosen;
+    return seeding;
 }
 
 } // namespace
@@ -105,8 +140,23 @@ Eigen::Index drawByWeight(const std::vector<double> &cumulative, Random &random)
     return i;
 }
 
-std::vector<Eigen::Index> seedCenters(const RowDistances &distances, Eigen::Index n, int k,
-                                      Random &random, double &potential)
+std::vector<std::uint64_t> restartSeeds(std::uint64_t seed, int restarts)
+{
+    Random random(seed);
+    std::vector<std::uint64_t> seeds(static_cast<size_t>(std::max(1, restarts)));
+    for (std::uint64_t &s : seeds) {
+        s = random.next();
+    }
+    return seeds;
+}
+
+int seedingTrials(int candidates, int k)
+{
+    return candidates > 0 ? candidates : 2 + static_cast<int>(std::log(k));
+}
+
+Seeding seedCenters(const RowDistances &distances, Eigen::Index n, int k, int trials,
+                    Random &random, bool history)
 {
     if (const Narrow *table = distances.narrowTable()) {
         // Squared distances of counts are whole numbers, and so are their
@@ -114,7 +164,7 @@ std::vector<Eigen::Index> seedCenters(const RowDistances &distances, Eigen::Inde
         // is exact, as it is in double precision, so the draws and the
         // chosen centres are the same at a quarter of the memory traffic.
         return greedySeeding<std::uint16_t, std::uint64_t>(
-            n, k, random, potential,
+            n, k, trials, random, history,
             [table, n](Eigen::Index r) {
                 const std::uint16_t *row = table->row(r).data();
                 return std::vector<std::uint16_t>(row, row + n);
@@ -127,7 +177,7 @@ std::vector<Eigen::Index> seedCenters(const RowDistances &distances, Eigen::Inde
     }
     std::vector<double> scratch;
     return greedySeeding<double, double>(
-        n, k, random, potential,
+        n, k, trials, random, history,
         [&](Eigen::Index r) {
             const double *row = distances.toRow(r, scratch);
             return std::vector<double>(row, row + n);

@@ -5,119 +5,364 @@
 #include "VectorClones.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace numeric::detail {
+
+template <class Table>
+inline __attribute__((always_inline)) KernelStart
+nearestSeedsOn(const Table &squares, const std::vector<Eigen::Index> &seeds)
+{
+    const Eigen::Index n = squares.rows();
+    KernelStart start;
+    start.labels.assign(static_cast<size_t>(n), 0);
+    start.distances.assign(static_cast<size_t>(n), std::numeric_limits<double>::infinity());
+    // Read along the seeds' rows (the table is symmetric).
+    for (size_t c = 0; c < seeds.size(); ++c) {
+        const auto *row = squares.row(seeds[c]).data();
+        for (Eigen::Index x = 0; x < n; ++x) {
+            const double d = static_cast<double>(row[x]);
+            if (d < start.distances[static_cast<size_t>(x)]) {
+                start.distances[static_cast<size_t>(x)] = d;
+                start.labels[static_cast<size_t>(x)] = static_cast<int>(c);
+            }
+        }
+    }
+    return start;
+}
+
+// Four lanes of doubles: GCC's vector extensions give blends and whole
+// stores where plain loops become conditional stores, which are slow on
+// some processors.
+// The lanes never cross a function boundary that is not inlined, so the
+// calling convention's view of them does not matter.
+#pragma GCC diagnostic ignored "-Wpsabi"
+using Lanes = double __attribute__((vector_size(32)));
+
+// Four table entries or sums in one vector.
+template <class Entry>
+struct FourOf;
+template <>
+struct FourOf<std::uint16_t>
+{
+    using Type = std::uint16_t __attribute__((vector_size(8)));
+};
+template <>
+struct FourOf<std::int32_t>
+{
+    using Type = std::int32_t __attribute__((vector_size(16)));
+};
+template <>
+struct FourOf<float>
+{
+    using Type = float __attribute__((vector_size(16)));
+};
+
+// Four entries from `at` on, as doubles.
+template <class Entry>
+inline __attribute__((always_inline)) Lanes lanesAt(const Entry *at)
+{
+    typename FourOf<Entry>::Type entries;
+    std::memcpy(&entries, at, sizeof entries);
+    if constexpr (std::is_same_v<Entry, std::uint16_t>) {
+        // Widened to 32 bits first: a direct conversion goes lane by lane.
+        return __builtin_convertvector(__builtin_convertvector(entries, FourOf<std::int32_t>::Type),
+                                       Lanes);
+    } else {
+        return __builtin_convertvector(entries, Lanes);
+    }
+}
+
+// For x < count: where value(x) = row[x] * scale - offset (row[x] itself
+// unless `scaled`) is below best[x], best[x] becomes value(x) and chosen[x]
+// becomes label. Clusters met in rising order keep the first of equally
+// near ones by the strict comparison; out of order, an equal value takes
+// the lower label.
+template <bool scaled, bool inOrder, class Entry>
+inline __attribute__((always_inline)) void nearerOf(const Entry *row, double scale, double offset,
+                                                    double label, double *best, double *chosen,
+                                                    Eigen::Index count)
+{
+    const Lanes scales = {scale, scale, scale, scale};
+    const Lanes offsets = {offset, offset, offset, offset};
+    const Lanes labels = {label, label, label, label};
+    Eigen::Index x = 0;
+    for (; x + 4 <= count; x += 4) {
+        const Lanes value = scaled ? lanesAt(row + x) * scales - offsets : lanesAt(row + x);
+        Lanes nearest;
+        Lanes chosenHere;
+        std::memcpy(&nearest, best + x, sizeof nearest);
+        std::memcpy(&chosenHere, chosen + x, sizeof chosenHere);
+        const auto nearer = inOrder
+                                ? value < nearest
+                                : (value < nearest) | ((value == nearest) & (labels < chosenHere));
+        nearest = nearer ? value : nearest;
+        chosenHere = nearer ? labels : chosenHere;
+        std::memcpy(best + x, &nearest, sizeof nearest);
+        std::memcpy(chosen + x, &chosenHere, sizeof chosenHere);
+    }
+    for (; x < count; ++x) {
+        const double value =
+            scaled ? static_cast<double>(row[x]) * scale - offset : static_cast<double>(row[x]);
+        if (value < best[x] || (!inOrder && value == best[x] && label < chosen[x])) {
+            best[x] = value;
+            chosen[x] = label;
+        }
+    }
+}
+
+// sums(c, x), the squared distances from row x to the rows of cluster c, for
+// the clusters that need them: those that have held two rows or more. A
+// cluster of one row reads that row's distances in the table instead, so at
+// large k, where most clusters are single rows, little is built or kept.
+// The sums are built once and then moved along with the rows that change
+// cluster, for as many clusters as the workspace's bound allows; the sums of
+// the clusters beyond it are built afresh in each pass, a bounded number of
+// clusters at a time.
+template <class Table, class Sum>
+class ClusterSums
+{
+public:
+    using Entry = typename Table::Scalar;
+
+    ClusterSums(const Table &table, Eigen::Index k, std::vector<int> &rowLabels,
+                std::vector<Sum> &sumStorage, std::vector<Sum> &chunkStorage, size_t maxBytes)
+        : squares(table)
+        , n(table.rows())
+        , labels(rowLabels)
+        , storage(sumStorage)
+        , chunk(chunkStorage)
+        , keptRows(rowsIn(maxBytes / 4 * 3))
+        , chunkRows(rowsIn(maxBytes / 4))
+        , sizes(static_cast<size_t>(k), 0)
+        , slots(static_cast<size_t>(k), none)
+        , single(static_cast<size_t>(k), -1)
+        , within(static_cast<size_t>(k), 0.0)
+    {
+        for (const int label : labels) {
+            ++sizes[static_cast<size_t>(label)];
+        }
+        Eigen::Index used = 0;
+        for (Eigen::Index c = 0; c < k; ++c) {
+            if (sizes[static_cast<size_t>(c)] > 1) {
+                slots[static_cast<size_t>(c)] = used < keptRows ? used++ : spilled;
+            }
+        }
+        // Reserved to the bound: pages not written are not taken.
+        storage.clear();
+        storage.reserve(static_cast<size_t>(keptRows * n));
+        storage.resize(static_cast<size_t>(used * n), Sum(0));
+        for (Eigen::Index y = 0; y < n; ++y) {
+            const int label = labels[static_cast<size_t>(y)];
+            if (slots[static_cast<size_t>(label)] >= 0) {
+                add(sumsOf(label), y); // symmetric: row y is column y
+            } else if (slots[static_cast<size_t>(label)] == none) {
+                single[static_cast<size_t>(label)] = y;
+            }
+        }
+    }
+
+    Eigen::Index size(Eigen::Index c) const { return sizes[static_cast<size_t>(c)]; }
+    const std::vector<Eigen::Index> &allSizes() const { return sizes; }
+
+    // Every row's nearest cluster and its squared distance to that cluster's
+    // mean: distance(x, c) = sums(c, x) / |c| - within(c) / (2 |c|^2), where
+    // within(c) sums sums(c, y) over the rows y of c; for a single row that
+    // is the table's distance.
+    void nearest(double *best, double *chosen)
+    {
+        std::fill(best, best + n, std::numeric_limits<double>::infinity());
+        std::fill(within.begin(), within.end(), 0.0);
+        for (Eigen::Index x = 0; x < n; ++x) {
+            const int label = labels[static_cast<size_t>(x)];
+            if (slots[static_cast<size_t>(label)] >= 0) {
+                within[static_cast<size_t>(label)] += static_cast<double>(sumsOf(label)[x]);
+            }
+        }
+        bool anySpilled = false;
+        for (Eigen::Index c = 0; c < static_cast<Eigen::Index>(sizes.size()); ++c) {
+            const Eigen::Index slot = slots[static_cast<size_t>(c)];
+            if (sizes[static_cast<size_t>(c)] == 0) {
+                continue;
+            }
+            if (slot >= 0) {
+                nearerOf<true, true>(sumsOf(static_cast<int>(c)), 1 / sizeOf(c), offsetOf(c),
+                                     static_cast<double>(c), best, chosen, n);
+            } else if (slot == none) {
+                nearerOf<false, true>(squares.row(single[static_cast<size_t>(c)]).data(), 1.0, 0.0,
+                                      static_cast<double>(c), best, chosen, n);
+            } else {
+                anySpilled = true;
+            }
+        }
+        if (anySpilled) {
+            nearestSpilled(best, chosen);
+        }
+    }
+
+    void move(Eigen::Index y, int to)
+    {
+        const int from = labels[static_cast<size_t>(y)];
+        if (slots[static_cast<size_t>(from)] >= 0) {
+            subtract(sumsOf(from), y);
+        }
+        const Eigen::Index slot = slots[static_cast<size_t>(to)];
+        if (slot >= 0) {
+            add(sumsOf(to), y);
+        } else if (slot == none && sizes[static_cast<size_t>(to)] == 0) {
+            single[static_cast<size_t>(to)] = y;
+        } else if (slot == none) {
+            // A single row gets company: its cluster needs sums from now on.
+            const auto used = static_cast<Eigen::Index>(storage.size()) / n;
+            if (used < keptRows) {
+                slots[static_cast<size_t>(to)] = used;
+                storage.resize(storage.size() + static_cast<size_t>(n), Sum(0));
+                add(sumsOf(to), single[static_cast<size_t>(to)]);
+                add(sumsOf(to), y);
+            } else {
+                slots[static_cast<size_t>(to)] = spilled;
+            }
+        }
+        --sizes[static_cast<size_t>(from)];
+        ++sizes[static_cast<size_t>(to)];
+        labels[static_cast<size_t>(y)] = to;
+    }
+
+private:
+    static constexpr Eigen::Index none = -1;    // no sums: empty or a single row
+    static constexpr Eigen::Index spilled = -2; // sums built in each pass
+
+    Eigen::Index rowsIn(size_t bytes) const
+    {
+        const size_t row = static_cast<size_t>(std::max<Eigen::Index>(n, 1)) * sizeof(Sum);
+        return std::max<Eigen::Index>(1, static_cast<Eigen::Index>(bytes / row));
+    }
+    double sizeOf(Eigen::Index c) const
+    {
+        return static_cast<double>(sizes[static_cast<size_t>(c)]);
+    }
+    double offsetOf(Eigen::Index c) const
+    {
+        return within[static_cast<size_t>(c)] / (2 * sizeOf(c) * sizeOf(c));
+    }
+
+    // The spilled clusters, chunkRows at a time: their sums built from their
+    // rows, then read like the others.
+    void nearestSpilled(double *best, double *chosen)
+    {
+        const auto k = static_cast<Eigen::Index>(sizes.size());
+        std::vector<Eigen::Index> inChunk(sizes.size(), -1);
+        std::vector<Eigen::Index> members;
+        for (Eigen::Index c = 0; c < k;) {
+            members.clear();
+            for (; c < k && static_cast<Eigen::Index>(members.size()) < chunkRows; ++c) {
+                if (slots[static_cast<size_t>(c)] == spilled && sizes[static_cast<size_t>(c)] > 0) {
+                    inChunk[static_cast<size_t>(c)] = static_cast<Eigen::Index>(members.size());
+                    members.push_back(c);
+                }
+            }
+            chunk.assign(members.size() * static_cast<size_t>(n), Sum(0));
+            for (Eigen::Index y = 0; y < n; ++y) {
+                const Eigen::Index at =
+                    inChunk[static_cast<size_t>(labels[static_cast<size_t>(y)])];
+                if (at >= 0) {
+                    add(chunk.data() + at * n, y);
+                }
+            }
+            for (Eigen::Index y = 0; y < n; ++y) {
+                const auto label = static_cast<size_t>(labels[static_cast<size_t>(y)]);
+                if (inChunk[label] >= 0) {
+                    within[label] +=
+                        static_cast<double>(chunk[static_cast<size_t>(inChunk[label] * n + y)]);
+                }
+            }
+            for (size_t i = 0; i < members.size(); ++i) {
+                const Eigen::Index cluster = members[i];
+                nearerOf<true, false>(chunk.data() + static_cast<Eigen::Index>(i) * n,
+                                      1 / sizeOf(cluster), offsetOf(cluster),
+                                      static_cast<double>(cluster), best, chosen, n);
+                inChunk[static_cast<size_t>(cluster)] = -1;
+            }
+        }
+    }
+
+    Sum *sumsOf(int c) { return storage.data() + slots[static_cast<size_t>(c)] * n; }
+    const Sum *sumsOf(int c) const { return storage.data() + slots[static_cast<size_t>(c)] * n; }
+    void add(Sum *to, Eigen::Index y) const
+    {
+        const Entry *row = squares.row(y).data();
+        for (Eigen::Index x = 0; x < n; ++x) {
+            to[x] += static_cast<Sum>(row[x]);
+        }
+    }
+    void subtract(Sum *from, Eigen::Index y) const
+    {
+        const Entry *row = squares.row(y).data();
+        for (Eigen::Index x = 0; x < n; ++x) {
+            from[x] -= static_cast<Sum>(row[x]);
+        }
+    }
+
+    const Table &squares;
+    const Eigen::Index n;
+    std::vector<int> &labels;
+    std::vector<Sum> &storage;
+    std::vector<Sum> &chunk;
+    const Eigen::Index keptRows;  // clusters whose sums are kept
+    const Eigen::Index chunkRows; // spilled clusters built at a time
+    std::vector<Eigen::Index> sizes;
+    std::vector<Eigen::Index> slots;  // the row of storage with a cluster's sums, none or spilled
+    std::vector<Eigen::Index> single; // the one row of a cluster without sums
+    std::vector<double> within;
+};
 
 // Table holds the squared distances, Sum their sums over a cluster.
 template <class Table, class Sum>
 inline __attribute__((always_inline)) KernelRun
-kernelLloydOn(const Table &squares, const std::vector<Eigen::Index> &seeds, int maxIterations,
-              std::vector<Sum> &storage)
+kernelLloydOn(const Table &squares, const Eigen::Index k, KernelStart start, int maxIterations,
+              std::vector<Sum> &storage, std::vector<Sum> &chunk, size_t maxBytes)
 {
-    using Entry = typename Table::Scalar;
     const Eigen::Index n = squares.rows();
-    const Eigen::Index k = static_cast<Eigen::Index>(seeds.size());
     KernelRun run;
-    run.labels.assign(static_cast<size_t>(n), 0);
-    // Nearest seeds, read along the seeds' rows (the table is symmetric).
-    std::vector<double> distance(static_cast<size_t>(n), std::numeric_limits<double>::infinity());
-    for (Eigen::Index c = 0; c < k; ++c) {
-        const Entry *row = squares.row(seeds[static_cast<size_t>(c)]).data();
-        for (Eigen::Index x = 0; x < n; ++x) {
-            const double d = static_cast<double>(row[x]);
-            if (d < distance[static_cast<size_t>(x)]) {
-                distance[static_cast<size_t>(x)] = d;
-                run.labels[static_cast<size_t>(x)] = static_cast<int>(c);
-            }
-        }
-    }
+    run.labels = std::move(start.labels);
+    std::vector<double> distance = std::move(start.distances);
     if (maxIterations <= 0) {
-        // The seeds' labelling is final: no sums to build.
+        // The start is final: no sums to build.
         run.iterations = 0;
         for (const double d : distance) {
             run.inertia += d;
         }
         return run;
     }
-    // sums(c, x): the squared distances from row x to the rows of cluster c.
-    // Built once, then moved along with the rows that change cluster; kept by
-    // cluster so that both run over contiguous rows of the table.
-    using Sums = Eigen::Matrix<Sum, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
-    storage.assign(static_cast<size_t>(k * n), Sum(0));
-    Eigen::Map<Sums> sums(storage.data(), k, n);
-    const auto add = [n](Sum *to, const Entry *row) {
-        for (Eigen::Index x = 0; x < n; ++x) {
-            to[x] += static_cast<Sum>(row[x]);
-        }
-    };
-    const auto subtract = [n](Sum *from, const Entry *row) {
-        for (Eigen::Index x = 0; x < n; ++x) {
-            from[x] -= static_cast<Sum>(row[x]);
-        }
-    };
-    std::vector<Eigen::Index> sizes(static_cast<size_t>(k), 0);
-    for (Eigen::Index y = 0; y < n; ++y) {
-        const int label = run.labels[static_cast<size_t>(y)];
-        ++sizes[static_cast<size_t>(label)];
-        add(sums.row(label).data(), squares.row(y).data()); // symmetric: row y is column y
-    }
-    const auto move = [&](Eigen::Index y, int to) {
-        const int from = run.labels[static_cast<size_t>(y)];
-        subtract(sums.row(from).data(), squares.row(y).data());
-        add(sums.row(to).data(), squares.row(y).data());
-        --sizes[static_cast<size_t>(from)];
-        ++sizes[static_cast<size_t>(to)];
-        run.labels[static_cast<size_t>(y)] = to;
-    };
+    ClusterSums<Table, Sum> sums(squares, k, run.labels, storage, chunk, maxBytes);
     double previousInertia = std::numeric_limits<double>::infinity();
-    std::vector<double> within(static_cast<size_t>(k));
     std::vector<std::pair<Eigen::Index, int>> moves;
-    Vector best(n);
-    std::vector<int> chosen(static_cast<size_t>(n));
+    std::vector<double> best(static_cast<size_t>(n));
+    std::vector<double> chosen(static_cast<size_t>(n));
     for (run.iterations = 1; run.iterations <= maxIterations; ++run.iterations) {
         // An empty cluster takes the row farthest from its centre.
         for (Eigen::Index c = 0; c < k; ++c) {
-            if (sizes[static_cast<size_t>(c)] > 0) {
+            if (sums.size(c) > 0) {
                 continue;
             }
-            const Eigen::Index far = farthestMovableRow(run.labels, sizes, distance);
+            const Eigen::Index far = farthestMovableRow(run.labels, sums.allSizes(), distance);
             if (far < 0) {
                 break;
             }
-            move(far, static_cast<int>(c));
+            sums.move(far, static_cast<int>(c));
             distance[static_cast<size_t>(far)] = 0;
         }
-        std::fill(within.begin(), within.end(), 0.0);
-        for (Eigen::Index x = 0; x < n; ++x) {
-            const int label = run.labels[static_cast<size_t>(x)];
-            within[static_cast<size_t>(label)] += static_cast<double>(sums(label, x));
-        }
-        // distance(x, c) = sums(c, x) / |c| - within(c) / (2 |c|^2), cluster by cluster.
-        best.setConstant(std::numeric_limits<double>::infinity());
-        for (Eigen::Index c = 0; c < k; ++c) {
-            const double size = static_cast<double>(sizes[static_cast<size_t>(c)]);
-            if (size == 0) {
-                continue;
-            }
-            const double scale = 1 / size;
-            const double offset = within[static_cast<size_t>(c)] / (2 * size * size);
-            const Sum *row = sums.row(c).data();
-            for (Eigen::Index x = 0; x < n; ++x) {
-                const double d = static_cast<double>(row[x]) * scale - offset;
-                if (d < best[x]) {
-                    best[x] = d;
-                    chosen[static_cast<size_t>(x)] = static_cast<int>(c);
-                }
-            }
-        }
+        sums.nearest(best.data(), chosen.data());
         moves.clear();
         run.inertia = 0;
         for (Eigen::Index x = 0; x < n; ++x) {
-            if (chosen[static_cast<size_t>(x)] != run.labels[static_cast<size_t>(x)]) {
-                moves.emplace_back(x, chosen[static_cast<size_t>(x)]);
+            const int to = static_cast<int>(chosen[static_cast<size_t>(x)]);
+            if (to != run.labels[static_cast<size_t>(x)]) {
+                moves.emplace_back(x, to);
             }
-            distance[static_cast<size_t>(x)] = std::max(0.0, best[x]);
+            distance[static_cast<size_t>(x)] = std::max(0.0, best[static_cast<size_t>(x)]);
             run.inertia += distance[static_cast<size_t>(x)];
         }
         // Stable labels end the run; so does an inertia that no longer falls,
@@ -127,23 +372,31 @@ kernelLloydOn(const Table &squares, const std::vector<Eigen::Index> &seeds, int 
         }
         previousInertia = run.inertia;
         for (const auto &[y, to] : moves) {
-            move(y, to);
+            sums.move(y, to);
         }
     }
     run.iterations = std::min(run.iterations, maxIterations);
     return run;
 }
 
+APP_VECTOR_CLONES KernelStart nearestSeeds(const SquaredDistances &squares,
+                                           const std::vector<Eigen::Index> &seeds)
+{
+    return squares.is_narrow() ? nearestSeedsOn(squares.narrow_table(), seeds)
+                               : nearestSeedsOn(squares.wide_table(), seeds);
+}
+
 // Whole 16-bit distances sum exactly in 32 bits (up to 32768 rows).
-APP_VECTOR_CLONES KernelRun kernelLloyd(const SquaredDistances &squares,
-                                        const std::vector<Eigen::Index> &seeds, int maxIterations,
-                                        KernelWorkspace &workspace)
+APP_VECTOR_CLONES KernelRun kernelLloyd(const SquaredDistances &squares, int k, KernelStart start,
+                                        int maxIterations, KernelWorkspace &workspace)
 {
     return squares.is_narrow()
                ? kernelLloydOn<SquaredDistances::Narrow, std::int32_t>(
-                     squares.narrow_table(), seeds, maxIterations, workspace.narrowSums)
-               : kernelLloydOn<DenseRowsF, float>(squares.wide_table(), seeds, maxIterations,
-                                                  workspace.wideSums);
+                     squares.narrow_table(), k, std::move(start), maxIterations,
+                     workspace.narrowSums, workspace.narrowChunk, workspace.max_bytes)
+               : kernelLloydOn<DenseRowsF, float>(squares.wide_table(), k, std::move(start),
+                                                  maxIterations, workspace.wideSums,
+                                                  workspace.wideChunk, workspace.max_bytes);
 }
 
 } // namespace numeric::detail

@@ -3,6 +3,7 @@
 
 #include "SquaredDistances.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -19,18 +20,34 @@ struct KernelRun
     int iterations = 0;
 };
 
-// Memory the kernel iterations reuse from restart to restart: the sums are
-// k x rows, and allocating them afresh each time costs more in page faults
-// than the iterations themselves at large k.
+// Memory the kernel iterations reuse from restart to restart: the sums over
+// clusters, up to k x rows, held within `max_bytes` (three quarters for the
+// sums kept from pass to pass, a quarter for those built afresh in each
+// pass). Allocating them afresh each time costs more in page faults than the
+// iterations themselves at large k.
 struct KernelWorkspace
 {
+    size_t max_bytes = 0;
     std::vector<std::int32_t> narrowSums;
+    std::vector<std::int32_t> narrowChunk;
     std::vector<float> wideSums;
+    std::vector<float> wideChunk;
 };
 
-// Runs the iterations from the given seed rows on the table of squared
-// distances.
-KernelRun kernelLloyd(const SquaredDistances &squares, const std::vector<Eigen::Index> &seeds,
-                      int maxIterations, KernelWorkspace &workspace);
+// Where the iterations start: every row's label and its squared distance to
+// the centre of that label.
+struct KernelStart
+{
+    std::vector<int> labels;
+    std::vector<double> distances;
+};
+
+// Every row on its nearest seed row (the first of equally near ones).
+KernelStart nearestSeeds(const SquaredDistances &squares, const std::vector<Eigen::Index> &seeds);
+
+// Runs the iterations for k clusters from the given start on the table of
+// squared distances. With maxIterations <= 0 the start is the result.
+KernelRun kernelLloyd(const SquaredDistances &squares, int k, KernelStart start, int maxIterations,
+                      KernelWorkspace &workspace);
 
 } // namespace numeric::detail

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "KMeans.h"
+#include "NestedSeedings.h"
 #include "ParallelFailure.h"
 #include "Pca.h"
 #include "Random.h"
@@ -57,6 +58,7 @@ private slots:
     void kmeans_finds_the_three_blobs();
     void kmeans_is_repeatable_for_a_seed();
     void kmeans_edge_cases();
+    void nested_seedings_give_every_k_its_own_kmeans();
     void silhouette_worked_by_hand();
     void silhouette_edge_cases();
     void pca_axis_aligned_case();
@@ -112,6 +114,13 @@ void NumericTest::kmeans_is_repeatable_for_a_seed()
             const numeric::KMeansResult w = numeric::kmeans(data, k, seed, {}, &wide);
             QCOMPARE(n.labels, w.labels);
             QCOMPARE(n.inertia, w.inertia);
+            // Sums over clusters held within a bound that keeps one cluster's
+            // and builds the others one at a time: the same iterations.
+            numeric::KMeansOptions bounded;
+            bounded.sums_bytes = 1;
+            const numeric::KMeansResult held = numeric::kmeans(data, k, seed, bounded, &narrow);
+            QCOMPARE(held.labels, n.labels);
+            QCOMPARE(held.inertia, n.inertia);
             // The silhouette from either table of squares is the one from
             // the distances themselves.
             const double expected = numeric::silhouette_score(distances, n.labels, k);
@@ -141,6 +150,43 @@ void NumericTest::kmeans_edge_cases()
 
     QVERIFY_EXCEPTION_THROWN(numeric::kmeans(two, 0, 1), std::invalid_argument);
     QVERIFY_EXCEPTION_THROWN(numeric::kmeans(two, 3, 1), std::invalid_argument);
+}
+
+void NumericTest::nested_seedings_give_every_k_its_own_kmeans()
+{
+    DenseRows counts(60, 5);
+    numeric::Random random(3);
+    for (Eigen::Index i = 0; i < counts.rows(); ++i) {
+        for (Eigen::Index j = 0; j < counts.cols(); ++j) {
+            counts(i, j) = std::floor(random.uniform() * 3);
+        }
+    }
+    // Repeated rows: the largest k have more clusters than distinct rows.
+    counts.bottomRows(10) = counts.topRows(10);
+    const SparseRows data = counts.sparseView();
+    const DenseRows distances = numeric::pairwise_distances(data);
+    numeric::KMeansOptions options;
+    options.candidates = 3;
+    options.restarts = 4;
+    for (const bool whole : {true, false}) {
+        const numeric::SquaredDistances table(distances, whole);
+        const numeric::NestedSeedings seedings(table, 59, 10, options);
+        for (const int k : {1, 2, 7, 30, 50, 59}) {
+            const numeric::KMeansResult nested = numeric::kmeans(data, k, seedings, options);
+            const numeric::KMeansResult own = numeric::kmeans(data, k, 10, options, &table);
+            QCOMPARE(nested.labels, own.labels);
+            QCOMPARE(nested.inertia, own.inertia);
+            QCOMPARE(nested.centers, own.centers);
+        }
+        QVERIFY_EXCEPTION_THROWN(numeric::kmeans(data, 60, seedings, options),
+                                 std::invalid_argument);
+    }
+    const numeric::SquaredDistances table(distances, true);
+    QVERIFY_EXCEPTION_THROWN(numeric::NestedSeedings(table, 61, 10, options),
+                             std::invalid_argument);
+    options.candidates = 0; // 2 + ln k: a seeding of its own for every k
+    QVERIFY_EXCEPTION_THROWN(numeric::NestedSeedings(table, 10, 10, options),
+                             std::invalid_argument);
 }
 
 void NumericTest::silhouette_worked_by_hand()
