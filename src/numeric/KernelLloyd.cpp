@@ -113,6 +113,18 @@ inline __attribute__((always_inline)) void nearerOf(const Entry *row, double sca
     }
 }
 
+// For x < count: keys[x] becomes the smaller of itself and row[x] in the high
+// half, label in the low half. The smallest key of a row x is then its
+// nearest single-row cluster, the lowest label among equally near ones,
+// found 8 or 16 lanes at a time.
+inline __attribute__((always_inline)) void
+nearerSingle(const std::uint16_t *row, std::uint32_t label, std::uint32_t *keys, Eigen::Index count)
+{
+    for (Eigen::Index x = 0; x < count; ++x) {
+        keys[x] = std::min(keys[x], (static_cast<std::uint32_t>(row[x]) << 16) | label);
+    }
+}
+
 // sums(c, x), the squared distances from row x to the rows of cluster c, for
 // the clusters that need them: those that have held two rows or more. A
 // cluster of one row reads that row's distances in the table instead, so at
@@ -121,14 +133,17 @@ inline __attribute__((always_inline)) void nearerOf(const Entry *row, double sca
 // cluster, for as many clusters as the workspace's bound allows; the sums of
 // the clusters beyond it are built afresh in each pass, a bounded number of
 // clusters at a time.
+// Its members are inlined into the vector clones of kernelLloyd.
+#define APP_INLINE __attribute__((always_inline))
 template <class Table, class Sum>
 class ClusterSums
 {
 public:
     using Entry = typename Table::Scalar;
 
-    ClusterSums(const Table &table, Eigen::Index k, std::vector<int> &rowLabels,
-                std::vector<Sum> &sumStorage, std::vector<Sum> &chunkStorage, size_t maxBytes)
+    APP_INLINE ClusterSums(const Table &table, Eigen::Index k, std::vector<int> &rowLabels,
+                           std::vector<Sum> &sumStorage, std::vector<Sum> &chunkStorage,
+                           size_t maxBytes)
         : squares(table)
         , n(table.rows())
         , labels(rowLabels)
@@ -171,7 +186,7 @@ public:
     // mean: distance(x, c) = sums(c, x) / |c| - within(c) / (2 |c|^2), where
     // within(c) sums sums(c, y) over the rows y of c; for a single row that
     // is the table's distance.
-    void nearest(double *best, double *chosen)
+    APP_INLINE void nearest(double *best, double *chosen)
     {
         std::fill(best, best + n, std::numeric_limits<double>::infinity());
         std::fill(within.begin(), within.end(), 0.0);
@@ -181,7 +196,14 @@ public:
                 within[static_cast<size_t>(label)] += static_cast<double>(sumsOf(label)[x]);
             }
         }
+        // Single rows of a 16-bit table are compared in whole numbers apart
+        // and merged at the end.
+        constexpr bool whole = std::is_same_v<Entry, std::uint16_t>;
+        if constexpr (whole) {
+            keys.assign(static_cast<size_t>(n), std::numeric_limits<std::uint32_t>::max());
+        }
         bool anySpilled = false;
+        bool anySingle = false;
         for (Eigen::Index c = 0; c < static_cast<Eigen::Index>(sizes.size()); ++c) {
             const Eigen::Index slot = slots[static_cast<size_t>(c)];
             if (sizes[static_cast<size_t>(c)] == 0) {
@@ -191,8 +213,13 @@ public:
                 nearerOf<true, true>(sumsOf(static_cast<int>(c)), 1 / sizeOf(c), offsetOf(c),
                                      static_cast<double>(c), best, chosen, n);
             } else if (slot == none) {
-                nearerOf<false, true>(squares.row(single[static_cast<size_t>(c)]).data(), 1.0, 0.0,
-                                      static_cast<double>(c), best, chosen, n);
+                const Entry *row = squares.row(single[static_cast<size_t>(c)]).data();
+                if constexpr (whole) {
+                    nearerSingle(row, static_cast<std::uint32_t>(c), keys.data(), n);
+                    anySingle = true;
+                } else {
+                    nearerOf<false, true>(row, 1.0, 0.0, static_cast<double>(c), best, chosen, n);
+                }
             } else {
                 anySpilled = true;
             }
@@ -200,9 +227,20 @@ public:
         if (anySpilled) {
             nearestSpilled(best, chosen);
         }
+        if (anySingle) {
+            for (Eigen::Index x = 0; x < n; ++x) {
+                const std::uint32_t key = keys[static_cast<size_t>(x)];
+                const auto value = static_cast<double>(key >> 16);
+                const auto label = static_cast<double>(key & 0xffffU);
+                if (value < best[x] || (value == best[x] && label < chosen[x])) {
+                    best[x] = value;
+                    chosen[x] = label;
+                }
+            }
+        }
     }
 
-    void move(Eigen::Index y, int to)
+    APP_INLINE void move(Eigen::Index y, int to)
     {
         const int from = labels[static_cast<size_t>(y)];
         if (slots[static_cast<size_t>(from)] >= 0) {
@@ -250,7 +288,7 @@ private:
 
     // The spilled clusters, chunkRows at a time: their sums built from their
     // rows, then read like the others.
-    void nearestSpilled(double *best, double *chosen)
+    APP_INLINE void nearestSpilled(double *best, double *chosen)
     {
         const auto k = static_cast<Eigen::Index>(sizes.size());
         std::vector<Eigen::Index> inChunk(sizes.size(), -1);
@@ -290,14 +328,14 @@ private:
 
     Sum *sumsOf(int c) { return storage.data() + slots[static_cast<size_t>(c)] * n; }
     const Sum *sumsOf(int c) const { return storage.data() + slots[static_cast<size_t>(c)] * n; }
-    void add(Sum *to, Eigen::Index y) const
+    APP_INLINE void add(Sum *to, Eigen::Index y) const
     {
         const Entry *row = squares.row(y).data();
         for (Eigen::Index x = 0; x < n; ++x) {
             to[x] += static_cast<Sum>(row[x]);
         }
     }
-    void subtract(Sum *from, Eigen::Index y) const
+    APP_INLINE void subtract(Sum *from, Eigen::Index y) const
     {
         const Entry *row = squares.row(y).data();
         for (Eigen::Index x = 0; x < n; ++x) {
@@ -316,7 +354,10 @@ private:
     std::vector<Eigen::Index> slots;  // the row of storage with a cluster's sums, none or spilled
     std::vector<Eigen::Index> single; // the one row of a cluster without sums
     std::vector<double> within;
+    std::vector<std::uint32_t> keys; // nearest single rows: distance, then label
 };
+
+#undef APP_INLINE
 
 // Table holds the squared distances, Sum their sums over a cluster.
 template <class Table, class Sum>
