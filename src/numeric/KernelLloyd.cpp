@@ -155,6 +155,7 @@ public:
         , slots(static_cast<size_t>(k), none)
         , single(static_cast<size_t>(k), -1)
         , within(static_cast<size_t>(k), 0.0)
+        , changed(static_cast<size_t>(k), 0)
     {
         for (const int label : labels) {
             ++sizes[static_cast<size_t>(label)];
@@ -196,11 +197,16 @@ public:
                 within[static_cast<size_t>(label)] += static_cast<double>(sumsOf(label)[x]);
             }
         }
-        // Single rows of a 16-bit table are compared in whole numbers apart
-        // and merged at the end.
+        // Single rows of a 16-bit table are compared in whole numbers apart,
+        // kept from pass to pass, and merged at the end.
         constexpr bool whole = std::is_same_v<Entry, std::uint16_t>;
+        const bool keysKept = whole && keysReady;
         if constexpr (whole) {
-            keys.assign(static_cast<size_t>(n), std::numeric_limits<std::uint32_t>::max());
+            if (keysKept) {
+                updateKeys();
+            } else {
+                keys.assign(static_cast<size_t>(n), std::numeric_limits<std::uint32_t>::max());
+            }
         }
         bool anySpilled = false;
         bool anySingle = false;
@@ -215,7 +221,9 @@ public:
             } else if (slot == none) {
                 const Entry *row = squares.row(single[static_cast<size_t>(c)]).data();
                 if constexpr (whole) {
-                    nearerSingle(row, static_cast<std::uint32_t>(c), keys.data(), n);
+                    if (!keysKept) {
+                        nearerSingle(row, static_cast<std::uint32_t>(c), keys.data(), n);
+                    }
                     anySingle = true;
                 } else {
                     nearerOf<false, true>(row, 1.0, 0.0, static_cast<double>(c), best, chosen, n);
@@ -227,6 +235,7 @@ public:
         if (anySpilled) {
             nearestSpilled(best, chosen);
         }
+        keysReady = whole;
         if (anySingle) {
             for (Eigen::Index x = 0; x < n; ++x) {
                 const std::uint32_t key = keys[static_cast<size_t>(x)];
@@ -245,8 +254,13 @@ public:
         const int from = labels[static_cast<size_t>(y)];
         if (slots[static_cast<size_t>(from)] >= 0) {
             subtract(sumsOf(from), y);
+        } else {
+            singleChanged(from);
         }
         const Eigen::Index slot = slots[static_cast<size_t>(to)];
+        if (slot == none) {
+            singleChanged(to);
+        }
         if (slot >= 0) {
             add(sumsOf(to), y);
         } else if (slot == none && sizes[static_cast<size_t>(to)] == 0) {
@@ -284,6 +298,51 @@ private:
     double offsetOf(Eigen::Index c) const
     {
         return within[static_cast<size_t>(c)] / (2 * sizeOf(c) * sizeOf(c));
+    }
+
+    APP_INLINE void singleChanged(int c)
+    {
+        if (!changed[static_cast<size_t>(c)]) {
+            changed[static_cast<size_t>(c)] = 1;
+            changes.push_back(c);
+        }
+    }
+
+    // Brings the kept keys up to date with the single-row clusters that
+    // changed since the last pass: a row whose key named one of them is
+    // measured again against every single row (along its own row of the
+    // table), and every row meets the clusters that are single rows now.
+    APP_INLINE void updateKeys()
+    {
+        if (changes.empty()) {
+            return;
+        }
+        singles.clear();
+        for (size_t c = 0; c < sizes.size(); ++c) {
+            if (slots[c] == none && sizes[c] == 1) {
+                singles.emplace_back(static_cast<std::uint32_t>(c), single[c]);
+            }
+        }
+        constexpr std::uint32_t noKey = std::numeric_limits<std::uint32_t>::max();
+        for (Eigen::Index x = 0; x < n; ++x) {
+            std::uint32_t &key = keys[static_cast<size_t>(x)];
+            if (key == noKey || !changed[key & 0xffffU]) {
+                continue;
+            }
+            const Entry *row = squares.row(x).data();
+            key = noKey;
+            for (const auto &[c, member] : singles) {
+                key = std::min(key, (static_cast<std::uint32_t>(row[member]) << 16) | c);
+            }
+        }
+        for (const int c : changes) {
+            if (slots[static_cast<size_t>(c)] == none && sizes[static_cast<size_t>(c)] == 1) {
+                nearerSingle(squares.row(single[static_cast<size_t>(c)]).data(),
+                             static_cast<std::uint32_t>(c), keys.data(), n);
+            }
+            changed[static_cast<size_t>(c)] = 0;
+        }
+        changes.clear();
     }
 
     // The spilled clusters, chunkRows at a time: their sums built from their
@@ -355,6 +414,10 @@ private:
     std::vector<Eigen::Index> single; // the one row of a cluster without sums
     std::vector<double> within;
     std::vector<std::uint32_t> keys; // nearest single rows: distance, then label
+    bool keysReady = false;          // keys hold the last pass's
+    std::vector<char> changed;       // single-row clusters changed since then
+    std::vector<int> changes;
+    std::vector<std::pair<std::uint32_t, Eigen::Index>> singles;
 };
 
 #undef APP_INLINE

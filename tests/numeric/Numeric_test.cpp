@@ -59,6 +59,7 @@ private slots:
     void kmeans_is_repeatable_for_a_seed();
     void kmeans_edge_cases();
     void nested_seedings_give_every_k_its_own_kmeans();
+    void single_row_clusters_kept_from_pass_to_pass();
     void silhouette_worked_by_hand();
     void silhouette_edge_cases();
     void pca_axis_aligned_case();
@@ -187,6 +188,31 @@ void NumericTest::nested_seedings_give_every_k_its_own_kmeans()
     options.candidates = 0; // 2 + ln k: a seeding of its own for every k
     QVERIFY_EXCEPTION_THROWN(numeric::NestedSeedings(table, 10, 10, options),
                              std::invalid_argument);
+}
+
+void NumericTest::single_row_clusters_kept_from_pass_to_pass()
+{
+    // At these k many clusters are single rows, and some of them gain or
+    // lose their row during the iterations. On a 16-bit table the nearest
+    // single rows are kept from pass to pass and brought up to date; on a
+    // single-precision table they are measured again in every pass.
+    DenseRows counts(300, 6);
+    numeric::Random random(11);
+    for (Eigen::Index i = 0; i < counts.rows(); ++i) {
+        for (Eigen::Index j = 0; j < counts.cols(); ++j) {
+            counts(i, j) = std::floor(random.uniform() * random.uniform() * 5);
+        }
+    }
+    const SparseRows data = counts.sparseView();
+    const DenseRows distances = numeric::pairwise_distances(data);
+    const numeric::SquaredDistances narrow(distances, true);
+    const numeric::SquaredDistances wide(distances, false);
+    for (const int k : {100, 135, 200}) {
+        const numeric::KMeansResult n = numeric::kmeans(data, k, 10, {}, &narrow);
+        const numeric::KMeansResult w = numeric::kmeans(data, k, 10, {}, &wide);
+        QCOMPARE(n.labels, w.labels);
+        QCOMPARE(n.inertia, w.inertia);
+    }
 }
 
 void NumericTest::silhouette_worked_by_hand()
