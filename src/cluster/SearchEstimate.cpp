@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <numeric>
 
 SearchEstimate::SearchEstimate(int firstK, int lastK) : first(firstK), last(lastK)
 {}
@@ -10,7 +12,7 @@ SearchEstimate::SearchEstimate(int firstK, int lastK) : first(firstK), last(last
 void SearchEstimate::reached(int k, Clock::time_point now)
 {
     if (previous) {
-        samples.emplace_back(previousK, std::chrono::duration<double>(now - *previous).count());
+        samples.push_back(std::chrono::duration<double>(now - *previous).count());
     } else {
         start = now;
     }
@@ -23,26 +25,12 @@ std::optional<std::chrono::seconds> SearchEstimate::left() const
     if (samples.size() < 3) {
         return std::nullopt;
     }
-    // Least squares: seconds = a + b k.
-    double sk = 0;
-    double st = 0;
-    double skk = 0;
-    double skt = 0;
-    for (const auto &[k, t] : samples) {
-        sk += k;
-        st += t;
-        skk += k * k;
-        skt += k * t;
-    }
-    const double n = static_cast<double>(samples.size());
-    const double spread = n * skk - sk * sk;
-    const double b = spread > 0 ? (n * skt - sk * st) / spread : 0;
-    const double a = (st - b * sk) / n;
-    double total = 0;
-    for (int k = std::max(previousK, first); k <= last; ++k) {
-        total += std::max(0.0, a + b * k);
-    }
-    return std::chrono::seconds(static_cast<long long>(std::llround(total)));
+    const size_t recent = std::max<size_t>(3, samples.size() / 4);
+    const double seconds =
+        std::accumulate(samples.end() - static_cast<std::ptrdiff_t>(recent), samples.end(), 0.0);
+    const int ks = std::max(0, last - std::max(previousK, first) + 1);
+    return std::chrono::seconds(
+        std::llround(seconds / static_cast<double>(recent) * static_cast<double>(ks)));
 }
 
 std::chrono::seconds SearchEstimate::elapsed(Clock::time_point now) const

@@ -9,9 +9,11 @@
 #include <vector>
 
 // How long the rest of a k search will take, from the times the ks tried so
-// far took. The time of one k grows with k, so the estimate fits a straight
-// line (seconds against k) through the ks timed so far and adds it up over
-// the ks still to come. The command line and the clustering tab show it.
+// far took. The time of one k rises over the first ks and then holds or falls
+// as more clusters are single rows, so the estimate takes the pace of the
+// latest quarter of the ks timed (at least three) for every k still to come:
+// a line through the first ks would run far too high. The command line and
+// the clustering tab show it.
 class SearchEstimate
 {
 public:
@@ -37,5 +39,5 @@ private:
     std::optional<Clock::time_point> start;
     std::optional<Clock::time_point> previous;
     int previousK = 0;
-    std::vector<std::pair<double, double>> samples; // k, seconds it took
+    std::vector<double> samples; // seconds each k took, in order of k
 };

@@ -115,7 +115,7 @@ private slots:
     void sources_without_text_fail_clearly();
     void target_inside_source_is_refused();
     void sentence_folder_lives_while_held();
-    void search_estimate_follows_the_growing_time_per_k();
+    void search_estimate_follows_the_recent_pace();
 };
 
 void ClusterFilesTest::document_walk_rules()
@@ -560,24 +560,28 @@ void ClusterFilesTest::sentence_folder_lives_while_held()
     QVERIFY(QFileInfo::exists(fresh.path()));
 }
 
-// The time of one k grows with k: the estimate fits that growth and adds it
-// up over the ks still to come.
-void ClusterFilesTest::search_estimate_follows_the_growing_time_per_k()
+// The time of one k rises over the first ks and then holds: the estimate
+// goes by the pace of the latest ks, not by the early rise.
+void ClusterFilesTest::search_estimate_follows_the_recent_pace()
 {
     using namespace std::chrono;
-    SearchEstimate estimate(2, 9);
+    SearchEstimate estimate(2, 21);
     auto now = SearchEstimate::Clock::time_point();
-    const auto secondsFor = [](int k) { return 1.0 + 0.5 * k; };
-    for (int k = 2; k <= 5; ++k) {
+    const auto secondsFor = [](int k) { return k < 6 ? 0.5 * k : 3.0; };
+    for (int k = 2; k <= 13; ++k) {
         estimate.reached(k, now);
         QVERIFY(k < 5 || estimate.left()); // three ks timed by k = 5
-        QVERIFY(k == 5 || !estimate.left());
+        QVERIFY(k >= 5 || !estimate.left());
+        if (k == 5) {
+            // 1, 1.5 and 2 s so far: 1.5 s for each of k = 5 .. 21.
+            QCOMPARE(estimate.left(), std::optional<seconds>(seconds(26)));
+        }
         now += duration_cast<SearchEstimate::Clock::duration>(duration<double>(secondsFor(k)));
     }
-    estimate.reached(6, now);
-    // k = 6 .. 9: (1 + 3) + (1 + 3.5) + (1 + 4) + (1 + 4.5) seconds.
-    QCOMPARE(estimate.left(), std::optional<seconds>(seconds(19)));
-    QCOMPARE(estimate.elapsed(now), seconds(11)); // 2 + 2.5 + 3 + 3.5
+    estimate.reached(14, now);
+    // The latest three of twelve ks took 3 s each: k = 14 .. 21, 8 x 3 s.
+    QCOMPARE(estimate.left(), std::optional<seconds>(seconds(24)));
+    QCOMPARE(estimate.elapsed(now), seconds(31)); // 1 + 1.5 + 2 + 2.5 + 8 x 3
 
     QCOMPARE(SearchEstimate::duration(seconds(40)), QStringLiteral("40 s"));
     QCOMPARE(SearchEstimate::duration(seconds(185)), QStringLiteral("3 min 5 s"));
