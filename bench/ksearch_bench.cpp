@@ -69,8 +69,7 @@ int main(int argc, char **argv)
     const numeric::SparseRows x =
         Vectorizer(firstColumn(argv[2])).count_files(firstColumn(argv[1]));
     Clock::time_point start = Clock::now();
-    const numeric::SquaredDistances table(numeric::pairwise_squared_distances(x), true,
-                                          numeric::SquaredDistances::Input::Squares);
+    const numeric::SquaredDistances table = numeric::SquaredDistances::between_rows(x);
     std::printf("%lld sentences, %lld words; table %.3f s (%s)\n", static_cast<long long>(x.rows()),
                 static_cast<long long>(x.cols()), since(start),
                 table.is_narrow() ? "16-bit" : "single precision");

@@ -301,9 +301,9 @@ std::optional<int> ClusterFiles::find_optimal_k(const numeric::SparseRows &X, in
     // The squared distances for the k-means and (their roots) the silhouette,
     // held in their narrowest exact form: counts make every one of them a
     // whole number.
-    const numeric::SquaredDistances squared(
-        cache && max_k > 2 ? numeric::pairwise_squared_distances(X) : numeric::DenseRows(), true,
-        numeric::SquaredDistances::Input::Squares);
+    const numeric::SquaredDistances squared =
+        cache && max_k > 2 ? numeric::SquaredDistances::between_rows(X)
+                           : numeric::SquaredDistances(numeric::DenseRows(), true);
     const int count = std::max(0, max_k - 2);
     numeric::KMeansOptions searchOptions;
     searchOptions.centers = false; // the search needs the labels only

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SquaredDistances.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -41,6 +43,50 @@ SquaredDistances::SquaredDistances(const DenseRows &table, bool wholeNumbers, In
             }
         }
     }
+}
+
+template <class Table>
+bool SquaredDistances::fill(Table &table, const SparseRows &counts)
+{
+    using Entry = typename Table::Scalar;
+    const Eigen::Index n = counts.rows();
+    table.resize(n, n);
+    const Vector norms = counts.cwiseProduct(counts) * Vector::Ones(counts.cols());
+    const Eigen::SparseMatrix<double, Eigen::ColMajor, int> columns = counts.transpose();
+    constexpr Eigen::Index block = 64;
+    const auto largest = static_cast<double>(std::numeric_limits<Entry>::max());
+    std::atomic<bool> fits{true};
+#pragma omp parallel for schedule(dynamic, 1)
+    for (Eigen::Index first = 0; first < n; first += block) {
+        const Eigen::Index rows = std::min(block, n - first);
+        const DenseRows dots = DenseRows(counts.middleRows(first, rows) * columns);
+        for (Eigen::Index i = 0; i < rows && fits; ++i) {
+            const Eigen::Index row = first + i;
+            for (Eigen::Index j = 0; j < n; ++j) {
+                const double square =
+                    j == row ? 0.0
+                             : std::max(0.0, std::nearbyint(squared_distance(norms[row], norms[j],
+                                                                             dots(i, j))));
+                if (square > largest) {
+                    fits = false;
+                    break;
+                }
+                table(row, j) = static_cast<Entry>(square);
+            }
+        }
+    }
+    return fits;
+}
+
+SquaredDistances SquaredDistances::between_rows(const SparseRows &counts)
+{
+    SquaredDistances squares;
+    squares.isNarrow = counts.rows() <= kMaxNarrowRows && fill(squares.narrow, counts);
+    if (!squares.isNarrow) {
+        squares.narrow.resize(0, 0);
+        fill(squares.wide, counts);
+    }
+    return squares;
 }
 
 } // namespace numeric

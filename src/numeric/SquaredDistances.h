@@ -24,12 +24,22 @@ public:
     // which undoes a square root's last bit (right for count vectors).
     SquaredDistances(const DenseRows &table, bool wholeNumbers, Input input = Input::Distances);
 
+    // Between the rows of a count matrix (whole squared distances), built a
+    // block of rows at a time: no table wider than the result is ever held.
+    static SquaredDistances between_rows(const SparseRows &counts);
+
     Eigen::Index size() const { return isNarrow ? narrow.rows() : wide.rows(); }
     bool is_narrow() const { return isNarrow; }
     const Narrow &narrow_table() const { return narrow; }
     const DenseRowsF &wide_table() const { return wide; }
 
 private:
+    SquaredDistances() = default;
+    // Fills the table of type Table from blocks of rows of counts; false
+    // when a value does not fit.
+    template <class Table>
+    static bool fill(Table &table, const SparseRows &counts);
+
     bool isNarrow = false;
     Narrow narrow;
     DenseRowsF wide;

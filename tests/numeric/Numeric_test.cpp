@@ -109,6 +109,19 @@ void NumericTest::kmeans_is_repeatable_for_a_seed()
     const DenseRows distances = numeric::pairwise_distances(data);
     const numeric::SquaredDistances narrow(distances, true);
     const numeric::SquaredDistances wide(distances, false);
+    // Built from the counts a block of rows at a time: the same table.
+    const numeric::SquaredDistances built = numeric::SquaredDistances::between_rows(data);
+    QVERIFY(built.is_narrow());
+    QCOMPARE(built.narrow_table(), narrow.narrow_table());
+    // Squares beyond 16 bits: single precision.
+    DenseRows large = DenseRows(data);
+    large(0, 0) = 300;
+    const numeric::SquaredDistances wideBuilt =
+        numeric::SquaredDistances::between_rows(large.sparseView());
+    QVERIFY(!wideBuilt.is_narrow());
+    QCOMPARE(wideBuilt.wide_table(),
+             numeric::SquaredDistances(numeric::pairwise_distances(large.sparseView()), true)
+                 .wide_table());
     for (const int k : {2, 7, 30, 59}) {
         for (const std::uint64_t seed : {1U, 10U}) {
             const numeric::KMeansResult n = numeric::kmeans(data, k, seed, {}, &narrow);
