@@ -22,7 +22,7 @@ class NestedSeedings
 public:
     // Throws std::invalid_argument unless 1 <= max_k <= the table's rows and
     // options.candidates > 0.
-    NestedSeedings(const SquaredDistances &squares, int max_k, std::uint64_t seed,
+    NestedSeedings(const SquaredDistances &distanceTable, int max_k, std::uint64_t seed,
                    const KMeansOptions &options);
 
     const SquaredDistances &table() const { return squares; }

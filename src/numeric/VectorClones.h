@@ -8,3 +8,6 @@
 #else
 #define APP_VECTOR_CLONES
 #endif
+
+// Pulls a helper of such a function into each of its versions.
+#define APP_INLINE_INTO_CLONES __attribute__((always_inline)) inline
