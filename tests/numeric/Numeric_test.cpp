@@ -44,6 +44,21 @@ std::set<std::set<int>> partition(const std::vector<int> &labels)
     return found;
 }
 
+// rows x cols whole numbers: the floor of draw(random) from a generator
+// seeded with `seed`.
+template <class Draw>
+DenseRows drawnCounts(Eigen::Index rows, Eigen::Index cols, std::uint64_t seed, Draw draw)
+{
+    DenseRows counts(rows, cols);
+    numeric::Random random(seed);
+    for (Eigen::Index i = 0; i < rows; ++i) {
+        for (Eigen::Index j = 0; j < cols; ++j) {
+            counts(i, j) = std::floor(draw(random));
+        }
+    }
+    return counts;
+}
+
 const SparseRows kBlobs =
     sparse({{0, 0}, {0, 1}, {1, 0}, {10, 10}, {10, 11}, {11, 10}, {0, 20}, {1, 20}, {0, 21}});
 
@@ -90,13 +105,8 @@ void NumericTest::kmeans_finds_the_three_blobs()
 
 void NumericTest::kmeans_is_repeatable_for_a_seed()
 {
-    DenseRows noisy(60, 5);
-    numeric::Random random(7);
-    for (Eigen::Index i = 0; i < noisy.rows(); ++i) {
-        for (Eigen::Index j = 0; j < noisy.cols(); ++j) {
-            noisy(i, j) = std::floor(random.uniform() * 4);
-        }
-    }
+    const DenseRows noisy =
+        drawnCounts(60, 5, 7, [](numeric::Random &random) { return random.uniform() * 4; });
     const SparseRows data = noisy.sparseView();
     const numeric::KMeansResult a = numeric::kmeans(data, 6, 10);
     const numeric::KMeansResult b = numeric::kmeans(data, 6, 10);
@@ -168,13 +178,8 @@ void NumericTest::kmeans_edge_cases()
 
 void NumericTest::nested_seedings_give_every_k_its_own_kmeans()
 {
-    DenseRows counts(60, 5);
-    numeric::Random random(3);
-    for (Eigen::Index i = 0; i < counts.rows(); ++i) {
-        for (Eigen::Index j = 0; j < counts.cols(); ++j) {
-            counts(i, j) = std::floor(random.uniform() * 3);
-        }
-    }
+    DenseRows counts =
+        drawnCounts(60, 5, 3, [](numeric::Random &random) { return random.uniform() * 3; });
     // Repeated rows: the largest k have more clusters than distinct rows.
     counts.bottomRows(10) = counts.topRows(10);
     const SparseRows data = counts.sparseView();
@@ -209,14 +214,10 @@ void NumericTest::single_row_clusters_kept_from_pass_to_pass()
     // lose their row during the iterations. On a 16-bit table the nearest
     // single rows are kept from pass to pass and brought up to date; on a
     // single-precision table they are measured again in every pass.
-    DenseRows counts(300, 6);
-    numeric::Random random(11);
-    for (Eigen::Index i = 0; i < counts.rows(); ++i) {
-        for (Eigen::Index j = 0; j < counts.cols(); ++j) {
-            counts(i, j) = std::floor(random.uniform() * random.uniform() * 5);
-        }
-    }
-    const SparseRows data = counts.sparseView();
+    // Small counts, mostly 0 and 1.
+    const SparseRows data = drawnCounts(300, 6, 11, [](numeric::Random &random) {
+                                return random.uniform() * random.uniform() * 5;
+                            }).sparseView();
     const DenseRows distances = numeric::pairwise_distances(data);
     const numeric::SquaredDistances narrow(distances, true);
     const numeric::SquaredDistances wide(distances, false);
