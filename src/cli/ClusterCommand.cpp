@@ -89,6 +89,15 @@ void writeJson(const QString &path, const ClusterData &data, const QStringList &
         labels.append(label);
     }
     result.insert(QStringLiteral("labels"), labels);
+    if (!data.search.empty()) {
+        QJsonArray curve;
+        for (const ClusterData::SearchPoint &point : data.search) {
+            curve.append(QJsonObject{{QStringLiteral("k"), point.k},
+                                     {QStringLiteral("silhouette"), point.silhouette},
+                                     {QStringLiteral("inertia"), point.inertia}});
+        }
+        result.insert(QStringLiteral("k_search"), curve);
+    }
     result.insert(QStringLiteral("data2D"), pairs(data.data2D));
     result.insert(QStringLiteral("centers2D"), pairs(data.centers2D));
     result.insert(QStringLiteral("sentences"), QJsonArray::fromStringList(sentences));

@@ -20,11 +20,21 @@ struct ClusterData
         std::uint64_t seed = 0;     // of the final k-means, so a run can be replayed
     };
 
+    // One k of the search: the silhouette and the inertia of its k-means.
+    struct SearchPoint
+    {
+        int k = 0;
+        double silhouette = 0;
+        double inertia = 0;
+    };
+
     KMeans kmeans;
     numeric::DenseRows data2D;    // sentences x 2
     numeric::DenseRows centers2D; // k x 2, in label order
     // The best silhouette of the k search; none when k was given.
     std::optional<double> silhouette;
+    // Every k the search tried, in rising order; empty when k was given.
+    std::vector<SearchPoint> search;
 };
 
 Q_DECLARE_METATYPE(ClusterData)

@@ -323,6 +323,7 @@ std::optional<int> ClusterFiles::find_optimal_k(const numeric::SparseRows &X, in
     // thread that took k). Progress is reported in order of k by the
     // engine's own thread, as the values below each k are done.
     std::vector<double> scores(static_cast<size_t>(count), 0.0);
+    std::vector<double> inertias(static_cast<size_t>(count), 0.0);
     std::vector<std::atomic<bool>> done(static_cast<size_t>(count));
     std::atomic<int> next{0};
     std::atomic<bool> stopping{false};
@@ -363,6 +364,7 @@ std::optional<int> ClusterFiles::find_optimal_k(const numeric::SparseRows &X, in
                 scores[static_cast<size_t>(i)] =
                     squared.size() > 0 ? numeric::silhouette_score(squared, result.labels, k)
                                        : numeric::silhouette_score(X, result.labels, k);
+                inertias[static_cast<size_t>(i)] = result.inertia;
             });
             done[static_cast<size_t>(i)] = true;
         }
@@ -382,6 +384,11 @@ std::optional<int> ClusterFiles::find_optimal_k(const numeric::SparseRows &X, in
         }
     }
     search_best_score = best_score;
+    search_curve.clear();
+    for (int i = 0; i < count; ++i) {
+        search_curve.push_back(
+            {i + 2, scores[static_cast<size_t>(i)], inertias[static_cast<size_t>(i)]});
+    }
     return best_k;
 }
 
@@ -615,6 +622,7 @@ void ClusterFiles::run()
     ClusterData data;
     if (auto_custer_size) {
         data.silhouette = search_best_score;
+        data.search = search_curve;
     }
     numeric::KMeansResult result;
     try {

@@ -80,6 +80,8 @@ public:
     // The k of the best silhouette for k = 2 .. max_k - 1 (0 when no score is
     // positive); nothing when a stop test ended the run inside the search.
     std::optional<int> find_optimal_k(const numeric::SparseRows &X, int max_k);
+    // Every k the last search tried, with its silhouette and inertia.
+    const std::vector<ClusterData::SearchPoint> &search_points() const { return search_curve; }
     void output_clusters(const ClusterData::KMeans &kmeans);
 
     const QString source_folder_path;
@@ -175,6 +177,7 @@ private:
     const bool vocabulary_given;
     std::optional<int> search_bound;
     double search_best_score = 0;
+    std::vector<ClusterData::SearchPoint> search_curve; // of the last k search
     std::optional<std::uint64_t> final_seed;
     std::function<void(const char *)> stop_test_hook;
     // Set by stop_running and never cleared: a stop pressed before the run

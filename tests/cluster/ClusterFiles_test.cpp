@@ -336,6 +336,14 @@ void ClusterFilesTest::equal_scores_keep_the_smaller_k()
     e->still_running = true;
     QCOMPARE(e->find_optimal_k(rows.sparseView(), 6), std::optional<int>(2));
     QCOMPARE(scores, (QList<double>{0.0, 1.0, 1.0, 1.0}));
+    // The curve keeps every k tried: each labelling puts every row on a centre.
+    const std::vector<ClusterData::SearchPoint> &curve = e->search_points();
+    QCOMPARE(curve.size(), size_t(4));
+    for (size_t i = 0; i < curve.size(); ++i) {
+        QCOMPARE(curve[i].k, static_cast<int>(i) + 2);
+        QCOMPARE(curve[i].silhouette, 1.0);
+        QCOMPARE(curve[i].inertia, 0.0);
+    }
 }
 
 void ClusterFilesTest::one_cluster_one_folder_reused()

@@ -6,6 +6,8 @@
 #include <QJsonObject>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 struct Result
@@ -256,6 +258,18 @@ void MorvaneCliTest::cluster_runs_the_engine_and_writes_json()
     const QJsonObject second = QJsonDocument::fromJson(file.readAll()).object();
     QVERIFY(second.value("silhouette").isDouble());
     QCOMPARE(second.value("vocabulary").toArray().size(), 2);
+    // The search curve: k = 2 and 3, the best of them the run's silhouette.
+    const QJsonArray curve = second.value("k_search").toArray();
+    QCOMPARE(curve.size(), 2);
+    double best = 0;
+    for (int i = 0; i < curve.size(); ++i) {
+        const QJsonObject point = curve.at(i).toObject();
+        QCOMPARE(point.value("k").toInt(), i + 2);
+        QVERIFY(point.value("inertia").toDouble() >= 0);
+        best = std::max(best, point.value("silhouette").toDouble());
+    }
+    QCOMPARE(second.value("silhouette").toDouble(), best);
+    QVERIFY(!result.contains("k_search")); // k given: no search
 }
 
 void MorvaneCliTest::cluster_exit_codes()
