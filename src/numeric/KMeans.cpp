@@ -95,7 +95,7 @@ KMeansResult kmeans(const SparseRows &data, int k, std::uint64_t seed, const KMe
     if (rowDistances && rowDistances->size() != n) {
         throw std::invalid_argument("k-means: the distance table does not match the rows");
     }
-    const Vector rowNorms = data.cwiseProduct(data) * Vector::Ones(data.cols());
+    const Vector rowNorms = squared_row_norms(data);
     const RowDistances distances(data, rowNorms, rowDistances);
     const double tolerance = options.tolerance * meanColumnVariance(data);
     const int trials = seedingTrials(options.candidates, k);

@@ -24,4 +24,10 @@ inline double squared_distance(double squaredNormA, double squaredNormB, double 
     return squaredNormA + squaredNormB - 2 * dot;
 }
 
+// |row|^2 of every row.
+inline Vector squared_row_norms(const SparseRows &data)
+{
+    return data.cwiseProduct(data) * Vector::Ones(data.cols());
+}
+
 } // namespace numeric

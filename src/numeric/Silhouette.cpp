@@ -12,11 +12,6 @@ namespace numeric {
 
 namespace {
 
-Vector squaredRowNorms(const SparseRows &data)
-{
-    return data.cwiseProduct(data) * Vector::Ones(data.cols());
-}
-
 // The silhouette of row i from its distances to every row.
 template <class DistanceOf>
 double rowSilhouette(Eigen::Index i, const std::vector<int> &labels,
@@ -87,7 +82,7 @@ double meanSilhouette(Eigen::Index n, const std::vector<int> &labels, int k,
 DenseRows pairwise_squared_distances(const SparseRows &data)
 {
     const Eigen::Index n = data.rows();
-    const Vector norms = squaredRowNorms(data);
+    const Vector norms = squared_row_norms(data);
     // The Gram matrix, turned into squared distances in place.
     DenseRows squares = DenseRows(data * data.transpose());
 #pragma omp parallel for schedule(static)
@@ -152,7 +147,7 @@ double silhouette_score(const SquaredDistances &squares, const std::vector<int> 
 
 double silhouette_score(const SparseRows &data, const std::vector<int> &labels, int k)
 {
-    const Vector norms = squaredRowNorms(data);
+    const Vector norms = squared_row_norms(data);
     return meanSilhouette(data.rows(), labels, k, [&](Eigen::Index i, std::vector<double> &row) {
         const Vector dots = data * Vector(data.row(i).transpose());
         row.resize(static_cast<size_t>(data.rows()));

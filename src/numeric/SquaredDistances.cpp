@@ -12,14 +12,12 @@ namespace {
 constexpr Eigen::Index kMaxNarrowRows = 32768;
 }
 
-SquaredDistances::SquaredDistances(const DenseRows &table, bool wholeNumbers, Input input)
+SquaredDistances::SquaredDistances(const DenseRows &table, bool wholeNumbers)
 {
     const Eigen::Index n = table.rows();
-    const bool squared = input == Input::Squares;
-    const auto square = [&table, wholeNumbers, squared](Eigen::Index i, Eigen::Index j) {
+    const auto square = [&table, wholeNumbers](Eigen::Index i, Eigen::Index j) {
         const double d = table(i, j);
-        const double s = squared ? d : d * d;
-        return wholeNumbers ? std::nearbyint(s) : s;
+        return wholeNumbers ? std::nearbyint(d * d) : d * d;
     };
     // A row's sum over a cluster must fit in 32 bits as well.
     isNarrow = wholeNumbers && n <= kMaxNarrowRows;
@@ -51,7 +49,7 @@ bool SquaredDistances::fill(Table &table, const SparseRows &counts)
     using Entry = typename Table::Scalar;
     const Eigen::Index n = counts.rows();
     table.resize(n, n);
-    const Vector norms = counts.cwiseProduct(counts) * Vector::Ones(counts.cols());
+    const Vector norms = squared_row_norms(counts);
     const Eigen::SparseMatrix<double, Eigen::ColMajor, int> columns = counts.transpose();
     constexpr Eigen::Index block = 64;
     const auto largest = static_cast<double>(std::numeric_limits<Entry>::max());

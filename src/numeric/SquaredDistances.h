@@ -16,13 +16,10 @@ class SquaredDistances
 public:
     using Narrow = Eigen::Matrix<std::uint16_t, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
 
-    // What the constructor is given.
-    enum class Input { Distances, Squares };
-
-    // From the Euclidean distances themselves, or from their squares. With
-    // `wholeNumbers` the squares are rounded to the nearest whole number,
-    // which undoes a square root's last bit (right for count vectors).
-    SquaredDistances(const DenseRows &table, bool wholeNumbers, Input input = Input::Distances);
+    // From the Euclidean distances themselves. With `wholeNumbers` the
+    // squares are rounded to the nearest whole number, which undoes a square
+    // root's last bit (right for count vectors).
+    SquaredDistances(const DenseRows &table, bool wholeNumbers);
 
     // Between the rows of a count matrix (whole squared distances), built a
     // block of rows at a time: no table wider than the result is ever held.
