@@ -39,23 +39,36 @@ double rowSilhouette(Eigen::Index i, const std::vector<int> &labels,
     return scale > 0 ? (b - a) / scale : 0.0;
 }
 
-// `rowDistances(i, scratch)` returns the distances of every row to row i,
-// written into `scratch` when they are not at hand already.
-template <class RowDistances>
-double meanSilhouette(Eigen::Index n, const std::vector<int> &labels, int k,
-                      const RowDistances &rowDistances)
+// The sizes of the clusters of a labelling; throws when the labels do not
+// fit n rows and k clusters.
+std::vector<Eigen::Index> clusterSizes(Eigen::Index n, const std::vector<int> &labels, int k)
 {
     if (static_cast<Eigen::Index>(labels.size()) != n) {
         throw std::invalid_argument("silhouette: one label per row is needed");
     }
-    std::vector<Eigen::Index> sizes(static_cast<size_t>(k), 0);
+    std::vector<Eigen::Index> sizes(static_cast<size_t>(std::max(k, 0)), 0);
     for (const int label : labels) {
         if (label < 0 || label >= k) {
             throw std::invalid_argument("silhouette: a label is outside 0 .. k-1");
         }
         ++sizes[static_cast<size_t>(label)];
     }
-    if (std::count_if(sizes.begin(), sizes.end(), [](Eigen::Index s) { return s > 0; }) < 2) {
+    return sizes;
+}
+
+bool twoClustersInUse(const std::vector<Eigen::Index> &sizes)
+{
+    return std::count_if(sizes.begin(), sizes.end(), [](Eigen::Index s) { return s > 0; }) >= 2;
+}
+
+// `rowDistances(i, scratch)` returns the distances of every row to row i,
+// written into `scratch` when they are not at hand already.
+template <class RowDistances>
+double meanSilhouette(Eigen::Index n, const std::vector<int> &labels, int k,
+                      const RowDistances &rowDistances)
+{
+    const std::vector<Eigen::Index> sizes = clusterSizes(n, labels, k);
+    if (!twoClustersInUse(sizes)) {
         return 0;
     }
     double total = 0;
@@ -78,6 +91,46 @@ double meanSilhouette(Eigen::Index n, const std::vector<int> &labels, int k,
 }
 
 } // namespace
+
+std::vector<double> silhouette_samples(const SparseRows &data, const std::vector<int> &labels,
+                                       int k)
+{
+    const Eigen::Index n = data.rows();
+    const std::vector<Eigen::Index> sizes = clusterSizes(n, labels, k);
+    std::vector<double> values(static_cast<size_t>(n), 0.0);
+    if (!twoClustersInUse(sizes)) {
+        return values;
+    }
+    const Vector norms = squared_row_norms(data);
+    const Eigen::SparseMatrix<double, Eigen::ColMajor, int> columns = data.transpose();
+    // A block of rows at a time: one sparse product gives their dots with
+    // every row.
+    constexpr Eigen::Index block = 64;
+    ParallelFailure failure;
+#pragma omp parallel
+    {
+        std::vector<double> sums(static_cast<size_t>(k));
+#pragma omp for schedule(dynamic, 1)
+        for (Eigen::Index first = 0; first < n; first += block) {
+            failure.run([&] {
+                const Eigen::Index rows = std::min(block, n - first);
+                const DenseRows dots = DenseRows(data.middleRows(first, rows) * columns);
+                for (Eigen::Index r = 0; r < rows; ++r) {
+                    const Eigen::Index i = first + r;
+                    values[static_cast<size_t>(i)] =
+                        rowSilhouette(i, labels, sizes, sums, [&](Eigen::Index j) {
+                            return i == j ? 0.0
+                                          : std::sqrt(
+                                                std::max(0.0, squared_distance(norms[i], norms[j],
+                                                                               dots(r, j))));
+                        });
+                }
+            });
+        }
+    }
+    failure.rethrow();
+    return values;
+}
 
 DenseRows pairwise_squared_distances(const SparseRows &data)
 {

@@ -29,4 +29,9 @@ double silhouette_score(const SquaredDistances &squares, const std::vector<int> 
 // inputs too large to hold all of them.
 double silhouette_score(const SparseRows &data, const std::vector<int> &labels, int k);
 
+// The silhouette coefficient of every row (as above; all 0 when fewer than
+// two clusters are in use), from distances computed a block of rows at a time.
+std::vector<double> silhouette_samples(const SparseRows &data, const std::vector<int> &labels,
+                                       int k);
+
 } // namespace numeric

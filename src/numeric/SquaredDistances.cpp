@@ -44,7 +44,7 @@ SquaredDistances::SquaredDistances(const DenseRows &table, bool wholeNumbers)
 }
 
 template <class Table>
-bool SquaredDistances::fill(Table &table, const SparseRows &counts)
+bool SquaredDistances::fill(Table &table, const SparseRows &counts, bool wholeNumbers)
 {
     using Entry = typename Table::Scalar;
     const Eigen::Index n = counts.rows();
@@ -61,10 +61,9 @@ bool SquaredDistances::fill(Table &table, const SparseRows &counts)
         for (Eigen::Index i = 0; i < rows && fits; ++i) {
             const Eigen::Index row = first + i;
             for (Eigen::Index j = 0; j < n; ++j) {
+                const double exact = squared_distance(norms[row], norms[j], dots(i, j));
                 const double square =
-                    j == row ? 0.0
-                             : std::max(0.0, std::nearbyint(squared_distance(norms[row], norms[j],
-                                                                             dots(i, j))));
+                    j == row ? 0.0 : std::max(0.0, wholeNumbers ? std::nearbyint(exact) : exact);
                 if (square > largest) {
                     fits = false;
                     break;
@@ -76,13 +75,14 @@ bool SquaredDistances::fill(Table &table, const SparseRows &counts)
     return fits;
 }
 
-SquaredDistances SquaredDistances::between_rows(const SparseRows &counts)
+SquaredDistances SquaredDistances::between_rows(const SparseRows &rows, bool wholeNumbers)
 {
     SquaredDistances squares;
-    squares.isNarrow = counts.rows() <= kMaxNarrowRows && fill(squares.narrow, counts);
+    squares.isNarrow =
+        wholeNumbers && rows.rows() <= kMaxNarrowRows && fill(squares.narrow, rows, true);
     if (!squares.isNarrow) {
         squares.narrow.resize(0, 0);
-        fill(squares.wide, counts);
+        fill(squares.wide, rows, wholeNumbers);
     }
     return squares;
 }

@@ -21,9 +21,11 @@ public:
     // root's last bit (right for count vectors).
     SquaredDistances(const DenseRows &table, bool wholeNumbers);
 
-    // Between the rows of a count matrix (whole squared distances), built a
-    // block of rows at a time: no table wider than the result is ever held.
-    static SquaredDistances between_rows(const SparseRows &counts);
+    // Between the rows of a matrix, built a block of rows at a time: no table
+    // wider than the result is ever held. With `wholeNumbers` (a count
+    // matrix) each square is rounded to its whole number; otherwise (weighted
+    // rows) it is kept in single precision.
+    static SquaredDistances between_rows(const SparseRows &rows, bool wholeNumbers = true);
 
     Eigen::Index size() const { return isNarrow ? narrow.rows() : wide.rows(); }
     bool is_narrow() const { return isNarrow; }
@@ -32,10 +34,10 @@ public:
 
 private:
     SquaredDistances() = default;
-    // Fills the table of type Table from blocks of rows of counts; false
-    // when a value does not fit.
+    // Fills the table of type Table from blocks of rows; false when a value
+    // does not fit.
     template <class Table>
-    static bool fill(Table &table, const SparseRows &counts);
+    static bool fill(Table &table, const SparseRows &rows, bool wholeNumbers);
 
     bool isNarrow = false;
     Narrow narrow;

@@ -5,6 +5,7 @@
 #include "Pca.h"
 #include "Random.h"
 #include "Silhouette.h"
+#include "TfIdf.h"
 
 #include <QtTest>
 
@@ -77,6 +78,7 @@ private slots:
     void single_row_clusters_kept_from_pass_to_pass();
     void silhouette_worked_by_hand();
     void silhouette_edge_cases();
+    void tfidf_worked_by_hand();
     void pca_axis_aligned_case();
     void pca_diagonal_line_and_degenerate_shapes();
 };
@@ -238,6 +240,11 @@ void NumericTest::silhouette_worked_by_hand()
     QVERIFY(std::abs(numeric::silhouette_score(numeric::pairwise_distances(line), labels, 2) -
                      expected) < 1e-12);
     QVERIFY(std::abs(numeric::silhouette_score(line, labels, 2) - expected) < 1e-12);
+    const std::vector<double> each = numeric::silhouette_samples(line, labels, 2);
+    QCOMPARE(each.size(), size_t(4));
+    QVERIFY(std::abs(each[0] - (10.5 - 1) / 10.5) < 1e-12);
+    QVERIFY(std::abs(each[1] - (9.5 - 1) / 9.5) < 1e-12);
+    QVERIFY(std::abs(each[3] - each[0]) < 1e-12);
 
     const DenseRows d = numeric::pairwise_distances(sparse({{0, 0}, {3, 4}, {0, 4}}));
     QCOMPARE(d(0, 1), 5.0);
@@ -252,11 +259,37 @@ void NumericTest::silhouette_edge_cases()
     // A row alone in its cluster scores 0: rows 0 and 1 score (10-1)/10 and (9-1)/9.
     const double expected = ((10.0 - 1) / 10.0 + (9.0 - 1) / 9.0) / 3;
     QVERIFY(std::abs(numeric::silhouette_score(d, {0, 0, 1}, 2) - expected) < 1e-12);
+    QCOMPARE(numeric::silhouette_samples(line, {0, 0, 1}, 2)[2], 0.0);
+    QCOMPARE(numeric::silhouette_samples(line, {0, 0, 0}, 1), std::vector<double>(3, 0.0));
+    QVERIFY_EXCEPTION_THROWN(numeric::silhouette_samples(line, {0, 1}, 2), std::invalid_argument);
     QCOMPARE(numeric::silhouette_score(d, {0, 0, 0}, 1), 0.0);
     QCOMPARE(numeric::silhouette_score(d, {1, 1, 1}, 3), 0.0);
     QCOMPARE(numeric::silhouette_score(d, {0, 1, 2}, 3), 0.0);
     QVERIFY_EXCEPTION_THROWN(numeric::silhouette_score(d, {0, 1}, 2), std::invalid_argument);
     QVERIFY_EXCEPTION_THROWN(numeric::silhouette_score(d, {0, 1, 5}, 2), std::invalid_argument);
+}
+
+void NumericTest::tfidf_worked_by_hand()
+{
+    // Column 0 is in three rows of four (idf ln 5/4 + 1), column 1 in one
+    // (idf ln 5/2 + 1); the empty row stays empty.
+    const SparseRows counts = sparse({{2, 0}, {1, 1}, {3, 0}, {0, 0}});
+    const DenseRows weighted = DenseRows(numeric::tfidf(counts));
+    const double rare = std::log(5.0 / 2.0) + 1;
+    const double common = std::log(5.0 / 4.0) + 1;
+    const double length = std::hypot(common, rare);
+    QVERIFY(std::abs(weighted(0, 0) - 1) < 1e-12);
+    QVERIFY(std::abs(weighted(1, 0) - common / length) < 1e-12);
+    QVERIFY(std::abs(weighted(1, 1) - rare / length) < 1e-12);
+    QVERIFY(std::abs(weighted(2, 0) - 1) < 1e-12);
+    QCOMPARE(weighted.row(3).squaredNorm(), 0.0);
+    // Their squared distances are no whole numbers: kept unrounded.
+    const numeric::SquaredDistances table =
+        numeric::SquaredDistances::between_rows(numeric::tfidf(counts), false);
+    QVERIFY(!table.is_narrow());
+    const float expected = static_cast<float>(2 - 2 * common / length);
+    QVERIFY(std::abs(table.wide_table()(0, 1) - expected) < 1e-6F);
+    QCOMPARE(table.wide_table()(0, 2), 0.0F);
 }
 
 void NumericTest::pca_axis_aligned_case()

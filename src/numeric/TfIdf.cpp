@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "TfIdf.h"
+
+#include <cmath>
+#include <vector>
+
+namespace numeric {
+
+SparseRows tfidf(const SparseRows &counts)
+{
+    std::vector<Eigen::Index> holding(static_cast<size_t>(counts.cols()), 0);
+    for (Eigen::Index row = 0; row < counts.outerSize(); ++row) {
+        for (SparseRows::InnerIterator cell(counts, row); cell; ++cell) {
+            if (cell.value() != 0) {
+                ++holding[static_cast<size_t>(cell.col())];
+            }
+        }
+    }
+    const double rows = static_cast<double>(counts.rows());
+    std::vector<double> idf(holding.size());
+    for (size_t j = 0; j < holding.size(); ++j) {
+        idf[j] = std::log((1 + rows) / (1 + static_cast<double>(holding[j]))) + 1;
+    }
+    SparseRows weighted = counts;
+    weighted.makeCompressed();
+    for (Eigen::Index row = 0; row < weighted.outerSize(); ++row) {
+        double squares = 0;
+        for (SparseRows::InnerIterator cell(weighted, row); cell; ++cell) {
+            cell.valueRef() *= idf[static_cast<size_t>(cell.col())];
+            squares += cell.value() * cell.value();
+        }
+        if (squares > 0) {
+            const double scale = 1 / std::sqrt(squares);
+            for (SparseRows::InnerIterator cell(weighted, row); cell; ++cell) {
+                cell.valueRef() *= scale;
+            }
+        }
+    }
+    return weighted;
+}
+
+} // namespace numeric
