@@ -98,6 +98,22 @@ void writeJson(const QString &path, const ClusterData &data, const QStringList &
         }
         result.insert(QStringLiteral("k_search"), curve);
     }
+    QJsonArray clusters;
+    for (size_t c = 0; c < data.clusters.size(); ++c) {
+        const ClusterData::Cluster &cluster = data.clusters[c];
+        QJsonArray nearest;
+        for (const int sentence : cluster.representatives) {
+            nearest.append(sentence);
+        }
+        clusters.append(
+            QJsonObject{{QStringLiteral("cluster"), static_cast<int>(c) + 1},
+                        {QStringLiteral("size"), cluster.size},
+                        {QStringLiteral("silhouette"),
+                         cluster.silhouette ? QJsonValue(*cluster.silhouette) : QJsonValue()},
+                        {QStringLiteral("keywords"), QJsonArray::fromStringList(cluster.keywords)},
+                        {QStringLiteral("representatives"), nearest}});
+    }
+    result.insert(QStringLiteral("clusters"), clusters);
     result.insert(QStringLiteral("data2D"), pairs(data.data2D));
     result.insert(QStringLiteral("centers2D"), pairs(data.centers2D));
     result.insert(QStringLiteral("sentences"), QJsonArray::fromStringList(sentences));
@@ -155,8 +171,18 @@ ClusterArguments parseCluster(const QCoreApplication &app)
     const QCommandLineOption model(QStringLiteral("model"),
                                    QStringLiteral("The tagger's model folder."),
                                    QStringLiteral("DIR"));
+    const QCommandLineOption weighting(
+        QStringLiteral("weighting"),
+        QStringLiteral("counts (default) or tfidf: rows weighted by inverse document frequency "
+                       "and scaled to unit length."),
+        QStringLiteral("W"));
+    const QCommandLineOption report(
+        QStringLiteral("report"),
+        QStringLiteral("Write the report (sentences.csv, clusters.csv, k_search.csv, run.json) "
+                       "into DIR, without cluster folders; --output writes it beside them."),
+        QStringLiteral("DIR"));
     parser.addOptions({target, output, pos, k, automatic, maxFeatures, minFreq, sentences,
-                       vocabulary, maxK, seed, json, model});
+                       vocabulary, maxK, seed, json, model, weighting, report});
     parseOrExit(parser, app);
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 2) {
@@ -225,6 +251,18 @@ ClusterArguments parseCluster(const QCoreApplication &app)
             usageError(parser, QStringLiteral("--seed takes a whole number"));
         }
     }
+    if (parser.isSet(weighting)) {
+        const std::optional<Weighting> value = weightingNamed(parser.value(weighting));
+        if (!value) {
+            usageError(parser, QStringLiteral("--weighting takes counts or tfidf"));
+        }
+        args.weighting = *value;
+    }
+    args.report = parser.value(report);
+    if (!args.report.isEmpty() && args.output) {
+        usageError(parser, QStringLiteral("--output writes the report beside the cluster "
+                                          "folders: say --output or --report, not both"));
+    }
     args.sentencesFile = parser.value(sentences);
     args.vocabularyFile = parser.value(vocabulary);
     args.json = parser.value(json);
@@ -256,6 +294,8 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
     settings.tagger_folder = args.model;
     settings.max_k = args.maxK;
     settings.seed = args.seed;
+    settings.weighting = args.weighting;
+    settings.report_folder_path = args.report;
     EngineRun<ClusterFiles> run(std::make_unique<ClusterFiles>(std::move(settings)),
                                 &ClusterFiles::signal_finished, &ClusterFiles::signal_error,
                                 &ClusterFiles::signal_failed);
@@ -272,6 +312,9 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
                              print(stderr, QStringLiteral("skipped %1\n").arg(file));
                          }
                      });
+    QObject::connect(engine, &ClusterFiles::signal_warning, &app, [](const QString &message) {
+        print(stderr, QStringLiteral("morvane-cli: warning: %1\n").arg(message));
+    });
     WordCounter words;
     std::optional<ClusterData> result;
     bool noClusters = false;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "PartsOfSpeech.h"
+#include "Weighting.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -29,6 +30,8 @@ struct ClusterArguments
     std::optional<std::uint64_t> seed;
     QString json;
     QString model;
+    Weighting weighting = Weighting::Counts;
+    QString report;
 };
 
 // Reads the command line of cluster; a wrong one ends the process with the

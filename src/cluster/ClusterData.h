@@ -4,13 +4,15 @@
 #include "Matrix.h"
 
 #include <QMetaType>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
 #include <vector>
 
-// The result of a clustering run: the k-means labelling and centres, and the
-// sentences' and centres' coordinates on the first two principal components.
+// The result of a clustering run: the k-means labelling and centres, the
+// sentences' and centres' coordinates on the first two principal components,
+// and what each cluster is about.
 struct ClusterData
 {
     struct KMeans
@@ -28,6 +30,17 @@ struct ClusterData
         double inertia = 0;
     };
 
+    // What one cluster is about.
+    struct Cluster
+    {
+        int size = 0;
+        // The mean silhouette of its members (of those in the sample, when
+        // the sentences were sampled); none when no member was scored.
+        std::optional<double> silhouette;
+        QStringList keywords;             // most distinctive first
+        std::vector<int> representatives; // sentences nearest its centre, nearest first
+    };
+
     KMeans kmeans;
     numeric::DenseRows data2D;    // sentences x 2
     numeric::DenseRows centers2D; // k x 2, in label order
@@ -35,6 +48,11 @@ struct ClusterData
     std::optional<double> silhouette;
     // Every k the search tried, in rising order; empty when k was given.
     std::vector<SearchPoint> search;
+    // One per label, in label order.
+    std::vector<Cluster> clusters;
+    // The silhouette of every sentence; empty when there were too many
+    // sentences to score each, and the clusters' values come from a sample.
+    std::vector<double> sentence_silhouettes;
 };
 
 Q_DECLARE_METATYPE(ClusterData)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ClusterFiles.h"
 
+#include "ArticleIds.h"
+#include "ClusterProfile.h"
 #include "DecodedDocument.h"
 #include "ExceptionHandler.h"
 #include "FileIO.h"
@@ -10,11 +12,14 @@
 #include "ParallelFailure.h"
 #include "Pca.h"
 #include "Silhouette.h"
+#include "TfIdf.h"
 #include "Vectorizer.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 
 #include <algorithm>
 #include <cmath>
@@ -100,10 +105,11 @@ ClusterFiles::ClusterFiles(QString source, std::optional<QStringList> sentences,
                            bool conj, bool noun, bool pronoun, bool adv, bool verbs, int clusters,
                            bool automatic, int features, int minimum, bool output,
                            const QString &tagger_folder)
-    : ClusterFiles(
-          Settings{std::move(source), std::move(sentences), std::move(words), std::move(target),
-                   partsOfSpeech(adj, adp, conj, noun, pronoun, adv, verbs), clusters, automatic,
-                   features, minimum, output, tagger_folder, std::nullopt, std::nullopt})
+    : ClusterFiles(Settings{std::move(source), std::move(sentences), std::move(words),
+                            std::move(target),
+                            partsOfSpeech(adj, adp, conj, noun, pronoun, adv, verbs), clusters,
+                            automatic, features, minimum, output, tagger_folder, std::nullopt,
+                            std::nullopt, Weighting::Counts, std::nullopt, QString()})
 {}
 
 ClusterFiles::ClusterFiles(Settings settings)
@@ -121,8 +127,12 @@ ClusterFiles::ClusterFiles(Settings settings)
     , no_of_features(settings.no_of_features < 0 ? 0 : settings.no_of_features)
     , min_freq(settings.min_freq)
     , create_output(settings.create_output)
+    , weighting(settings.weighting)
+    , report_folder_path(std::move(settings.report_folder_path))
     , sent_paths(settings.sent_paths.value_or(QStringList()))
     , vocabulary(settings.vocabulary.value_or(WordCounter()))
+    , documents(settings.origins ? settings.origins->documents : QStringList())
+    , sentence_places(settings.origins ? settings.origins->places : SentencePlaces())
     , tagger(PosTagger::load(taggerFolder(settings.tagger_folder)))
     , parts_of_speech(settings.parts_of_speech)
     , sentences_given(settings.sent_paths.has_value())
@@ -133,6 +143,7 @@ ClusterFiles::ClusterFiles(Settings settings)
     qRegisterMetaType<WordCounter>();
     qRegisterMetaType<ClusterData>();
     qRegisterMetaType<SentenceFolderHold>();
+    qRegisterMetaType<SentenceOrigins>();
 }
 
 ClusterFiles::~ClusterFiles() = default;
@@ -302,8 +313,9 @@ std::optional<int> ClusterFiles::find_optimal_k(const numeric::SparseRows &X, in
     // held in their narrowest exact form: counts make every one of them a
     // whole number.
     const numeric::SquaredDistances squared =
-        cache && max_k > 2 ? numeric::SquaredDistances::between_rows(X)
-                           : numeric::SquaredDistances(numeric::DenseRows(), true);
+        cache && max_k > 2
+            ? numeric::SquaredDistances::between_rows(X, weighting == Weighting::Counts)
+            : numeric::SquaredDistances(numeric::DenseRows(), true);
     const int count = std::max(0, max_k - 2);
     numeric::KMeansOptions searchOptions;
     searchOptions.centers = false; // the search needs the labels only
@@ -392,7 +404,8 @@ std::optional<int> ClusterFiles::find_optimal_k(const numeric::SparseRows &X, in
     return best_k;
 }
 
-void ClusterFiles::output_clusters(const ClusterData::KMeans &kmeans)
+std::vector<std::pair<ClusterReport::Folder, QList<int>>>
+ClusterFiles::cluster_folders(const ClusterData::KMeans &kmeans) const
 {
     // Clusters in order of their labels' first occurrence, then by size.
     std::vector<int> order;
@@ -406,18 +419,31 @@ void ClusterFiles::output_clusters(const ClusterData::KMeans &kmeans)
     }
     std::stable_sort(order.begin(), order.end(),
                      [&members](int a, int b) { return members[a].size() > members[b].size(); });
+    std::vector<std::pair<ClusterReport::Folder, QList<int>>> folders;
+    for (const int label : order) {
+        ClusterReport::Folder folder{
+            QStringLiteral("%1_%2").arg(label + 1).arg(members[label].size()), QStringList()};
+        for (const int i : members[label]) {
+            folder.files << QFileInfo(sent_paths[i]).fileName();
+        }
+        folders.emplace_back(std::move(folder), members[label]);
+    }
+    return folders;
+}
 
+void ClusterFiles::output_clusters(const ClusterData::KMeans &kmeans)
+{
     const QDir target(target_folder_path);
     if (!target.exists() && !QDir().mkdir(target_folder_path)) {
         fail(QStringLiteral("Cannot create the target folder %1").arg(target_folder_path));
     }
-    for (const int label : order) {
-        const QString name = QStringLiteral("%1_%2").arg(label + 1).arg(members[label].size());
+    for (const auto &[cluster, rows] : cluster_folders(kmeans)) {
+        const QString &name = cluster.name;
         if (!target.exists(name) && !target.mkdir(name)) {
             fail(QStringLiteral("Cannot create the cluster folder %1").arg(target.filePath(name)));
         }
         const QDir folder(target.filePath(name));
-        for (const int i : members[label]) {
+        for (const int i : rows) {
             const QString source = sent_paths[i];
             const QString copy = folder.filePath(QFileInfo(source).fileName());
             if (QFileInfo::exists(copy)) {
@@ -516,6 +542,7 @@ bool ClusterFiles::buildSentences()
                  .arg(source_folder_path));
     }
     emit signal_sent_paths(sent_paths);
+    emit signal_sentence_origins(SentenceOrigins{documents, sentence_places});
     return true;
 }
 
@@ -575,6 +602,8 @@ void ClusterFiles::run()
 {
     // A stop asked for between the start of the thread and this point holds.
     still_running = !stop_requested;
+    clock.start();
+    started = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
     if (create_output && target_inside_source(source_folder_path, target_folder_path)) {
         fail(QStringLiteral("The target folder must not lie inside the source folder. "));
     }
@@ -596,17 +625,22 @@ void ClusterFiles::run()
     for (const auto &entry : vocabulary.items()) {
         words << entry.first;
     }
-    const numeric::SparseRows X = Vectorizer(words).count_texts(sentence_texts);
+    const numeric::SparseRows counts = Vectorizer(words).count_texts(sentence_texts);
+    const numeric::SparseRows X =
+        weighting == Weighting::TfIdf ? numeric::tfidf(counts) : numeric::SparseRows(counts);
     const int n = static_cast<int>(X.rows());
+    seconds.insert(QStringLiteral("sentences"), clock.elapsed() / 1000.0);
 
     int k = no_of_clusters;
     if (auto_custer_size) {
+        const qint64 searchStart = clock.elapsed();
         const int max_k = search_bound ? std::min(n, *search_bound + 1) : n;
         const std::optional<int> found = find_optimal_k(X, max_k);
         if (!found) {
             return;
         }
         k = *found;
+        seconds.insert(QStringLiteral("search"), (clock.elapsed() - searchStart) / 1000.0);
         emit signal_cluster_size(k);
     }
     if (stopped("after the count matrix")) {
@@ -619,41 +653,148 @@ void ClusterFiles::run()
         return;
     }
 
-    ClusterData data;
-    if (auto_custer_size) {
-        data.silhouette = search_best_score;
-        data.search = search_curve;
-    }
-    numeric::KMeansResult result;
+    const qint64 clusteringStart = clock.elapsed();
+    std::optional<ClusterData> clustered;
     try {
-        data.kmeans.seed =
-            final_seed ? *final_seed
-                       : (std::uint64_t(std::random_device()()) << 32) ^ std::random_device()();
-        result = numeric::kmeans(X, k, data.kmeans.seed);
+        clustered = cluster(counts, X, k, words);
     } catch (const std::invalid_argument &) {
         emit signal_error();
         return;
     }
-    data.kmeans.labels = result.labels;
-    data.kmeans.centers = result.centers;
-    if (stopped("after the final k-means")) {
+    if (!clustered) {
         emit signal_finished();
         return;
     }
-    const numeric::Pca pca(X, 2);
-    data.data2D = pca.transform(X);
-    data.centers2D = pca.transform(result.centers);
+    const ClusterData &data = *clustered;
+    seconds.insert(QStringLiteral("clustering"), (clock.elapsed() - clusteringStart) / 1000.0);
     if (stopped("after the projection")) {
         endWithProgress();
         emit signal_finished();
         return;
     }
     emit signal_cluster_data(data);
-    // The folders are written before the run counts as finished, so that a
-    // copy that fails ends it as failed.
+    // The folders and the report are written before the run counts as
+    // finished, so that a write that fails ends it as failed.
+    writeOutput(data);
+    emit signal_finished();
+    endWithProgress();
+}
+
+std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &counts,
+                                                 const numeric::SparseRows &rows, int k,
+                                                 const QStringList &words)
+{
+    ClusterData data;
+    if (auto_custer_size) {
+        data.silhouette = search_best_score;
+        data.search = search_curve;
+    }
+    data.kmeans.seed = final_seed
+                           ? *final_seed
+                           : (std::uint64_t(std::random_device()()) << 32) ^ std::random_device()();
+    const numeric::KMeansResult result = numeric::kmeans(rows, k, data.kmeans.seed);
+    data.kmeans.labels = result.labels;
+    data.kmeans.centers = result.centers;
+    if (stopped("after the final k-means")) {
+        return std::nullopt;
+    }
+    const numeric::Pca pca(rows, 2);
+    data.data2D = pca.transform(rows);
+    data.centers2D = pca.transform(result.centers);
+    ClusterProfile::describe(data, counts, rows, words);
+    return data;
+}
+
+std::vector<ClusterReport::Sentence> ClusterFiles::reportSentences(const QStringList &files) const
+{
+    const ArticleIds ids = ArticleIds::forFolder(source_folder_path);
+    const QDir source(source_folder_path);
+    std::vector<ClusterReport::Sentence> sentences(static_cast<size_t>(sent_paths.size()));
+    for (int i = 0; i < sent_paths.size(); ++i) {
+        ClusterReport::Sentence &sentence = sentences[static_cast<size_t>(i)];
+        sentence.file = files.value(i, QFileInfo(sent_paths[i]).fileName());
+        sentence.text = sentence_texts.value(i).trimmed();
+        const SentencePlace place = static_cast<size_t>(i) < sentence_places.size()
+                                        ? sentence_places[static_cast<size_t>(i)]
+                                        : SentencePlace();
+        if (place.document >= 0 && place.document < documents.size()) {
+            sentence.place = place;
+            sentence.source = source.relativeFilePath(documents[place.document]);
+            sentence.article = ids.idOf(documents[place.document]);
+        }
+    }
+    return sentences;
+}
+
+QJsonObject ClusterFiles::runRecord(const ClusterData &data) const
+{
+    QJsonArray parts;
+    for (const CoarseTag tag : PartsOfSpeech::kAll) {
+        if (parts_of_speech.has(tag)) {
+            parts.append(PartsOfSpeech::nameOf(tag));
+        }
+    }
+    QJsonObject settings{
+        {QStringLiteral("source_folder"), source_folder_path},
+        {QStringLiteral("target_folder"), create_output ? target_folder_path : QString()},
+        {QStringLiteral("parts_of_speech"), parts},
+        {QStringLiteral("weighting"), weightingName(weighting)},
+        {QStringLiteral("auto_k"), auto_custer_size},
+        {QStringLiteral("max_features"), no_of_features > 0 ? no_of_features : -1},
+        {QStringLiteral("min_freq"), min_freq},
+    };
+    if (!auto_custer_size) {
+        settings.insert(QStringLiteral("k"), no_of_clusters);
+    }
+    if (search_bound) {
+        settings.insert(QStringLiteral("max_k"), *search_bound);
+    }
+    return QJsonObject{
+        {QStringLiteral("program"), QStringLiteral("Morvane")},
+        {QStringLiteral("version"), QStringLiteral(APP_VERSION)},
+        {QStringLiteral("settings"), settings},
+        {QStringLiteral("seed"), QString::number(data.kmeans.seed)},
+        {QStringLiteral("sentences"), static_cast<int>(data.kmeans.labels.size())},
+        {QStringLiteral("vocabulary"), static_cast<int>(vocabulary.items().size())},
+        {QStringLiteral("k"), static_cast<int>(data.kmeans.centers.rows())},
+        {QStringLiteral("silhouette"),
+         data.silhouette ? QJsonValue(*data.silhouette) : QJsonValue()},
+        {QStringLiteral("started"), started},
+        {QStringLiteral("finished"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
+        {QStringLiteral("seconds"), seconds},
+    };
+}
+
+void ClusterFiles::writeOutput(const ClusterData &data)
+{
+    const QString folder = create_output ? target_folder_path : report_folder_path;
+    if (folder.isEmpty()) {
+        return;
+    }
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
+        fail(QStringLiteral("Cannot create the folder %1").arg(folder));
+    }
+    for (const QString &warning : ClusterReport::clear_earlier_run(folder)) {
+        emit signal_warning(warning);
+    }
+    std::vector<ClusterReport::Folder> folders;
+    // Each sentence's file as the report names it: inside its cluster folder
+    // when there are folders.
+    QStringList files;
+    if (create_output) {
+        std::vector<QString> placed(static_cast<size_t>(sent_paths.size()));
+        for (auto &[cluster, rows] : cluster_folders(data.kmeans)) {
+            for (int r = 0; r < rows.size(); ++r) {
+                placed[static_cast<size_t>(rows[r])] = cluster.name + '/' + cluster.files[r];
+            }
+            folders.push_back(std::move(cluster));
+        }
+        files = QStringList(placed.begin(), placed.end());
+    }
+    const ClusterReport report(data, reportSentences(files), runRecord(data));
+    report.write_record(folder, folders);
     if (create_output) {
         output_clusters(data.kmeans);
     }
-    emit signal_finished();
-    endWithProgress();
+    report.write(folder, folders);
 }

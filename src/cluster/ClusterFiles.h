@@ -2,12 +2,16 @@
 #pragma once
 
 #include "ClusterData.h"
+#include "ClusterReport.h"
 #include "PartsOfSpeech.h"
 #include "PosTagger.h"
 #include "SentenceFolder.h"
 #include "SentencePlace.h"
+#include "Weighting.h"
 #include "WordCounter.h"
 
+#include <QElapsedTimer>
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -19,10 +23,11 @@
 // The engine of the Text Clustering Tool. One object makes one run: it splits
 // the .txt files of a folder into sentence files, counts a vocabulary of the
 // chosen parts of speech, clusters the sentences with k-means on word counts
-// (k found by a silhouette search or given), projects them onto two principal
-// components and, when asked, copies the sentence files into one folder per
-// cluster. Built in the GUI thread (the tagger loads there), run on a worker
-// thread; everything it produces leaves by its signals.
+// or their TF-IDF weights (k found by a silhouette search or given), projects
+// them onto two principal components, describes each cluster and, when
+// asked, copies the sentence files into one folder per cluster beside the
+// run's report. Built in the GUI thread (the tagger loads there), run on a
+// worker thread; everything it produces leaves by its signals.
 class ClusterFiles : public QObject
 {
     Q_OBJECT
@@ -46,6 +51,11 @@ public:
         QString tagger_folder;             // empty: the resource folder's
         std::optional<int> max_k;          // bound of the k search
         std::optional<std::uint64_t> seed; // of the final k-means
+        Weighting weighting = Weighting::Counts;
+        // Where the handed sentences came from, when known.
+        std::optional<SentenceOrigins> origins;
+        // A folder for the report alone, without cluster folders; empty: none.
+        QString report_folder_path;
     };
 
     // Loads the tagger from the settings' folder.
@@ -82,6 +92,10 @@ public:
     std::optional<int> find_optimal_k(const numeric::SparseRows &X, int max_k);
     // Every k the last search tried, with its silhouette and inertia.
     const std::vector<ClusterData::SearchPoint> &search_points() const { return search_curve; }
+    // The cluster folders of a labelling: in order of their labels' first
+    // occurrence, then by size, each with its sentences in order.
+    std::vector<std::pair<ClusterReport::Folder, QList<int>>>
+    cluster_folders(const ClusterData::KMeans &kmeans) const;
     void output_clusters(const ClusterData::KMeans &kmeans);
 
     const QString source_folder_path;
@@ -98,6 +112,8 @@ public:
     const int no_of_features;    // 0: no limit
     const int min_freq;
     const bool create_output;
+    const Weighting weighting;
+    const QString report_folder_path;
     std::atomic<bool> still_running{false};
 
     QStringList sent_paths;
@@ -118,6 +134,8 @@ signals:
     // as long as the sentence files are needed.
     void signal_sentence_folder(const SentenceFolderHold &folder);
     void signal_sent_paths(const QStringList &paths);
+    // Where those sentences came from, right after them.
+    void signal_sentence_origins(const SentenceOrigins &origins);
     // The source files left out ("path: reason"), once, after the sentences
     // are made: files that are not regular, too large, unreadable, binary or
     // not UTF-8. The run goes on with the others.
@@ -129,6 +147,8 @@ signals:
     void signal_error();
     // A run that failed for another reason; the failure hook has it first.
     void signal_failed(const QString &message);
+    // Something the user should know that did not stop the run.
+    void signal_warning(const QString &message);
     // Before each k of the search.
     void signal_search_progress(int k, int max_k, int best_k, double best_score);
 
@@ -166,6 +186,13 @@ private:
     bool inBatches(int count, Work work, Use use);
 
     void walk(const QString &folder, QStringList &found);
+    // The final k-means, its projection and profile; nothing when stopped.
+    std::optional<ClusterData> cluster(const numeric::SparseRows &counts,
+                                       const numeric::SparseRows &rows, int k,
+                                       const QStringList &words);
+    std::vector<ClusterReport::Sentence> reportSentences(const QStringList &files) const;
+    QJsonObject runRecord(const ClusterData &data) const;
+    void writeOutput(const ClusterData &data);
 
     const PosTagger tagger;
     const PartsOfSpeech parts_of_speech;
@@ -183,4 +210,7 @@ private:
     // Set by stop_running and never cleared: a stop pressed before the run
     // got going is not lost.
     std::atomic<bool> stop_requested{false};
+    QElapsedTimer clock;
+    QString started;     // the time the run began, for its record
+    QJsonObject seconds; // the time each phase took
 };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QMetaType>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <vector>
@@ -25,4 +26,13 @@ struct SentencePlace
 
 using SentencePlaces = std::vector<SentencePlace>;
 
+// Where the sentences of a run came from: its source documents and each
+// sentence's place, in the order of the sentence files.
+struct SentenceOrigins
+{
+    QStringList documents;
+    SentencePlaces places;
+};
+
 Q_DECLARE_METATYPE(SentencePlaces)
+Q_DECLARE_METATYPE(SentenceOrigins)

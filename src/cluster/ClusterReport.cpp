@@ -1,0 +1,191 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ClusterReport.h"
+
+#include "CsvTable.h"
+#include "FileIO.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocale>
+
+#include <cmath>
+
+namespace {
+
+QString number(double value)
+{
+    // The shortest text that reads back as the same double.
+    return std::isfinite(value) ? QString::number(value, 'g', QLocale::FloatingPointShortest)
+                                : QString();
+}
+
+QString number(const std::optional<double> &value)
+{
+    return value ? number(*value) : QString();
+}
+
+// A name read from a record that may have been edited: one plain entry of
+// the folder, never a path that leads elsewhere.
+bool plainName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+           !name.contains(QChar(0));
+}
+
+QStringList names(const QJsonValue &list)
+{
+    QStringList found;
+    for (const QJsonValue &value : list.toArray()) {
+        found << value.toString();
+    }
+    return found;
+}
+
+} // namespace
+
+ClusterReport::ClusterReport(const ClusterData &result, std::vector<Sentence> rows,
+                             QJsonObject record)
+    : data(result), sentences(std::move(rows)), run(std::move(record))
+{}
+
+QByteArray ClusterReport::sentences_csv() const
+{
+    QByteArray table =
+        CsvTable::record({"cluster", "sentence_file", "source_file", "article_id", "sentence_index",
+                          "char_offset", "char_length", "x", "y", "silhouette", "text"});
+    for (size_t i = 0; i < sentences.size(); ++i) {
+        const Sentence &s = sentences[i];
+        const bool placed = s.place.document >= 0;
+        const auto row = static_cast<Eigen::Index>(i);
+        table += CsvTable::record(
+            {QString::number(data.kmeans.labels.at(i) + 1), s.file, s.source, s.article,
+             placed ? QString::number(s.place.index) : QString(),
+             placed ? QString::number(s.place.offset) : QString(),
+             placed ? QString::number(s.place.length) : QString(), number(data.data2D(row, 0)),
+             number(data.data2D.cols() > 1 ? data.data2D(row, 1) : 0.0),
+             i < data.sentence_silhouettes.size() ? number(data.sentence_silhouettes[i])
+                                                  : QString(),
+             s.text});
+    }
+    return table;
+}
+
+QByteArray ClusterReport::clusters_csv() const
+{
+    QByteArray table =
+        CsvTable::record({"cluster", "size", "silhouette", "keywords", "representative_1",
+                          "representative_2", "representative_3"});
+    for (size_t c = 0; c < data.clusters.size(); ++c) {
+        const ClusterData::Cluster &cluster = data.clusters[c];
+        QStringList fields{QString::number(c + 1), QString::number(cluster.size),
+                           number(cluster.silhouette), cluster.keywords.join(QLatin1Char(' '))};
+        for (size_t r = 0; r < 3; ++r) {
+            fields << (r < cluster.representatives.size()
+                           ? sentences.at(static_cast<size_t>(cluster.representatives[r])).text
+                           : QString());
+        }
+        table += CsvTable::record(fields);
+    }
+    return table;
+}
+
+QByteArray ClusterReport::search_csv() const
+{
+    QByteArray table = CsvTable::record({"k", "silhouette", "inertia"});
+    for (const ClusterData::SearchPoint &point : data.search) {
+        table += CsvTable::record(
+            {QString::number(point.k), number(point.silhouette), number(point.inertia)});
+    }
+    return table;
+}
+
+QStringList ClusterReport::reportFiles() const
+{
+    QStringList files{QLatin1String(kSentences), QLatin1String(kClusters)};
+    if (!data.search.empty()) {
+        files << QLatin1String(kSearch);
+    }
+    return files << QLatin1String(kRun);
+}
+
+QByteArray ClusterReport::run_json(const std::vector<Folder> &folders) const
+{
+    QJsonObject record = run;
+    QJsonArray written;
+    for (const Folder &folder : folders) {
+        written.append(
+            QJsonObject{{QStringLiteral("folder"), folder.name},
+                        {QStringLiteral("files"), QJsonArray::fromStringList(folder.files)}});
+    }
+    record.insert(QStringLiteral("written"),
+                  QJsonObject{{QStringLiteral("report"), QJsonArray::fromStringList(reportFiles())},
+                              {QStringLiteral("folders"), written}});
+    return QJsonDocument(record).toJson(QJsonDocument::Indented);
+}
+
+void ClusterReport::write_record(const QString &folder, const std::vector<Folder> &folders) const
+{
+    FileIO::writeBytesAtomic(QDir(folder).filePath(QLatin1String(kRun)), run_json(folders));
+}
+
+void ClusterReport::write(const QString &folder, const std::vector<Folder> &folders) const
+{
+    const QDir dir(folder);
+    FileIO::writeBytesAtomic(dir.filePath(QLatin1String(kSentences)), sentences_csv());
+    FileIO::writeBytesAtomic(dir.filePath(QLatin1String(kClusters)), clusters_csv());
+    if (!data.search.empty()) {
+        FileIO::writeBytesAtomic(dir.filePath(QLatin1String(kSearch)), search_csv());
+    }
+    write_record(folder, folders);
+}
+
+QStringList ClusterReport::clear_earlier_run(const QString &folder)
+{
+    QDir dir(folder);
+    QFile file(dir.filePath(QLatin1String(kRun)));
+    if (!file.exists()) {
+        return {};
+    }
+    QJsonParseError error{};
+    const QJsonDocument document = file.open(QIODevice::ReadOnly)
+                                       ? QJsonDocument::fromJson(file.readAll(), &error)
+                                       : QJsonDocument();
+    const QJsonObject written = document.object().value(QStringLiteral("written")).toObject();
+    if (written.isEmpty()) {
+        return {QStringLiteral("%1 is not the record of a clustering run: nothing of an earlier "
+                               "run was removed from %2")
+                    .arg(file.fileName(), folder)};
+    }
+    QStringList warnings;
+    const QStringList known{QLatin1String(kSentences), QLatin1String(kClusters),
+                            QLatin1String(kSearch), QLatin1String(kRun)};
+    for (const QString &name : names(written.value(QStringLiteral("report")))) {
+        if (known.contains(name)) {
+            dir.remove(name);
+        }
+    }
+    for (const QJsonValue &entry : written.value(QStringLiteral("folders")).toArray()) {
+        const QString name = entry.toObject().value(QStringLiteral("folder")).toString();
+        if (!plainName(name) || !QFileInfo(dir.filePath(name)).isDir() ||
+            QFileInfo(dir.filePath(name)).isSymLink()) {
+            continue;
+        }
+        QDir cluster(dir.filePath(name));
+        for (const QString &sentence : names(entry.toObject().value(QStringLiteral("files")))) {
+            if (plainName(sentence)) {
+                cluster.remove(sentence);
+            }
+        }
+        if (!dir.rmdir(name)) {
+            warnings << QStringLiteral("The folder %1 of an earlier run was kept: it holds files "
+                                       "that run did not write")
+                            .arg(dir.filePath(name));
+        }
+    }
+    dir.remove(QLatin1String(kRun));
+    return warnings;
+}

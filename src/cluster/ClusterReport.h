@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "ClusterData.h"
+#include "SentencePlace.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// The report of a clustering run, written beside its cluster folders (or
+// alone): sentences.csv (one row per sentence: its cluster, files, origin,
+// plot position, silhouette and text), clusters.csv (one row per cluster:
+// size, silhouette, keywords, representative sentences), k_search.csv (the
+// curve of the k search, when there was one) and run.json (settings, seed,
+// counts, times, version and every file and folder the run wrote, so that
+// the next run into the folder can remove them). Each file is written whole
+// or not at all.
+class ClusterReport
+{
+public:
+    static constexpr char kSentences[] = "sentences.csv";
+    static constexpr char kClusters[] = "clusters.csv";
+    static constexpr char kSearch[] = "k_search.csv";
+    static constexpr char kRun[] = "run.json";
+
+    struct Sentence
+    {
+        QString file;        // the sentence file, relative to the report's folder
+        QString source;      // the source document, relative to the source folder
+        QString article;     // the identifier of its article, when known
+        SentencePlace place; // document < 0: its origin is unknown
+        QString text;
+    };
+
+    // A cluster folder and the sentence files it gets.
+    struct Folder
+    {
+        QString name;
+        QStringList files;
+    };
+
+    // `run` holds what the run was asked and did; the report adds the files.
+    ClusterReport(const ClusterData &data, std::vector<Sentence> sentences, QJsonObject run);
+
+    // Removes what the run recorded in `folder`'s run.json wrote: its report
+    // files, and the files it put in its cluster folders, then those folders
+    // when nothing else is in them. Anything else stays. Returns a warning
+    // for each folder kept, and for a run.json that is not a run's record.
+    static QStringList clear_earlier_run(const QString &folder);
+
+    // run.json alone, naming the files and folders about to be written: a
+    // run that fails on the way still leaves the record of what it wrote.
+    void write_record(const QString &folder, const std::vector<Folder> &folders) const;
+    // The tables, then run.json.
+    void write(const QString &folder, const std::vector<Folder> &folders) const;
+
+    QByteArray sentences_csv() const;
+    QByteArray clusters_csv() const;
+    QByteArray search_csv() const;
+    QByteArray run_json(const std::vector<Folder> &folders) const;
+
+private:
+    QStringList reportFiles() const;
+
+    const ClusterData &data;
+    const std::vector<Sentence> sentences;
+    const QJsonObject run;
+};

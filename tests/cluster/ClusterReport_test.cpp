@@ -1,0 +1,279 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ClusterFiles.h"
+#include "CsvTable.h"
+
+#include <QtTest>
+
+#include <set>
+
+namespace {
+
+const QString kModel = QStringLiteral(APP_TAGGER_MODEL);
+
+void write(const QString &path, const QByteArray &text)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Two unrelated topics, each with short and long sentences: counted, the
+// long sentences of both topics are nearer each other than to the short
+// ones of their own topic.
+const QByteArray kSky =
+    "Telescopes observe distant galaxies. "
+    "Astronomers point telescopes at distant galaxies and stars, and the telescopes record the "
+    "light of every galaxy, every star and every planet that the astronomers observe across the "
+    "night sky. "
+    "Stars and planets fill galaxies. "
+    "The astronomers saw that the telescope recorded the light of the stars and the planets, and "
+    "the astronomers observed how the distant stars and the planets of the galaxy moved across "
+    "the night sky.";
+const QByteArray kBread =
+    "Bakers knead bread dough. "
+    "The bakers knead the dough, shape the bread and bake the loaves in the oven, and the bakers "
+    "cool the bread while the kitchen fills with the smell of the bread, the butter and the "
+    "flour. "
+    "The baker said \"fresh bread, warm butter\"\nand smiled. "
+    "The oven baked the bread and the loaves of dough while the bakers mixed the flour with the "
+    "butter in the kitchen and shaped the bread and the dough for the oven.";
+
+struct Run
+{
+    std::optional<ClusterData> data;
+    QStringList warnings;
+    QStringList failures;
+};
+
+Run cluster(ClusterFiles::Settings settings)
+{
+    settings.tagger_folder = kModel;
+    settings.auto_custer_size = false;
+    settings.seed = 7;
+    ClusterFiles engine(std::move(settings));
+    Run run;
+    QObject::connect(&engine, &ClusterFiles::signal_cluster_data, &engine,
+                     [&run](const ClusterData &d) { run.data = d; });
+    QObject::connect(&engine, &ClusterFiles::signal_warning, &engine,
+                     [&run](const QString &m) { run.warnings << m; });
+    QObject::connect(&engine, &ClusterFiles::signal_failed, &engine,
+                     [&run](const QString &m) { run.failures << m; });
+    engine.main();
+    return run;
+}
+
+// The rows of a table by its header's names.
+std::vector<QHash<QString, QString>> table(const QString &path)
+{
+    const std::vector<QStringList> records = CsvTable::parse(readBytes(path));
+    std::vector<QHash<QString, QString>> rows;
+    for (size_t r = 1; r < records.size(); ++r) {
+        QHash<QString, QString> row;
+        for (int c = 0; c < records[0].size(); ++c) {
+            row.insert(records[0][c], records[r].value(c));
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+QStringList entries(const QString &folder)
+{
+    QStringList found = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    found.sort();
+    return found;
+}
+
+} // namespace
+
+class ClusterReportTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void tfidf_splits_by_topic_and_says_what_each_is_about();
+    void report_rows_say_where_each_sentence_came_from();
+    void an_earlier_run_is_removed_and_nothing_else();
+};
+
+void ClusterReportTest::tfidf_splits_by_topic_and_says_what_each_is_about()
+{
+    QTemporaryDir dir;
+    write(dir.filePath("src/sky.txt"), kSky);
+    write(dir.filePath("src/bread.txt"), kBread);
+    ClusterFiles::Settings settings;
+    settings.source_folder_path = dir.filePath("src");
+    settings.weighting = Weighting::TfIdf;
+    settings.report_folder_path = dir.filePath("report");
+    const Run run = cluster(settings);
+    QVERIFY2(run.failures.isEmpty(), qPrintable(run.failures.join('\n')));
+    QVERIFY(run.data);
+
+    const std::vector<QHash<QString, QString>> sentences =
+        table(dir.filePath("report/sentences.csv"));
+    QCOMPARE(sentences.size(), size_t(8));
+    std::map<QString, std::set<QString>> topics; // cluster -> source files
+    for (const auto &row : sentences) {
+        topics[row.value("cluster")].insert(row.value("source_file"));
+    }
+    QCOMPARE(topics.size(), size_t(2));
+    for (const auto &[cluster, sources] : topics) {
+        QCOMPARE(sources.size(), size_t(1));
+    }
+
+    // Keywords and representatives come from each cluster's own topic.
+    const QStringList sky{"telescopes", "galaxies", "stars", "astronomers", "planets",
+                          "distant",    "observe",  "sky",   "night",       "light",
+                          "galaxy",     "star",     "planet"};
+    const QStringList bread{"bread", "bakers", "dough",   "knead", "oven", "butter",
+                            "flour", "loaves", "kitchen", "baker", "bake", "baked"};
+    const std::vector<QHash<QString, QString>> clusters =
+        table(dir.filePath("report/clusters.csv"));
+    QCOMPARE(clusters.size(), size_t(2));
+    for (size_t c = 0; c < clusters.size(); ++c) {
+        const QString number = clusters[c].value("cluster");
+        const bool isSky = *topics[number].begin() == QLatin1String("sky.txt");
+        const QStringList keywords = clusters[c].value("keywords").split(' ');
+        // Words both topics share may rank among them; words of the other
+        // topic never do.
+        int own = 0;
+        for (const QString &word : keywords) {
+            QVERIFY2(!(isSky ? bread : sky).contains(word), qPrintable(word));
+            own += (isSky ? sky : bread).contains(word);
+        }
+        QVERIFY2(own >= 5, qPrintable(clusters[c].value("keywords")));
+        QCOMPARE(clusters[c].value("size"), QStringLiteral("4"));
+        for (const char *column : {"representative_1", "representative_2", "representative_3"}) {
+            const QString text = clusters[c].value(QLatin1String(column));
+            QVERIFY(!text.isEmpty());
+            QVERIFY2(QString::fromUtf8(isSky ? kSky : kBread).contains(text), qPrintable(text));
+        }
+        // The engine's result names the same sentences.
+        const ClusterData::Cluster &inResult = run.data->clusters[static_cast<size_t>(c)];
+        for (const int sentence : inResult.representatives) {
+            QCOMPARE(run.data->kmeans.labels[static_cast<size_t>(sentence)], static_cast<int>(c));
+        }
+    }
+    // No k search: no curve.
+    QVERIFY(!QFileInfo::exists(dir.filePath("report/k_search.csv")));
+    const QJsonObject record =
+        QJsonDocument::fromJson(readBytes(dir.filePath("report/run.json"))).object();
+    QCOMPARE(record.value("seed").toString(), QStringLiteral("7"));
+    QCOMPARE(record.value("settings").toObject().value("weighting").toString(),
+             QStringLiteral("tfidf"));
+    QCOMPARE(record.value("sentences").toInt(), 8);
+}
+
+void ClusterReportTest::report_rows_say_where_each_sentence_came_from()
+{
+    QTemporaryDir dir;
+    // A corpus of the collection tool: the manifest names each article's files.
+    write(dir.filePath("corpus/manifest.csv"),
+          "index,id,name,status,fields,pdf,sections,time\r\n"
+          "1,10.1371/journal.pone.0000001,_10_1371_journal_pone_0000001,ok,abstract,no,0,t\r\n"
+          "2,10.1371/journal.pone.00000");
+    write(dir.filePath("corpus/abstract/_10_1371_journal_pone_0000001.txt"), kSky);
+    write(dir.filePath("corpus/abstract/other.txt"), "\xEF\xBB\xBF" + kBread);
+    ClusterFiles::Settings settings;
+    settings.source_folder_path = dir.filePath("corpus/abstract");
+    settings.no_of_clusters = 2;
+    settings.report_folder_path = dir.filePath("report");
+    const Run run = cluster(settings);
+    QVERIFY2(run.failures.isEmpty(), qPrintable(run.failures.join('\n')));
+
+    const std::vector<QHash<QString, QString>> rows = table(dir.filePath("report/sentences.csv"));
+    QCOMPARE(rows.size(), size_t(8));
+    const QString bread = QString::fromUtf8(kBread);
+    const QString sky = QString::fromUtf8(kSky);
+    int quoted = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const auto &row = rows[i];
+        const bool isSky = row.value("source_file").startsWith('_');
+        QCOMPARE(row.value("article_id"),
+                 isSky ? QStringLiteral("10.1371/journal.pone.0000001") : QString());
+        // Offsets count characters of the decoded text (the byte-order mark
+        // is not part of it).
+        const QString text = row.value("text");
+        QCOMPARE((isSky ? sky : bread)
+                     .mid(row.value("char_offset").toInt(), row.value("char_length").toInt()),
+                 text);
+        QCOMPARE(row.value("cluster").toInt(), run.data->kmeans.labels[i] + 1);
+        QCOMPARE(row.value("x").toDouble(), run.data->data2D(static_cast<Eigen::Index>(i), 0));
+        QVERIFY(!row.value("silhouette").isEmpty());
+        QVERIFY(row.value("sentence_file")
+                    .endsWith(QStringLiteral("_%1.txt").arg(row.value("sentence_index"))));
+        // Commas, quotes and a line break in a sentence survive the table.
+        quoted +=
+            text == QStringLiteral("The baker said \"fresh bread, warm butter\"\nand smiled.");
+    }
+    QCOMPARE(quoted, 1);
+}
+
+void ClusterReportTest::an_earlier_run_is_removed_and_nothing_else()
+{
+    QTemporaryDir dir;
+    write(dir.filePath("src/sky.txt"), kSky);
+    write(dir.filePath("src/bread.txt"), kBread);
+    const QString target = dir.filePath("out");
+    write(target + "/notes.txt", "mine");
+    ClusterFiles::Settings settings;
+    settings.source_folder_path = dir.filePath("src");
+    settings.target_folder_path = target;
+    settings.create_output = true;
+    settings.no_of_clusters = 4;
+    const Run first = cluster(settings);
+    QVERIFY2(first.failures.isEmpty(), qPrintable(first.failures.join('\n')));
+    QStringList firstFolders = entries(target);
+    firstFolders.removeAll("notes.txt");
+    QCOMPARE(firstFolders.size(), 4 + 3); // four folders, two tables, the record
+    // The user adds a file of their own to one cluster folder.
+    const QString kept = target + '/' + firstFolders.front();
+    QVERIFY(QFileInfo(kept).isDir());
+    write(kept + "/mine.txt", "mine");
+
+    settings.no_of_clusters = 2;
+    const Run second = cluster(settings);
+    QVERIFY2(second.failures.isEmpty(), qPrintable(second.failures.join('\n')));
+    QCOMPARE(second.warnings.size(), 1);
+    QVERIFY2(second.warnings[0].contains(kept), qPrintable(second.warnings[0]));
+    const QJsonObject record = QJsonDocument::fromJson(readBytes(target + "/run.json")).object();
+    QStringList written;
+    int sentenceFiles = 0;
+    for (const QJsonValue &folder : record.value("written").toObject().value("folders").toArray()) {
+        written << folder.toObject().value("folder").toString();
+        sentenceFiles += folder.toObject().value("files").toArray().size();
+    }
+    QCOMPARE(sentenceFiles, 8);
+    QStringList expected = QStringList{"clusters.csv", "notes.txt", "run.json", "sentences.csv",
+                                       QFileInfo(kept).fileName()} +
+                           written;
+    expected.removeDuplicates();
+    expected.sort();
+    QCOMPARE(entries(target), expected);
+    QCOMPARE(readBytes(target + "/notes.txt"), QByteArray("mine"));
+    // The kept folder lost the earlier run's sentence files.
+    QCOMPARE(readBytes(kept + "/mine.txt"), QByteArray("mine"));
+    if (!written.contains(QFileInfo(kept).fileName())) {
+        QCOMPARE(entries(kept), QStringList{"mine.txt"});
+    }
+
+    // A record naming paths outside the folder removes nothing there.
+    write(dir.filePath("outside/keep.txt"), "keep");
+    write(target + "/run.json",
+          R"({"written": {"report": ["../outside/keep.txt"],
+              "folders": [{"folder": "..", "files": ["outside/keep.txt"]},
+                          {"folder": "../outside", "files": ["keep.txt"]}]}})");
+    settings.no_of_clusters = 2;
+    QVERIFY(cluster(settings).failures.isEmpty());
+    QCOMPARE(readBytes(dir.filePath("outside/keep.txt")), QByteArray("keep"));
+}
+
+QTEST_GUILESS_MAIN(ClusterReportTest)
+#include "ClusterReport_test.moc"
