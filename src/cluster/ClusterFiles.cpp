@@ -653,7 +653,6 @@ void ClusterFiles::run()
         return;
     }
 
-    const qint64 clusteringStart = clock.elapsed();
     std::optional<ClusterData> clustered;
     try {
         clustered = cluster(counts, X, k, words);
@@ -666,7 +665,6 @@ void ClusterFiles::run()
         return;
     }
     const ClusterData &data = *clustered;
-    seconds.insert(QStringLiteral("clustering"), (clock.elapsed() - clusteringStart) / 1000.0);
     if (stopped("after the projection")) {
         endWithProgress();
         emit signal_finished();
@@ -692,7 +690,14 @@ std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &coun
     data.kmeans.seed = final_seed
                            ? *final_seed
                            : (std::uint64_t(std::random_device()()) << 32) ^ std::random_device()();
+    qint64 from = clock.elapsed();
+    const auto lap = [this, &from](const char *phase) {
+        const qint64 now = clock.elapsed();
+        seconds.insert(QLatin1String(phase), (now - from) / 1000.0);
+        from = now;
+    };
     const numeric::KMeansResult result = numeric::kmeans(rows, k, data.kmeans.seed);
+    lap("kmeans");
     data.kmeans.labels = result.labels;
     data.kmeans.centers = result.centers;
     if (stopped("after the final k-means")) {
@@ -701,7 +706,9 @@ std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &coun
     const numeric::Pca pca(rows, 2);
     data.data2D = pca.transform(rows);
     data.centers2D = pca.transform(result.centers);
+    lap("projection");
     ClusterProfile::describe(data, counts, rows, words);
+    lap("profile");
     return data;
 }
 

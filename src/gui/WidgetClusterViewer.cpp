@@ -45,6 +45,19 @@ QSpinBox *spinBox(int minimum, int maximum, int value, QWidget *parent)
     return box;
 }
 
+// What decides a run's clusters besides its seed, as one text.
+QString clusteringSettings(const ClusterFiles::Settings &settings)
+{
+    QStringList parts{settings.source_folder_path, weightingName(settings.weighting),
+                      QString::number(settings.no_of_features), QString::number(settings.min_freq),
+                      settings.auto_custer_size ? QStringLiteral("auto")
+                                                : QString::number(settings.no_of_clusters)};
+    for (const CoarseTag tag : PartsOfSpeech::kAll) {
+        parts << (settings.parts_of_speech.has(tag) ? PartsOfSpeech::nameOf(tag) : QString());
+    }
+    return parts.join(QChar(0));
+}
+
 } // namespace
 
 WidgetClusterViewer::WidgetClusterViewer(const QString &source_path, const QString &target_path,
@@ -202,6 +215,7 @@ void WidgetClusterViewer::reset_vocabulary()
 void WidgetClusterViewer::reset_caches()
 {
     sent_paths.reset();
+    sent_origins.reset();
     cacheFolder.reset();
     vocabulary.reset();
 }
@@ -313,6 +327,7 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
     ClusterFiles::Settings settings;
     settings.source_folder_path = source;
     settings.sent_paths = sent_paths;
+    settings.origins = sent_paths ? sent_origins : std::nullopt;
     settings.vocabulary = vocabulary;
     settings.target_folder_path = target;
     settings.parts_of_speech = PartsOfSpeech()
@@ -329,6 +344,10 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
     settings.min_freq = spinBoxMinF->value();
     settings.create_output = create_output;
     settings.tagger_folder = taggerFolder;
+    const QString settingsKey = clusteringSettings(settings);
+    if (create_output && previewSeed && previewSeed->settings == settingsKey) {
+        settings.seed = previewSeed->seed;
+    }
     auto engine = std::make_unique<ClusterFiles>(std::move(settings));
 
     reset_interface();
@@ -352,6 +371,7 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
     };
     runFolder.reset();
     skippedFiles.clear();
+    warnings.clear();
     to(&ClusterFiles::signal_sentence_folder,
        [this](const SentenceFolderHold &folder) { runFolder = folder; });
     to(&ClusterFiles::signal_skipped_files,
@@ -360,7 +380,16 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
        [this](const QStringList &paths) { add_sent_paths(paths); });
     to(&ClusterFiles::signal_vocabulary,
        [this](const WordCounter &words) { add_vocabulary(words); });
-    to(&ClusterFiles::signal_cluster_data, [this](const ClusterData &result) { show_plt(result); });
+    to(&ClusterFiles::signal_sentence_origins,
+       [this](const SentenceOrigins &origins) { sent_origins = origins; });
+    to(&ClusterFiles::signal_warning, [this](const QString &message) { warnings << message; });
+    to(&ClusterFiles::signal_cluster_data,
+       [this, settingsKey, create_output](const ClusterData &result) {
+           if (!create_output) {
+               previewSeed = PreviewSeed{settingsKey, result.kmeans.seed};
+           }
+           show_plt(result);
+       });
     to(&ClusterFiles::signal_processing_exact, [this](int done, int total) {
         progressBarClusters->setValue(total > 0 ? done / total : 0);
     });
@@ -392,6 +421,16 @@ void WidgetClusterViewer::finished_work_thread()
     set_options_enabled(true);
     runFolder.reset();
     show_skipped_files();
+    show_warnings();
+}
+
+void WidgetClusterViewer::show_warnings()
+{
+    if (!warnings.isEmpty()) {
+        const QStringList shown = warnings;
+        warnings.clear();
+        prompter.warn(this, shown.join(QStringLiteral("\n\n")));
+    }
 }
 
 void WidgetClusterViewer::discard_sentence_folders()

@@ -6,12 +6,14 @@
 #include "Prompter.h"
 #include "SearchEstimate.h"
 #include "SentenceFolder.h"
+#include "SentencePlace.h"
 #include "WordCounter.h"
 
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -81,6 +83,7 @@ public:
 
     // The caches handed to every new engine; none until a run sends them.
     std::optional<QStringList> sent_paths;
+    std::optional<SentenceOrigins> sent_origins;
     std::optional<WordCounter> vocabulary;
     // The sentence files of the points on the canvas: they stay readable
     // until the next result is drawn, whatever happens to the caches.
@@ -115,6 +118,7 @@ private:
     QList<QWidget *> optionWidgets() const;
 
     void show_skipped_files();
+    void show_warnings();
 
 public:
     // Removes the scratch folders of the sentences the tab knows, whoever
@@ -128,6 +132,15 @@ private:
     SentenceFolderHold cacheFolder;
     SentenceFolderHold plottedFolder;
     QStringList skippedFiles;
+    QStringList warnings; // of the run under way
+    // The seed of the last Preview and the settings it ran with: Create
+    // Clusters with the same settings writes exactly the previewed clusters.
+    struct PreviewSeed
+    {
+        QString settings;
+        std::uint64_t seed = 0;
+    };
+    std::optional<PreviewSeed> previewSeed;
     // Of the k search under way.
     std::optional<SearchEstimate> searchEstimate;
     Prompter prompter = Prompter::dialogs();

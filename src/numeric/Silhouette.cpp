@@ -102,7 +102,7 @@ std::vector<double> silhouette_samples(const SparseRows &data, const std::vector
         return values;
     }
     const Vector norms = squared_row_norms(data);
-    const Eigen::SparseMatrix<double, Eigen::ColMajor, int> columns = data.transpose();
+    const SparseRows postings = data.transpose(); // word x row
     // A block of rows at a time: one sparse product gives their dots with
     // every row.
     constexpr Eigen::Index block = 64;
@@ -110,19 +110,27 @@ std::vector<double> silhouette_samples(const SparseRows &data, const std::vector
 #pragma omp parallel
     {
         std::vector<double> sums(static_cast<size_t>(k));
+        std::vector<double> row(static_cast<size_t>(n));
 #pragma omp for schedule(dynamic, 1)
         for (Eigen::Index first = 0; first < n; first += block) {
             failure.run([&] {
                 const Eigen::Index rows = std::min(block, n - first);
-                const DenseRows dots = DenseRows(data.middleRows(first, rows) * columns);
+                const DenseRows dots = DenseRows(data.middleRows(first, rows) * postings);
                 for (Eigen::Index r = 0; r < rows; ++r) {
                     const Eigen::Index i = first + r;
+                    // A loop the vectoriser takes whole: the distances first,
+                    // then their sums by cluster.
+                    const double *dot = dots.row(r).data();
+                    const double *norm = norms.data();
+                    const double own = norms[i];
+                    double *out = row.data();
+                    for (Eigen::Index j = 0; j < n; ++j) {
+                        out[j] = std::sqrt(std::max(0.0, own + norm[j] - 2 * dot[j]));
+                    }
+                    row[static_cast<size_t>(i)] = 0;
                     values[static_cast<size_t>(i)] =
-                        rowSilhouette(i, labels, sizes, sums, [&](Eigen::Index j) {
-                            return i == j ? 0.0
-                                          : std::sqrt(
-                                                std::max(0.0, squared_distance(norms[i], norms[j],
-                                                                               dots(r, j))));
+                        rowSilhouette(i, labels, sizes, sums, [&row](Eigen::Index j) {
+                            return row[static_cast<size_t>(j)];
                         });
                 }
             });

@@ -70,6 +70,7 @@ private slots:
     void preview_plots_and_ignores_the_target();
     void create_clusters_writes_cluster_folders();
     void caches_are_reused_and_cleared();
+    void create_clusters_writes_the_previewed_clusters();
     void stopped_run_sends_no_sentence_list();
     void automatic_search_clamps_the_k_box();
     void settings_without_clusters_warn_once();
@@ -319,6 +320,42 @@ void WidgetClusterViewerTest::caches_are_reused_and_cleared()
     viewer->lineEditClusterSourcePath->setText(source->path() + QStringLiteral("/sub"));
     QVERIFY(!viewer->sent_paths);
     QVERIFY(!viewer->vocabulary);
+}
+
+void WidgetClusterViewerTest::create_clusters_writes_the_previewed_clusters()
+{
+    QList<ClusterData> results;
+    viewer->setEngineSetup([&](ClusterFiles &engine) {
+        connect(&engine, &ClusterFiles::signal_cluster_data, this,
+                [&results](const ClusterData &data) { results << data; });
+    });
+    viewer->checkBoxAutoClusterSize->click();
+    viewer->spinBoxK->setValue(3);
+    preview();
+    viewer->lineEditClusterTargetPath->setText(target->path());
+    viewer->pushButtonStart->click();
+    waitForIdle();
+    QTRY_COMPARE(results.size(), 2);
+    QCOMPARE(results[1].kmeans.seed, results[0].kmeans.seed);
+    QCOMPARE(results[1].kmeans.labels, results[0].kmeans.labels);
+    // The sentences came from the cache, their origins with them.
+    QFile table(target->filePath("sentences.csv"));
+    QVERIFY(table.open(QIODevice::ReadOnly));
+    const QByteArray text = table.readAll();
+    QVERIFY2(text.contains(",cats.txt,") && text.contains(",sub/market.txt,"), text.constData());
+
+    // Other settings draw a seed of their own; the second run into the
+    // folder replaces the first without a warning.
+    const PromptAnswerer answerer(*viewer, {QMessageBox::Yes});
+    viewer->spinBoxK->setValue(2);
+    preview();
+    viewer->spinBoxK->setValue(3);
+    viewer->pushButtonStart->click();
+    QTRY_COMPARE(results.size(), 4);
+    waitForIdle();
+    QVERIFY(results[3].kmeans.seed != results[0].kmeans.seed);
+    QCOMPARE(answerer.seen().size(), 1); // the question about the folder
+    QCOMPARE(QDir(target->path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 3);
 }
 
 void WidgetClusterViewerTest::stopped_run_sends_no_sentence_list()
