@@ -33,7 +33,8 @@ run)
     exec ./build/dev/bin/morvane "$@"
     ;;
 test)
-    deps
+    # scikit-learn for the round trip of clustering elsewhere and back
+    bash scripts/install-deps.sh python3-sklearn python3-numpy python3-scipy
     cmake --workflow --preset ci
     ;;
 bench)

@@ -51,6 +51,20 @@ QStringList readLines(const QString &path)
     return lines;
 }
 
+std::vector<qint64> readLabels(const QString &path)
+{
+    std::vector<qint64> labels;
+    for (const QString &line : readLines(path)) {
+        bool ok = false;
+        labels.push_back(line.trimmed().toLongLong(&ok));
+        if (!ok) {
+            throw std::runtime_error(
+                QStringLiteral("%1: not a whole number: %2").arg(path, line).toStdString());
+        }
+    }
+    return labels;
+}
+
 WordCounter readVocabulary(const QString &path)
 {
     WordCounter counter;
@@ -181,8 +195,19 @@ ClusterArguments parseCluster(const QCoreApplication &app)
         QStringLiteral("Write the report (sentences.csv, clusters.csv, k_search.csv, run.json) "
                        "into DIR, without cluster folders; --output writes it beside them."),
         QStringLiteral("DIR"));
+    const QCommandLineOption exportMatrix(
+        QStringLiteral("export-matrix"),
+        QStringLiteral("Write the weighted sentence-by-word matrix to FILE in LIBSVM format, its "
+                       "words to FILE.vocabulary."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption labels(
+        QStringLiteral("labels"),
+        QStringLiteral("Take the clusters from FILE (one whole number a line, in sentence "
+                       "order) instead of running k-means."),
+        QStringLiteral("FILE"));
     parser.addOptions({target, output, pos, k, automatic, maxFeatures, minFreq, sentences,
-                       vocabulary, maxK, seed, json, model, weighting, report});
+                       vocabulary, maxK, seed, json, model, weighting, report, exportMatrix,
+                       labels});
     parseOrExit(parser, app);
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 2) {
@@ -214,6 +239,10 @@ ClusterArguments parseCluster(const QCoreApplication &app)
             }
             args.pos.set(*tag);
         }
+    }
+    if (parser.isSet(labels) && (parser.isSet(k) || parser.isSet(automatic))) {
+        usageError(parser, QStringLiteral("--labels gives the clusters: say --labels or --k N or "
+                                          "--auto"));
     }
     if (parser.isSet(k) && parser.isSet(automatic)) {
         usageError(parser, QStringLiteral("say --k N or --auto, not both"));
@@ -259,6 +288,8 @@ ClusterArguments parseCluster(const QCoreApplication &app)
         args.weighting = *value;
     }
     args.report = parser.value(report);
+    args.exportMatrix = parser.value(exportMatrix);
+    args.labelsFile = parser.value(labels);
     if (!args.report.isEmpty() && args.output) {
         usageError(parser, QStringLiteral("--output writes the report beside the cluster "
                                           "folders: say --output or --report, not both"));
@@ -296,6 +327,11 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
     settings.seed = args.seed;
     settings.weighting = args.weighting;
     settings.report_folder_path = args.report;
+    settings.matrix_path = args.exportMatrix;
+    if (!args.labelsFile.isEmpty()) {
+        settings.labels = readLabels(args.labelsFile);
+        settings.auto_custer_size = false;
+    }
     EngineRun<ClusterFiles> run(std::make_unique<ClusterFiles>(std::move(settings)),
                                 &ClusterFiles::signal_finished, &ClusterFiles::signal_error,
                                 &ClusterFiles::signal_failed);

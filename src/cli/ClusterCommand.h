@@ -32,6 +32,8 @@ struct ClusterArguments
     QString model;
     Weighting weighting = Weighting::Counts;
     QString report;
+    QString exportMatrix;
+    QString labelsFile;
 };
 
 // Reads the command line of cluster; a wrong one ends the process with the

@@ -8,6 +8,7 @@
 #include "FileIO.h"
 #include "GetBaseNames.h"
 #include "KMeans.h"
+#include "LibsvmFile.h"
 #include "NestedSeedings.h"
 #include "ParallelFailure.h"
 #include "Pca.h"
@@ -74,6 +75,21 @@ QString resolved(const QString &path)
                             : QDir(folder).filePath(info.fileName());
 }
 
+// Labels made elsewhere as 0 .. k-1, by rising value.
+std::vector<int> numbered(const std::vector<qint64> &given)
+{
+    std::vector<qint64> values = given;
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    std::vector<int> labels;
+    labels.reserve(given.size());
+    for (const qint64 value : given) {
+        labels.push_back(static_cast<int>(std::lower_bound(values.begin(), values.end(), value) -
+                                          values.begin()));
+    }
+    return labels;
+}
+
 // Documents read, split and tagged at once, by the threads; what they yield
 // is written and counted in document order.
 int documentsPerBatch()
@@ -105,11 +121,11 @@ ClusterFiles::ClusterFiles(QString source, std::optional<QStringList> sentences,
                            bool conj, bool noun, bool pronoun, bool adv, bool verbs, int clusters,
                            bool automatic, int features, int minimum, bool output,
                            const QString &tagger_folder)
-    : ClusterFiles(Settings{std::move(source), std::move(sentences), std::move(words),
-                            std::move(target),
-                            partsOfSpeech(adj, adp, conj, noun, pronoun, adv, verbs), clusters,
-                            automatic, features, minimum, output, tagger_folder, std::nullopt,
-                            std::nullopt, Weighting::Counts, std::nullopt, QString()})
+    : ClusterFiles(
+          Settings{std::move(source), std::move(sentences), std::move(words), std::move(target),
+                   partsOfSpeech(adj, adp, conj, noun, pronoun, adv, verbs), clusters, automatic,
+                   features, minimum, output, tagger_folder, std::nullopt, std::nullopt,
+                   Weighting::Counts, std::nullopt, QString(), std::nullopt, QString()})
 {}
 
 ClusterFiles::ClusterFiles(Settings settings)
@@ -129,6 +145,8 @@ ClusterFiles::ClusterFiles(Settings settings)
     , create_output(settings.create_output)
     , weighting(settings.weighting)
     , report_folder_path(std::move(settings.report_folder_path))
+    , given_labels(std::move(settings.labels))
+    , matrix_path(std::move(settings.matrix_path))
     , sent_paths(settings.sent_paths.value_or(QStringList()))
     , vocabulary(settings.vocabulary.value_or(WordCounter()))
     , documents(settings.origins ? settings.origins->documents : QStringList())
@@ -631,8 +649,20 @@ void ClusterFiles::run()
     const int n = static_cast<int>(X.rows());
     seconds.insert(QStringLiteral("sentences"), clock.elapsed() / 1000.0);
 
+    if (!matrix_path.isEmpty()) {
+        LibsvmFile::write(matrix_path, X, words);
+    }
+
     int k = no_of_clusters;
-    if (auto_custer_size) {
+    if (given_labels) {
+        if (static_cast<int>(given_labels->size()) != n) {
+            fail(QStringLiteral("%1 labels were given for %2 sentences")
+                     .arg(given_labels->size())
+                     .arg(n));
+        }
+        const std::vector<int> labels = numbered(*given_labels);
+        k = labels.empty() ? 0 : *std::max_element(labels.begin(), labels.end()) + 1;
+    } else if (auto_custer_size) {
         const qint64 searchStart = clock.elapsed();
         const int max_k = search_bound ? std::min(n, *search_bound + 1) : n;
         const std::optional<int> found = find_optimal_k(X, max_k);
@@ -683,11 +713,12 @@ std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &coun
                                                  const QStringList &words)
 {
     ClusterData data;
-    if (auto_custer_size) {
+    if (auto_custer_size && !given_labels) {
         data.silhouette = search_best_score;
         data.search = search_curve;
     }
-    data.kmeans.seed = final_seed
+    data.kmeans.seed = given_labels ? 0
+                       : final_seed
                            ? *final_seed
                            : (std::uint64_t(std::random_device()()) << 32) ^ std::random_device()();
     qint64 from = clock.elapsed();
@@ -696,16 +727,21 @@ std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &coun
         seconds.insert(QLatin1String(phase), (now - from) / 1000.0);
         from = now;
     };
-    const numeric::KMeansResult result = numeric::kmeans(rows, k, data.kmeans.seed);
-    lap("kmeans");
-    data.kmeans.labels = result.labels;
-    data.kmeans.centers = result.centers;
+    if (given_labels) {
+        data.kmeans.labels = numbered(*given_labels);
+        data.kmeans.centers = numeric::cluster_means(rows, data.kmeans.labels, k);
+    } else {
+        numeric::KMeansResult result = numeric::kmeans(rows, k, data.kmeans.seed);
+        lap("kmeans");
+        data.kmeans.labels = std::move(result.labels);
+        data.kmeans.centers = std::move(result.centers);
+    }
     if (stopped("after the final k-means")) {
         return std::nullopt;
     }
     const numeric::Pca pca(rows, 2);
     data.data2D = pca.transform(rows);
-    data.centers2D = pca.transform(result.centers);
+    data.centers2D = pca.transform(data.kmeans.centers);
     lap("projection");
     ClusterProfile::describe(data, counts, rows, words);
     lap("profile");
@@ -750,7 +786,9 @@ QJsonObject ClusterFiles::runRecord(const ClusterData &data) const
         {QStringLiteral("max_features"), no_of_features > 0 ? no_of_features : -1},
         {QStringLiteral("min_freq"), min_freq},
     };
-    if (!auto_custer_size) {
+    if (given_labels) {
+        settings.insert(QStringLiteral("labels_given"), true);
+    } else if (!auto_custer_size) {
         settings.insert(QStringLiteral("k"), no_of_clusters);
     }
     if (search_bound) {
@@ -760,7 +798,8 @@ QJsonObject ClusterFiles::runRecord(const ClusterData &data) const
         {QStringLiteral("program"), QStringLiteral("Morvane")},
         {QStringLiteral("version"), QStringLiteral(APP_VERSION)},
         {QStringLiteral("settings"), settings},
-        {QStringLiteral("seed"), QString::number(data.kmeans.seed)},
+        {QStringLiteral("seed"),
+         given_labels ? QJsonValue() : QJsonValue(QString::number(data.kmeans.seed))},
         {QStringLiteral("sentences"), static_cast<int>(data.kmeans.labels.size())},
         {QStringLiteral("vocabulary"), static_cast<int>(vocabulary.items().size())},
         {QStringLiteral("k"), static_cast<int>(data.kmeans.centers.rows())},

@@ -56,6 +56,11 @@ public:
         std::optional<SentenceOrigins> origins;
         // A folder for the report alone, without cluster folders; empty: none.
         QString report_folder_path;
+        // Clusters made elsewhere: one whole number per sentence, in sentence
+        // order, numbered 1 .. k by rising value. No k-means runs.
+        std::optional<std::vector<qint64>> labels;
+        // Where to write the clustered matrix in LIBSVM format; empty: nowhere.
+        QString matrix_path;
     };
 
     // Loads the tagger from the settings' folder.
@@ -114,6 +119,8 @@ public:
     const bool create_output;
     const Weighting weighting;
     const QString report_folder_path;
+    const std::optional<std::vector<qint64>> given_labels;
+    const QString matrix_path;
     std::atomic<bool> still_running{false};
 
     QStringList sent_paths;

@@ -165,4 +165,29 @@ KMeansResult kmeans(const SparseRows &data, int k, const NestedSeedings &seeding
     return best;
 }
 
+DenseRows cluster_means(const SparseRows &data, const std::vector<int> &labels, int k)
+{
+    if (static_cast<Eigen::Index>(labels.size()) != data.rows() || k < 1) {
+        throw std::invalid_argument("cluster means: one label per row is needed");
+    }
+    DenseRows means = DenseRows::Zero(k, data.cols());
+    std::vector<Eigen::Index> sizes(static_cast<size_t>(k), 0);
+    for (Eigen::Index row = 0; row < data.outerSize(); ++row) {
+        const int label = labels[static_cast<size_t>(row)];
+        if (label < 0 || label >= k) {
+            throw std::invalid_argument("cluster means: a label is outside 0 .. k-1");
+        }
+        ++sizes[static_cast<size_t>(label)];
+        for (SparseRows::InnerIterator cell(data, row); cell; ++cell) {
+            means(label, cell.col()) += cell.value();
+        }
+    }
+    for (int c = 0; c < k; ++c) {
+        if (sizes[static_cast<size_t>(c)] > 0) {
+            means.row(c) /= static_cast<double>(sizes[static_cast<size_t>(c)]);
+        }
+    }
+    return means;
+}
+
 } // namespace numeric

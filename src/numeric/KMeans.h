@@ -60,4 +60,9 @@ KMeansResult kmeans(const SparseRows &data, int k, std::uint64_t seed,
                     const KMeansOptions &options = {},
                     const SquaredDistances *squaredDistances = nullptr);
 
+// The mean of the rows of each label 0 .. k-1 (k x columns); a label without
+// rows gets a centre of zeros. Throws std::invalid_argument for a label
+// outside 0 .. k-1 or a number of labels other than the rows'.
+DenseRows cluster_means(const SparseRows &data, const std::vector<int> &labels, int k);
+
 } // namespace numeric

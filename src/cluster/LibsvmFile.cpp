@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "LibsvmFile.h"
+
+#include "FileIO.h"
+
+#include <QFile>
+#include <QLocale>
+
+#include <stdexcept>
+#include <vector>
+
+QString LibsvmFile::vocabularyPath(const QString &path)
+{
+    return path + QStringLiteral(".vocabulary");
+}
+
+void LibsvmFile::write(const QString &path, const numeric::SparseRows &rows,
+                       const QStringList &words)
+{
+    QByteArray text;
+    for (Eigen::Index row = 0; row < rows.outerSize(); ++row) {
+        text += '0';
+        for (numeric::SparseRows::InnerIterator cell(rows, row); cell; ++cell) {
+            if (cell.value() != 0) {
+                text += ' ' + QByteArray::number(static_cast<qlonglong>(cell.col()) + 1) + ':' +
+                        QByteArray::number(cell.value(), 'g', QLocale::FloatingPointShortest);
+            }
+        }
+        text += '\n';
+    }
+    QByteArray vocabulary;
+    for (const QString &word : words) {
+        vocabulary += word.toUtf8() + '\n';
+    }
+    FileIO::writeBytesAtomic(path, text);
+    FileIO::writeBytesAtomic(vocabularyPath(path), vocabulary);
+}
+
+numeric::SparseRows LibsvmFile::read(const QString &path, Eigen::Index columns)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw std::runtime_error(
+            QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()).toStdString());
+    }
+    std::vector<Eigen::Triplet<double, int>> cells;
+    int row = 0;
+    const auto wrong = [&path, &row](const QString &why) {
+        return std::runtime_error(
+            QStringLiteral("%1, line %2: %3").arg(path).arg(row + 1).arg(why).toStdString());
+    };
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() == 1 && fields[0].isEmpty()) {
+            continue;
+        }
+        bool ok = false;
+        fields[0].toDouble(&ok);
+        if (!ok) {
+            throw wrong(QStringLiteral("no label"));
+        }
+        qint64 previous = 0;
+        for (int f = 1; f < fields.size(); ++f) {
+            const int colon = fields[f].indexOf(':');
+            bool indexOk = false;
+            bool valueOk = false;
+            const qint64 index = colon > 0 ? fields[f].left(colon).toLongLong(&indexOk) : 0;
+            const double value = colon > 0 ? fields[f].mid(colon + 1).toDouble(&valueOk) : 0;
+            if (!indexOk || !valueOk || index <= previous || index > columns) {
+                throw wrong(QStringLiteral("not a rising index:value within 1 .. %1: %2")
+                                .arg(columns)
+                                .arg(QString::fromUtf8(fields[f])));
+            }
+            previous = index;
+            cells.emplace_back(row, static_cast<int>(index - 1), value);
+        }
+        ++row;
+    }
+    numeric::SparseRows matrix(row, columns);
+    matrix.setFromTriplets(cells.begin(), cells.end());
+    return matrix;
+}

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "LibsvmFile.h"
+#include "TfIdf.h"
+
+#include <QtTest>
+
+#include <cmath>
+
+class LibsvmFileTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void written_and_read_back_the_same();
+    void wrong_lines_are_named();
+};
+
+void LibsvmFileTest::written_and_read_back_the_same()
+{
+    // Weighted rows (values with no short decimal form), an empty row, and
+    // the last column in use.
+    numeric::DenseRows counts(4, 5);
+    counts << 3, 0, 1, 0, 0, //
+        0, 0, 0, 0, 0,       //
+        1, 7, 0, 2, 0,       //
+        0, 1, 0, 0, 9;
+    const numeric::SparseRows rows = numeric::tfidf(counts.sparseView());
+    QTemporaryDir dir;
+    const QString path = dir.filePath("m.libsvm");
+    const QStringList words{"alpha", "beta", "gamma", QString::fromUtf8("δέλτα"), "epsilon"};
+    LibsvmFile::write(path, rows, words);
+    const numeric::SparseRows read = LibsvmFile::read(path, 5);
+    QCOMPARE(read.rows(), rows.rows());
+    QCOMPARE(numeric::DenseRows(read), numeric::DenseRows(rows)); // bit for bit
+    QFile vocabulary(LibsvmFile::vocabularyPath(path));
+    QVERIFY(vocabulary.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(vocabulary.readAll()), words.join('\n') + '\n');
+    QFile matrix(path);
+    QVERIFY(matrix.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = matrix.readAll().split('\n');
+    QCOMPARE(lines[1], QByteArray("0"));
+    QVERIFY(lines[3].startsWith("0 2:") && lines[3].contains(" 5:"));
+}
+
+void LibsvmFileTest::wrong_lines_are_named()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("m.libsvm");
+    for (const QByteArray &text : {QByteArray("0 1:1\n0 3:1 2:1\n"), QByteArray("0 1:1\n0 6:1\n"),
+                                   QByteArray("0 1:1\n0 1-2\n"), QByteArray("0 1:1\nx 1:1\n")}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        file.close();
+        try {
+            LibsvmFile::read(path, 5);
+            QFAIL(text.constData());
+        } catch (const std::runtime_error &e) {
+            QVERIFY2(QString::fromUtf8(e.what()).startsWith(path + ", line 2: "), e.what());
+        }
+    }
+}
+
+QTEST_APPLESS_MAIN(LibsvmFileTest)
+#include "LibsvmFile_test.moc"
