@@ -157,7 +157,7 @@ QStringList ClusterReport::clear_earlier_run(const QString &folder)
     const QJsonObject written = document.object().value(QStringLiteral("written")).toObject();
     if (written.isEmpty()) {
         return {QStringLiteral("%1 is not the record of a clustering run: nothing of an earlier "
-                               "run was removed from %2")
+                               "run was removed from %2.")
                     .arg(file.fileName(), folder)};
     }
     QStringList warnings;
@@ -182,7 +182,7 @@ QStringList ClusterReport::clear_earlier_run(const QString &folder)
         }
         if (!dir.rmdir(name)) {
             warnings << QStringLiteral("The folder %1 of an earlier run was kept: it holds files "
-                                       "that run did not write")
+                                       "that run did not write.")
                             .arg(dir.filePath(name));
         }
     }
