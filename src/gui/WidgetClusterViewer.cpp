@@ -10,6 +10,7 @@
 #include "NavigationToolbar2.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -151,6 +153,14 @@ void WidgetClusterViewer::tweak_interface()
     limits->addWidget(spinBoxF);
     limits->addWidget(boldLabel(QStringLiteral("Min Freq (per feature)"), this));
     limits->addWidget(spinBoxMinF);
+    comboBoxWeighting = new QComboBox(this);
+    comboBoxWeighting->addItem(QStringLiteral("Word counts"), weightingName(Weighting::Counts));
+    comboBoxWeighting->addItem(QStringLiteral("TF-IDF"), weightingName(Weighting::TfIdf));
+    comboBoxWeighting->setToolTip(
+        QStringLiteral("TF-IDF weighs rare words above common ones and makes long and short "
+                       "sentences alike: clusters follow topics rather than sentence length."));
+    limits->addWidget(boldLabel(QStringLiteral("Weighting"), this));
+    limits->addWidget(comboBoxWeighting);
     limits->addWidget(boldLabel(QStringLiteral("Clusters"), this));
     limits->addWidget(spinBoxK);
     limits->addWidget(new QLabel(QStringLiteral("Auto Detect"), this));
@@ -202,6 +212,8 @@ void WidgetClusterViewer::create_connections()
     // Lowering the minimum must be able to bring dropped words back, and
     // sentences of another folder need their own vocabulary.
     wire(spinBoxMinF, QOverload<int>::of(&QSpinBox::valueChanged), [this] { reset_vocabulary(); });
+    wire(comboBoxWeighting, QOverload<int>::of(&QComboBox::currentIndexChanged),
+         [this] { reset_vocabulary(); });
     wire(lineEditClusterSourcePath, &QLineEdit::textChanged, [this] { reset_caches(); });
     wire(canvas, &ClusterPlot::signal_picked,
          [this](const QList<int> &sentences) { canvas_onclick(sentences); });
@@ -286,6 +298,7 @@ QList<QWidget *> WidgetClusterViewer::optionWidgets() const
             checkBoxVerbs,
             spinBoxF,
             spinBoxMinF,
+            comboBoxWeighting,
             checkBoxAutoClusterSize};
 }
 
@@ -342,6 +355,8 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
     settings.auto_custer_size = checkBoxAutoClusterSize->isChecked();
     settings.no_of_features = spinBoxF->value();
     settings.min_freq = spinBoxMinF->value();
+    settings.weighting =
+        weightingNamed(comboBoxWeighting->currentData().toString()).value_or(Weighting::Counts);
     settings.create_output = create_output;
     settings.tagger_folder = taggerFolder;
     const QString settingsKey = clusteringSettings(settings);
@@ -512,11 +527,17 @@ void WidgetClusterViewer::show_plt(const ClusterData &result)
     canvas->show_clusters(result.kmeans.labels, result.data2D, result.centers2D);
     plotted_paths = sent_paths.value_or(QStringList());
     plottedFolder = cacheFolder;
-    if (result.silhouette) {
-        labelSearchProgress->setText(QStringLiteral("k = %1 (silhouette %2)")
-                                         .arg(result.centers2D.rows())
-                                         .arg(*result.silhouette, 0, 'f', 3));
-    }
+    // Counts as English text has them: "3,592 sentences, 2,104 words".
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QString counts =
+        QStringLiteral("%1 sentences, %2 words")
+            .arg(english.toString(static_cast<qlonglong>(result.kmeans.labels.size())),
+                 english.toString(static_cast<qlonglong>(result.kmeans.centers.cols())));
+    labelSearchProgress->setText(result.silhouette ? QStringLiteral("k = %1 (silhouette %2), %3")
+                                                         .arg(result.centers2D.rows())
+                                                         .arg(*result.silhouette, 0, 'f', 3)
+                                                         .arg(counts)
+                                                   : counts);
 }
 
 void WidgetClusterViewer::show_search_progress(int k, int max_k, int best_k, double best_score)

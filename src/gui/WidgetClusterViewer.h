@@ -22,6 +22,7 @@ class ClusterFiles;
 class ClusterPlot;
 class NavigationToolbar2;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -71,6 +72,7 @@ public:
     QCheckBox *checkBoxVerbs = nullptr;
     QSpinBox *spinBoxF = nullptr;
     QSpinBox *spinBoxMinF = nullptr;
+    QComboBox *comboBoxWeighting = nullptr;
     QSpinBox *spinBoxK = nullptr;
     QCheckBox *checkBoxAutoClusterSize = nullptr;
     QPushButton *pushButtonPreview = nullptr;

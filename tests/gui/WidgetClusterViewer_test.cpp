@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -316,6 +317,11 @@ void WidgetClusterViewerTest::caches_are_reused_and_cleared()
         viewer->spinBoxF->setValue(-1);
     });
     vocabularyClearedBy([this] { viewer->spinBoxMinF->setValue(2); });
+    // The weighting goes to the engine, and clears the vocabulary too.
+    QList<Weighting> weightings;
+    viewer->setEngineSetup([&weightings](ClusterFiles &engine) { weightings << engine.weighting; });
+    vocabularyClearedBy([this] { viewer->comboBoxWeighting->setCurrentIndex(1); });
+    QCOMPARE(weightings, QList<Weighting>{Weighting::TfIdf});
 
     viewer->lineEditClusterSourcePath->setText(source->path() + QStringLiteral("/sub"));
     QVERIFY(!viewer->sent_paths);
@@ -338,6 +344,8 @@ void WidgetClusterViewerTest::create_clusters_writes_the_previewed_clusters()
     QTRY_COMPARE(results.size(), 2);
     QCOMPARE(results[1].kmeans.seed, results[0].kmeans.seed);
     QCOMPARE(results[1].kmeans.labels, results[0].kmeans.labels);
+    QCOMPARE(viewer->labelSearchProgress->text(),
+             QStringLiteral("6 sentences, %1 words").arg(results[1].kmeans.centers.cols()));
     // The sentences came from the cache, their origins with them.
     QFile table(target->filePath("sentences.csv"));
     QVERIFY(table.open(QIODevice::ReadOnly));
