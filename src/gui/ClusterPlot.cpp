@@ -53,6 +53,9 @@ ClusterPlot::ClusterPlot(QWidget *parent) : QCustomPlot(parent)
     plotLayout()->addElement(0, 0, title);
     setInteraction(QCP::iRangeZoom, true);
     setMinimumHeight(200);
+    // The centres' numbers above the points, each over a white outline.
+    addLayer(QStringLiteral("centreOutlines"), layer(QStringLiteral("main")), limAbove);
+    addLayer(QStringLiteral("centres"), layer(QStringLiteral("centreOutlines")), limAbove);
 }
 
 ClusterPlot::~ClusterPlot() = default;
@@ -148,7 +151,24 @@ void ClusterPlot::show_clusters(const std::vector<int> &labels, const numeric::D
         number->setColor(Qt::red);
         number->setFont(numberFont);
         number->setSelectable(false);
+        number->setLayer(QStringLiteral("centres"));
         centreLabels.append(number);
+        // White copies a pixel and a half around it keep it readable over
+        // points of its own colour.
+        for (const QPointF offset :
+             {QPointF(-1.5, 0), QPointF(1.5, 0), QPointF(0, -1.5), QPointF(0, 1.5), QPointF(-1, -1),
+              QPointF(1, 1), QPointF(-1, 1), QPointF(1, -1)}) {
+            auto *outline = new QCPItemText(this);
+            outline->position->setParentAnchor(number->position);
+            outline->position->setType(QCPItemPosition::ptAbsolute);
+            outline->position->setCoords(offset);
+            outline->setPositionAlignment(Qt::AlignCenter);
+            outline->setText(number->text());
+            outline->setColor(Qt::white);
+            outline->setFont(numberFont);
+            outline->setSelectable(false);
+            outline->setLayer(QStringLiteral("centreOutlines"));
+        }
     }
     title->setText(QStringLiteral("2D Visualization of Sentence Clusters"));
     xAxis->setLabel(QStringLiteral("1st principal component"));
