@@ -76,6 +76,7 @@ public:
     // Optional settings of the command-line driver; a run without them is as the tab makes it.
     void set_max_k(std::optional<int> bound) { search_bound = bound; }
     void set_seed(std::optional<std::uint64_t> seed) { final_seed = seed; }
+    std::optional<int> max_k_bound() const { return search_bound; }
     // Called at every stop test with its place; tests use it to stop there.
     void set_stop_test_hook(std::function<void(const char *where)> hook)
     {

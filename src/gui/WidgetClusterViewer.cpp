@@ -165,6 +165,12 @@ void WidgetClusterViewer::tweak_interface()
     limits->addWidget(spinBoxK);
     limits->addWidget(new QLabel(QStringLiteral("Auto Detect"), this));
     limits->addWidget(checkBoxAutoClusterSize);
+    // The largest k the search tries; its lowest value means no bound.
+    spinBoxMaxK = spinBox(1, 999999, 1, this);
+    spinBoxMaxK->setSpecialValueText(QStringLiteral("no limit"));
+    spinBoxMaxK->setToolTip(QStringLiteral("The largest number of clusters Auto Detect tries."));
+    limits->addWidget(boldLabel(QStringLiteral("Max k"), this));
+    limits->addWidget(spinBoxMaxK);
     limits->addStretch();
     layout->addLayout(limits);
 
@@ -299,7 +305,8 @@ QList<QWidget *> WidgetClusterViewer::optionWidgets() const
             spinBoxF,
             spinBoxMinF,
             comboBoxWeighting,
-            checkBoxAutoClusterSize};
+            checkBoxAutoClusterSize,
+            spinBoxMaxK};
 }
 
 void WidgetClusterViewer::set_options_enabled(bool enabled)
@@ -355,6 +362,9 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
     settings.auto_custer_size = checkBoxAutoClusterSize->isChecked();
     settings.no_of_features = spinBoxF->value();
     settings.min_freq = spinBoxMinF->value();
+    if (spinBoxMaxK->value() > spinBoxMaxK->minimum()) {
+        settings.max_k = spinBoxMaxK->value();
+    }
     settings.weighting =
         weightingNamed(comboBoxWeighting->currentData().toString()).value_or(Weighting::Counts);
     settings.create_output = create_output;
@@ -387,6 +397,9 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
     runFolder.reset();
     skippedFiles.clear();
     warnings.clear();
+    searchSoFar.reset();
+    stopPressed = false;
+    resultShown = false;
     to(&ClusterFiles::signal_sentence_folder,
        [this](const SentenceFolderHold &folder) { runFolder = folder; });
     to(&ClusterFiles::signal_skipped_files,
@@ -424,6 +437,7 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
 void WidgetClusterViewer::stop_work_thread()
 {
     if (job) {
+        stopPressed = true;
         job->engine().stop_running();
     }
 }
@@ -435,8 +449,35 @@ void WidgetClusterViewer::finished_work_thread()
     pushButtonStop->setEnabled(false);
     set_options_enabled(true);
     runFolder.reset();
+    keep_stopped_search();
     show_skipped_files();
     show_warnings();
+}
+
+void WidgetClusterViewer::keep_stopped_search()
+{
+    // A search stopped on the way keeps its best k for the next Preview.
+    if (!stopPressed || resultShown || !searchSoFar) {
+        return;
+    }
+    progressBarClusters->setRange(0, 1);
+    progressBarClusters->setValue(0);
+    if (searchSoFar->best_k <= 0) {
+        labelSearchProgress->setText(
+            QStringLiteral("Search stopped at k = %1 before any k scored.").arg(searchSoFar->k));
+        return;
+    }
+    if (checkBoxAutoClusterSize->isChecked()) {
+        checkBoxAutoClusterSize->click();
+    }
+    spinBoxK->setMaximum(std::max(spinBoxK->maximum(), searchSoFar->best_k));
+    spinBoxK->setValue(searchSoFar->best_k);
+    labelSearchProgress->setText(
+        QStringLiteral("Search stopped at k = %1: best k = %2 (%3). Press Preview to cluster "
+                       "with it.")
+            .arg(searchSoFar->k)
+            .arg(searchSoFar->best_k)
+            .arg(searchSoFar->best_score, 0, 'f', 3));
 }
 
 void WidgetClusterViewer::show_warnings()
@@ -524,6 +565,7 @@ void WidgetClusterViewer::report_failure(const QString &message)
 
 void WidgetClusterViewer::show_plt(const ClusterData &result)
 {
+    resultShown = true;
     canvas->show_clusters(result.kmeans.labels, result.data2D, result.centers2D);
     plotted_paths = sent_paths.value_or(QStringList());
     plottedFolder = cacheFolder;
@@ -546,6 +588,7 @@ void WidgetClusterViewer::show_search_progress(int k, int max_k, int best_k, dou
         searchEstimate.emplace(2, max_k - 1);
     }
     searchEstimate->reached(k, SearchEstimate::Clock::now());
+    searchSoFar = SearchSoFar{k, best_k, best_score};
     QString text = QStringLiteral("k %1 of %2").arg(k).arg(max_k - 1);
     if (best_k > 0) {
         text += QStringLiteral(", best so far k = %1 (%2)").arg(best_k).arg(best_score, 0, 'f', 3);

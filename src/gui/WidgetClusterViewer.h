@@ -74,6 +74,7 @@ public:
     QSpinBox *spinBoxMinF = nullptr;
     QComboBox *comboBoxWeighting = nullptr;
     QSpinBox *spinBoxK = nullptr;
+    QSpinBox *spinBoxMaxK = nullptr;
     QCheckBox *checkBoxAutoClusterSize = nullptr;
     QPushButton *pushButtonPreview = nullptr;
     QPushButton *pushButtonStart = nullptr;
@@ -121,6 +122,7 @@ private:
 
     void show_skipped_files();
     void show_warnings();
+    void keep_stopped_search();
 
 public:
     // Removes the scratch folders of the sentences the tab knows, whoever
@@ -135,6 +137,16 @@ private:
     SentenceFolderHold plottedFolder;
     QStringList skippedFiles;
     QStringList warnings; // of the run under way
+    // Where the k search under way has got to, and whether Stop was pressed.
+    struct SearchSoFar
+    {
+        int k = 0;
+        int best_k = 0;
+        double best_score = 0;
+    };
+    std::optional<SearchSoFar> searchSoFar;
+    bool stopPressed = false;
+    bool resultShown = false;
     // The seed of the last Preview and the settings it ran with: Create
     // Clusters with the same settings writes exactly the previewed clusters.
     struct PreviewSeed

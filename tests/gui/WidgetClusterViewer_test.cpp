@@ -74,6 +74,7 @@ private slots:
     void create_clusters_writes_the_previewed_clusters();
     void stopped_run_sends_no_sentence_list();
     void automatic_search_clamps_the_k_box();
+    void stop_during_the_search_keeps_the_best_k();
     void settings_without_clusters_warn_once();
     void failed_run_names_the_problem();
     void skipped_files_do_not_stop_the_run();
@@ -394,6 +395,33 @@ void WidgetClusterViewerTest::automatic_search_clamps_the_k_box()
     QVERIFY(viewer->labelSearchProgress->text().startsWith(QStringLiteral("k = 12")));
     viewer->checkBoxAutoClusterSize->click();
     QVERIFY(viewer->spinBoxK->isEnabled());
+}
+
+void WidgetClusterViewerTest::stop_during_the_search_keeps_the_best_k()
+{
+    // The search waits at its first stop test until Stop is pressed; the
+    // progress it has reached by then is made by hand.
+    viewer->setEngineSetup([](ClusterFiles &engine) {
+        engine.set_stop_test_hook([&engine](const char *where) {
+            while (QByteArray(where) == "in the k search" && engine.still_running) {
+                QThread::msleep(1);
+            }
+        });
+    });
+    viewer->spinBoxMaxK->setValue(5000);
+    viewer->lineEditClusterSourcePath->setText(source->path());
+    viewer->pushButtonPreview->click();
+    QTRY_VERIFY_WITH_TIMEOUT(viewer->labelSearchProgress->text().startsWith("k 2 of "), 60000);
+    QCOMPARE(viewer->job->engine().max_k_bound(), std::optional<int>(5000));
+    viewer->show_search_progress(815, 3592, 12, 0.135);
+    viewer->pushButtonStop->click();
+    waitForIdle();
+    QCOMPARE(viewer->labelSearchProgress->text(),
+             QStringLiteral("Search stopped at k = 815: best k = 12 (0.135). Press Preview to "
+                            "cluster with it."));
+    QVERIFY(!viewer->checkBoxAutoClusterSize->isChecked());
+    QCOMPARE(viewer->spinBoxK->value(), 12);
+    QCOMPARE(viewer->progressBarClusters->maximum(), 1);
 }
 
 void WidgetClusterViewerTest::settings_without_clusters_warn_once()
