@@ -25,6 +25,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -400,6 +401,8 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
     searchSoFar.reset();
     stopPressed = false;
     resultShown = false;
+    runFailed = false;
+    writingTo = create_output ? target : QString();
     to(&ClusterFiles::signal_sentence_folder,
        [this](const SentenceFolderHold &folder) { runFolder = folder; });
     to(&ClusterFiles::signal_skipped_files,
@@ -452,6 +455,20 @@ void WidgetClusterViewer::finished_work_thread()
     keep_stopped_search();
     show_skipped_files();
     show_warnings();
+    confirm_written_output();
+}
+
+void WidgetClusterViewer::confirm_written_output()
+{
+    if (writingTo.isEmpty() || !resultShown || runFailed || stopPressed) {
+        return;
+    }
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    prompter.inform(
+        this, QStringLiteral("Create Clusters"),
+        QStringLiteral("Wrote %1 cluster folders with %2 sentences and the report to "
+                       "%3.")
+            .arg(english.toString(shownClusters), english.toString(shownSentences), writingTo));
 }
 
 void WidgetClusterViewer::keep_stopped_search()
@@ -540,6 +557,7 @@ void WidgetClusterViewer::add_vocabulary(const WordCounter &values)
 
 void WidgetClusterViewer::report_error()
 {
+    runFailed = true;
     warn(QStringLiteral("The current settings could not produce clusters. Try increasing the max "
                         "features or decreasing the min frequency. "));
     progressBarClusters->setRange(0, 1);
@@ -551,6 +569,7 @@ void WidgetClusterViewer::report_error()
 
 void WidgetClusterViewer::report_failure(const QString &message)
 {
+    runFailed = true;
     QString reason = message.trimmed();
     if (reason.endsWith(QLatin1Char('.'))) {
         reason.chop(1);
@@ -566,6 +585,10 @@ void WidgetClusterViewer::report_failure(const QString &message)
 void WidgetClusterViewer::show_plt(const ClusterData &result)
 {
     resultShown = true;
+    shownSentences = static_cast<int>(result.kmeans.labels.size());
+    shownClusters = static_cast<int>(
+        std::count_if(result.clusters.begin(), result.clusters.end(),
+                      [](const ClusterData::Cluster &cluster) { return cluster.size > 0; }));
     canvas->show_clusters(result.kmeans.labels, result.data2D, result.centers2D);
     plotted_paths = sent_paths.value_or(QStringList());
     plottedFolder = cacheFolder;

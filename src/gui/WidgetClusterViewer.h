@@ -123,6 +123,7 @@ private:
     void show_skipped_files();
     void show_warnings();
     void keep_stopped_search();
+    void confirm_written_output();
 
 public:
     // Removes the scratch folders of the sentences the tab knows, whoever
@@ -147,6 +148,11 @@ private:
     std::optional<SearchSoFar> searchSoFar;
     bool stopPressed = false;
     bool resultShown = false;
+    bool runFailed = false;
+    // Where the run under way writes its cluster folders; empty for a Preview.
+    QString writingTo;
+    int shownClusters = 0;
+    int shownSentences = 0;
     // The seed of the last Preview and the settings it ran with: Create
     // Clusters with the same settings writes exactly the previewed clusters.
     struct PreviewSeed

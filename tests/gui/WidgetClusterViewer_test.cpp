@@ -260,6 +260,7 @@ void WidgetClusterViewerTest::preview_plots_and_ignores_the_target()
 
 void WidgetClusterViewerTest::create_clusters_writes_cluster_folders()
 {
+    const PromptAnswerer answerer(*viewer);
     viewer->checkBoxAutoClusterSize->click();
     viewer->lineEditClusterSourcePath->setText(source->path());
     viewer->lineEditClusterTargetPath->setText(target->path());
@@ -277,6 +278,10 @@ void WidgetClusterViewerTest::create_clusters_writes_cluster_folders()
         files += size;
     }
     QCOMPARE(files, 6);
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen()[0].text,
+             QStringLiteral("Wrote 2 cluster folders with 6 sentences and the report to %1.")
+                 .arg(target->path()));
     QVERIFY(viewer->checkBoxNouns->isEnabled());
     QVERIFY(viewer->spinBoxK->isEnabled()); // Auto Detect is off
 }
@@ -336,6 +341,7 @@ void WidgetClusterViewerTest::create_clusters_writes_the_previewed_clusters()
         connect(&engine, &ClusterFiles::signal_cluster_data, this,
                 [&results](const ClusterData &data) { results << data; });
     });
+    const PromptAnswerer answerer(*viewer, {QMessageBox::Yes});
     viewer->checkBoxAutoClusterSize->click();
     viewer->spinBoxK->setValue(3);
     preview();
@@ -355,7 +361,6 @@ void WidgetClusterViewerTest::create_clusters_writes_the_previewed_clusters()
 
     // Other settings draw a seed of their own; the second run into the
     // folder replaces the first without a warning.
-    const PromptAnswerer answerer(*viewer, {QMessageBox::Yes});
     viewer->spinBoxK->setValue(2);
     preview();
     viewer->spinBoxK->setValue(3);
@@ -363,7 +368,9 @@ void WidgetClusterViewerTest::create_clusters_writes_the_previewed_clusters()
     QTRY_COMPARE(results.size(), 4);
     waitForIdle();
     QVERIFY(results[3].kmeans.seed != results[0].kmeans.seed);
-    QCOMPARE(answerer.seen().size(), 1); // the question about the folder
+    // Two confirmations, and the question about the folder between them.
+    QCOMPARE(answerer.seen().size(), 3);
+    QVERIFY(answerer.seen()[1].text.startsWith("The target folder is not empty"));
     QCOMPARE(QDir(target->path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 3);
 }
 
