@@ -8,6 +8,7 @@
 //
 // The files are those `morvane-cli cluster --sentences/--vocabulary` take.
 // Prints the median of ROUNDS for every k.
+#include "BenchFiles.h"
 #include "ClusterProfile.h"
 #include "KMeans.h"
 #include "Vectorizer.h"
@@ -23,34 +24,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double since(Clock::time_point from)
-{
-    return std::chrono::duration<double>(Clock::now() - from).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-QStringList firstColumn(const char *path)
-{
-    QFile file(QString::fromLocal8Bit(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "cannot read %s\n", path);
-        std::exit(2);
-    }
-    QStringList lines;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (!line.isEmpty()) {
-            lines << QString::fromUtf8(line.split('\t').front());
-        }
-    }
-    return lines;
-}
+using bench::Clock;
+using bench::firstColumn;
+using bench::median;
+using bench::since;
 
 template <class Work>
 double timed(int rounds, Work work)

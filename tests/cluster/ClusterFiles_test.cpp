@@ -2,6 +2,7 @@
 #include "ClusterFiles.h"
 #include "ReportRecorder.h"
 #include "SearchEstimate.h"
+#include "TestFiles.h"
 
 #include <QtTest>
 
@@ -11,14 +12,6 @@
 namespace {
 
 const QString kModel = QStringLiteral(APP_TAGGER_MODEL);
-
-void write(const QString &path, const QByteArray &text)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(text);
-}
 
 QString read(const QString &path)
 {
@@ -30,10 +23,10 @@ QString read(const QString &path)
 // Two documents on two topics, three sentences each.
 void writeCorpus(const QString &folder)
 {
-    write(folder + "/cats.txt",
-          "The cat chased the mouse. The cat slept on the mat.\nThe cat drank the milk.");
-    write(folder + "/sub/market.txt",
-          "The market fell today. Investors sold the stocks. The market recovered.");
+    writeFile(folder + "/cats.txt",
+              "The cat chased the mouse. The cat slept on the mat.\nThe cat drank the milk.");
+    writeFile(folder + "/sub/market.txt",
+              "The market fell today. Investors sold the stocks. The market recovered.");
 }
 
 struct Settings
@@ -122,14 +115,14 @@ void ClusterFilesTest::document_walk_rules()
 {
     QTemporaryDir dir;
     const QString root = dir.path();
-    write(root + "/A.TXT", "a");
-    write(root + "/notes.txt.bak", "b");
-    write(root + "/.txt", "c");
-    write(root + "/.hidden.txt", "d");
-    write(root + "/x.Txt", "e");
-    write(root + "/sub/inner.txt", "f");
-    write(root + "/sub/deeper/deep.txt", "g");
-    write(dir.path() + "/../" + QFileInfo(root).fileName() + "-outside/far.txt", "h");
+    writeFile(root + "/A.TXT", "a");
+    writeFile(root + "/notes.txt.bak", "b");
+    writeFile(root + "/.txt", "c");
+    writeFile(root + "/.hidden.txt", "d");
+    writeFile(root + "/x.Txt", "e");
+    writeFile(root + "/sub/inner.txt", "f");
+    writeFile(root + "/sub/deeper/deep.txt", "g");
+    writeFile(dir.path() + "/../" + QFileInfo(root).fileName() + "-outside/far.txt", "h");
     QVERIFY(QFile::link(root + "-outside", root + "/link"));
 
     QStringList events;
@@ -146,10 +139,10 @@ void ClusterFilesTest::document_walk_rules()
 void ClusterFilesTest::sentence_files_and_document_indexes()
 {
     QTemporaryDir dir;
-    write(dir.path() + "/a.txt", "\xEF\xBB\xBF"
-                                 "First one. Second one.");
-    write(dir.path() + "/s/empty.txt", "   \n\n ");
-    write(dir.path() + "/s/t/c.txt", "Third\r\ndocument \xF0\x9F\x98\x80 here. And its end");
+    writeFile(dir.path() + "/a.txt", "\xEF\xBB\xBF"
+                                     "First one. Second one.");
+    writeFile(dir.path() + "/s/empty.txt", "   \n\n ");
+    writeFile(dir.path() + "/s/t/c.txt", "Third\r\ndocument \xF0\x9F\x98\x80 here. And its end");
     QStringList events;
     Settings s;
     s.source = dir.path();
@@ -182,7 +175,7 @@ void ClusterFilesTest::many_documents_keep_their_order()
     for (int d = 0; d < 60; ++d) {
         const QString word = QStringLiteral("w") + QChar('a' + d / 26) + QChar('a' + d % 26);
         const QString name = QStringLiteral("%1.txt").arg(d);
-        write(dir.filePath(name), QStringLiteral("%1 beta. Gamma %1.").arg(word).toUtf8());
+        writeFile(dir.filePath(name), QStringLiteral("%1 beta. Gamma %1.").arg(word).toUtf8());
         wordOf.insert(name, word);
     }
     QStringList events;
@@ -304,7 +297,7 @@ void ClusterFilesTest::stop_before_the_run_starts_holds()
 void ClusterFilesTest::k_out_of_range_is_an_error()
 {
     QTemporaryDir dir;
-    write(dir.path() + "/two.txt", "The cat sat. The cat ran.");
+    writeFile(dir.path() + "/two.txt", "The cat sat. The cat ran.");
     QStringList events;
     Settings s;
     s.source = dir.path();
@@ -312,7 +305,7 @@ void ClusterFilesTest::k_out_of_range_is_an_error()
     engine(s, events)->main(); // two sentences: nothing to search
     QCOMPARE(events.mid(events.size() - 2), (QStringList{"size 0", "error"}));
 
-    write(dir.path() + "/two.txt", "The cat sat. The cat ran. The cat slept.");
+    writeFile(dir.path() + "/two.txt", "The cat sat. The cat ran. The cat slept.");
     events.clear();
     s.automatic = false;
     s.k = 4;
@@ -350,7 +343,7 @@ void ClusterFilesTest::one_cluster_one_folder_reused()
 {
     QTemporaryDir dir;
     writeCorpus(dir.path() + "/src");
-    write(dir.path() + "/out/1_6/old.txt", "from an earlier run");
+    writeFile(dir.path() + "/out/1_6/old.txt", "from an earlier run");
     QStringList events;
     Settings s;
     s.source = dir.path() + "/src";
@@ -376,7 +369,7 @@ void ClusterFilesTest::cluster_folders_in_most_common_order()
     QStringList paths;
     for (int i = 0; i < 5; ++i) {
         paths << dir.filePath(QStringLiteral("0_%1.txt").arg(i));
-        write(paths.back(), QByteArray::number(i) + '\n');
+        writeFile(paths.back(), QByteArray::number(i) + '\n');
     }
     QFile::setPermissions(paths[4], QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QStringList events;
@@ -443,7 +436,7 @@ void ClusterFilesTest::run_handed_sentences_and_vocabulary()
 
     // A handed sentence file that is no longer UTF-8 ends the run clearly.
     const ReportRecorder recorder;
-    write(e->sent_paths[1], "Broken \xC3\x28 text.");
+    writeFile(e->sent_paths[1], "Broken \xC3\x28 text.");
     QStringList third;
     again.vocabulary.reset();
     engine(again, third)->main();
@@ -454,8 +447,8 @@ void ClusterFilesTest::unusable_sources_are_skipped()
 {
     QTemporaryDir dir;
     writeCorpus(dir.path());
-    write(dir.path() + "/latin1.txt", "Valid start \xE9 broken.");
-    write(dir.path() + "/binary.txt", QByteArray("A cat\0sat.", 10));
+    writeFile(dir.path() + "/latin1.txt", "Valid start \xE9 broken.");
+    writeFile(dir.path() + "/binary.txt", QByteArray("A cat\0sat.", 10));
     QVERIFY(mkfifo(QFile::encodeName(dir.path() + "/fifo.txt").constData(), 0600) == 0);
     QVERIFY(QFile::link(QStringLiteral("/dev/zero"), dir.path() + "/zero.txt"));
     QVERIFY(QFile::link(dir.path() + "/cats.txt", dir.path() + "/linked.txt"));
@@ -491,7 +484,7 @@ void ClusterFilesTest::sources_without_text_fail_clearly()
     engine(s, events)->main();
     QCOMPARE(events.back(), "failed There are no .txt files below " + dir.path());
 
-    write(dir.path() + "/bad.txt", "Valid start \xC3\x28 broken.");
+    writeFile(dir.path() + "/bad.txt", "Valid start \xC3\x28 broken.");
     events.clear();
     engine(s, events)->main();
     QVERIFY2(events.back().startsWith(QStringLiteral("failed None of the .txt files below ")),
@@ -559,7 +552,7 @@ void ClusterFilesTest::sentence_folder_lives_while_held()
     QTemporaryDir old(QDir::tempPath() + "/morvane-sentences-XXXXXX");
     QTemporaryDir fresh(QDir::tempPath() + "/morvane-sentences-XXXXXX");
     old.setAutoRemove(false);
-    write(old.path() + "/0_0.txt", "x");
+    writeFile(old.path() + "/0_0.txt", "x");
     const struct timeval twoDaysAgo[2] = {{time(nullptr) - 2 * 86400, 0},
                                           {time(nullptr) - 2 * 86400, 0}};
     QVERIFY(utimes(QFile::encodeName(old.path()).constData(), twoDaysAgo) == 0);

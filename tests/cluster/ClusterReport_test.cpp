@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ClusterFiles.h"
 #include "CsvTable.h"
+#include "TestFiles.h"
 
 #include <QtTest>
 
@@ -9,20 +10,6 @@
 namespace {
 
 const QString kModel = QStringLiteral(APP_TAGGER_MODEL);
-
-void write(const QString &path, const QByteArray &text)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(text);
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Two unrelated topics, each with short and long sentences: counted, the
 // long sentences of both topics are nearer each other than to the short
@@ -106,8 +93,8 @@ private slots:
 void ClusterReportTest::tfidf_splits_by_topic_and_says_what_each_is_about()
 {
     QTemporaryDir dir;
-    write(dir.filePath("src/sky.txt"), kSky);
-    write(dir.filePath("src/bread.txt"), kBread);
+    writeFile(dir.filePath("src/sky.txt"), kSky);
+    writeFile(dir.filePath("src/bread.txt"), kBread);
     ClusterFiles::Settings settings;
     settings.source_folder_path = dir.filePath("src");
     settings.weighting = Weighting::TfIdf;
@@ -175,12 +162,12 @@ void ClusterReportTest::report_rows_say_where_each_sentence_came_from()
 {
     QTemporaryDir dir;
     // A corpus of the collection tool: the manifest names each article's files.
-    write(dir.filePath("corpus/manifest.csv"),
-          "index,id,name,status,fields,pdf,sections,time\r\n"
-          "1,10.1371/journal.pone.0000001,_10_1371_journal_pone_0000001,ok,abstract,no,0,t\r\n"
-          "2,10.1371/journal.pone.00000");
-    write(dir.filePath("corpus/abstract/_10_1371_journal_pone_0000001.txt"), kSky);
-    write(dir.filePath("corpus/abstract/other.txt"), "\xEF\xBB\xBF" + kBread);
+    writeFile(dir.filePath("corpus/manifest.csv"),
+              "index,id,name,status,fields,pdf,sections,time\r\n"
+              "1,10.1371/journal.pone.0000001,_10_1371_journal_pone_0000001,ok,abstract,no,0,t\r\n"
+              "2,10.1371/journal.pone.00000");
+    writeFile(dir.filePath("corpus/abstract/_10_1371_journal_pone_0000001.txt"), kSky);
+    writeFile(dir.filePath("corpus/abstract/other.txt"), "\xEF\xBB\xBF" + kBread);
     ClusterFiles::Settings settings;
     settings.source_folder_path = dir.filePath("corpus/abstract");
     settings.no_of_clusters = 2;
@@ -219,10 +206,10 @@ void ClusterReportTest::report_rows_say_where_each_sentence_came_from()
 void ClusterReportTest::an_earlier_run_is_removed_and_nothing_else()
 {
     QTemporaryDir dir;
-    write(dir.filePath("src/sky.txt"), kSky);
-    write(dir.filePath("src/bread.txt"), kBread);
+    writeFile(dir.filePath("src/sky.txt"), kSky);
+    writeFile(dir.filePath("src/bread.txt"), kBread);
     const QString target = dir.filePath("out");
-    write(target + "/notes.txt", "mine");
+    writeFile(target + "/notes.txt", "mine");
     ClusterFiles::Settings settings;
     settings.source_folder_path = dir.filePath("src");
     settings.target_folder_path = target;
@@ -236,7 +223,7 @@ void ClusterReportTest::an_earlier_run_is_removed_and_nothing_else()
     // The user adds a file of their own to one cluster folder.
     const QString kept = target + '/' + firstFolders.front();
     QVERIFY(QFileInfo(kept).isDir());
-    write(kept + "/mine.txt", "mine");
+    writeFile(kept + "/mine.txt", "mine");
 
     settings.no_of_clusters = 2;
     const Run second = cluster(settings);
@@ -265,9 +252,9 @@ void ClusterReportTest::an_earlier_run_is_removed_and_nothing_else()
     }
 
     // A record naming paths outside the folder removes nothing there.
-    write(dir.filePath("outside/keep.txt"), "keep");
-    write(target + "/run.json",
-          R"({"written": {"report": ["../outside/keep.txt"],
+    writeFile(dir.filePath("outside/keep.txt"), "keep");
+    writeFile(target + "/run.json",
+              R"({"written": {"report": ["../outside/keep.txt"],
               "folders": [{"folder": "..", "files": ["outside/keep.txt"]},
                           {"folder": "../outside", "files": ["keep.txt"]}]}})");
     settings.no_of_clusters = 2;
