@@ -8,6 +8,7 @@
 #include "ExceptionHandler.h"
 #include "FileIOGUI.h"
 #include "NavigationToolbar2.h"
+#include "SearchCurvePlot.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,6 +33,7 @@ namespace {
 
 constexpr int kMinimumHeight = 400;
 constexpr int kProgressBarWidth = 320;
+constexpr int kSearchCurveWidth = 300;
 
 QHBoxLayout *row()
 {
@@ -201,7 +203,13 @@ void WidgetClusterViewer::tweak_interface()
     canvas = new ClusterPlot(this);
     toolbar = new NavigationToolbar2(canvas, this);
     layout->addWidget(toolbar);
-    layout->addWidget(canvas, 1);
+    auto *plots = row();
+    searchCurve = new SearchCurvePlot(this);
+    searchCurve->setFixedWidth(kSearchCurveWidth);
+    searchCurve->hide();
+    plots->addWidget(canvas, 1);
+    plots->addWidget(searchCurve);
+    layout->addLayout(plots, 1);
 }
 
 void WidgetClusterViewer::create_connections()
@@ -222,6 +230,7 @@ void WidgetClusterViewer::create_connections()
     wire(comboBoxWeighting, QOverload<int>::of(&QComboBox::currentIndexChanged),
          [this] { reset_vocabulary(); });
     wire(lineEditClusterSourcePath, &QLineEdit::textChanged, [this] { reset_caches(); });
+    wire(searchCurve, &SearchCurvePlot::signal_k_chosen, [this](int k) { preview_k(k); });
     wire(canvas, &ClusterPlot::signal_picked,
          [this](const QList<int> &sentences) { canvas_onclick(sentences); });
 }
@@ -229,10 +238,12 @@ void WidgetClusterViewer::create_connections()
 void WidgetClusterViewer::reset_vocabulary()
 {
     vocabulary.reset();
+    searchCurve->hide();
 }
 
 void WidgetClusterViewer::reset_caches()
 {
+    searchCurve->hide();
     sent_paths.reset();
     sent_origins.reset();
     cacheFolder.reset();
@@ -590,6 +601,10 @@ void WidgetClusterViewer::show_plt(const ClusterData &result)
         std::count_if(result.clusters.begin(), result.clusters.end(),
                       [](const ClusterData::Cluster &cluster) { return cluster.size > 0; }));
     canvas->show_clusters(result.kmeans.labels, result.data2D, result.centers2D);
+    if (!result.search.empty()) {
+        searchCurve->show_curve(result.search, static_cast<int>(result.centers2D.rows()));
+        searchCurve->show();
+    }
     plotted_paths = sent_paths.value_or(QStringList());
     plottedFolder = cacheFolder;
     // Counts as English text has them: "3,592 sentences, 2,104 words".
@@ -620,6 +635,19 @@ void WidgetClusterViewer::show_search_progress(int k, int max_k, int best_k, dou
         text += QStringLiteral(", about %1 left").arg(SearchEstimate::duration(*left));
     }
     labelSearchProgress->setText(text);
+}
+
+void WidgetClusterViewer::preview_k(int k)
+{
+    if (!pushButtonPreview->isEnabled()) {
+        return; // a run is at work
+    }
+    if (checkBoxAutoClusterSize->isChecked()) {
+        checkBoxAutoClusterSize->click();
+    }
+    spinBoxK->setMaximum(std::max(spinBoxK->maximum(), k));
+    spinBoxK->setValue(k);
+    start_work_thread(false);
 }
 
 void WidgetClusterViewer::canvas_onclick(const QList<int> &sentences)

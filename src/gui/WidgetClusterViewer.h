@@ -20,6 +20,7 @@
 
 class ClusterFiles;
 class ClusterPlot;
+class SearchCurvePlot;
 class NavigationToolbar2;
 class QCheckBox;
 class QComboBox;
@@ -83,6 +84,8 @@ public:
     QLabel *labelSearchProgress = nullptr;
     ClusterPlot *canvas = nullptr;
     NavigationToolbar2 *toolbar = nullptr;
+    // The silhouette of every k of the last search; hidden until there is one.
+    SearchCurvePlot *searchCurve = nullptr;
 
     // The caches handed to every new engine; none until a run sends them.
     std::optional<QStringList> sent_paths;
@@ -112,6 +115,8 @@ public slots:
     void show_plt(const ClusterData &result);
     void canvas_onclick(const QList<int> &sentences);
     void show_search_progress(int k, int max_k, int best_k, double best_score);
+    // Previews the clusters of `k` (a k picked on the search curve).
+    void preview_k(int k);
 
 private:
     void tweak_interface();

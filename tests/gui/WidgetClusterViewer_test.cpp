@@ -5,6 +5,7 @@
 #include "NavigationToolbar2.h"
 #include "PromptAnswerer.h"
 #include "ReportRecorder.h"
+#include "SearchCurvePlot.h"
 #include "WidgetClusterViewer.h"
 
 #include <QAction>
@@ -400,8 +401,26 @@ void WidgetClusterViewerTest::automatic_search_clamps_the_k_box()
     QCOMPARE(viewer->spinBoxK->value(), 10);
     QVERIFY(!viewer->spinBoxK->isEnabled());
     QVERIFY(viewer->labelSearchProgress->text().startsWith(QStringLiteral("k = 12")));
+
+    // The search's curve, its best k marked; a click on k = 5 previews five clusters.
+    SearchCurvePlot *curve = viewer->searchCurve;
+    QVERIFY(curve->isVisible());
+    QCOMPARE(curve->curveGraph->data()->size(), 36 - 2);
+    QCOMPARE(curve->bestGraph->data()->size(), 1);
+    QCOMPARE(curve->bestGraph->data()->begin()->key, 12.0);
+    const QPoint at(static_cast<int>(curve->xAxis->coordToPixel(5)),
+                    curve->axisRect()->rect().center().y());
+    QCOMPARE(curve->k_at(at), 5);
+    QTest::mouseClick(curve, Qt::LeftButton, {}, at);
+    QVERIFY(!viewer->checkBoxAutoClusterSize->isChecked());
+    QCOMPARE(viewer->spinBoxK->value(), 5);
+    waitForIdle();
+    QCOMPARE(viewer->canvas->centreLabels.size(), 5);
+    QVERIFY(curve->isVisible()); // kept for the next pick
     viewer->checkBoxAutoClusterSize->click();
-    QVERIFY(viewer->spinBoxK->isEnabled());
+    QVERIFY(!viewer->spinBoxK->isEnabled());
+    viewer->spinBoxMinF->setValue(2); // another vocabulary, another curve
+    QVERIFY(!curve->isVisible());
 }
 
 void WidgetClusterViewerTest::stop_during_the_search_keeps_the_best_k()

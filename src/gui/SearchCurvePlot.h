@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "ClusterData.h"
+
+#include <qcustomplot.h>
+
+#include <vector>
+
+// The curve of a k search: the silhouette of every k tried, the best k
+// marked. A click picks the k nearest to it.
+class SearchCurvePlot : public QCustomPlot
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SearchCurvePlot)
+
+public:
+    explicit SearchCurvePlot(QWidget *parent = nullptr);
+    ~SearchCurvePlot() override;
+
+    // Draws the curve and marks `best_k`; an empty curve clears the plot.
+    void show_curve(const std::vector<ClusterData::SearchPoint> &curve, int best_k);
+    // The k tried nearest to the pixel's x; 0 when there is no curve.
+    int k_at(const QPointF &pixel) const;
+
+    QCPGraph *curveGraph = nullptr;
+    QCPGraph *bestGraph = nullptr;
+
+signals:
+    void signal_k_chosen(int k);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    std::vector<int> ks; // in rising order
+};
