@@ -3,8 +3,11 @@
 // plot_bench [POINTS] [ROUNDS]
 //
 // Draws a clustering result of POINTS sentences (default 50,000) in ten
-// clusters on the cluster plot, offscreen, and pans it once; prints the
-// median time of each over ROUNDS rounds (default 9).
+// clusters on the cluster plot, offscreen, and pans it once; finds the point
+// under the pointer (the hover lookup, at 200 places over the panel), and
+// redraws with one cluster highlighted and with 500 sentences marked (the
+// cluster table's and the find field's highlight). Prints the median time
+// of each over ROUNDS rounds (default 9).
 
 #include "ClusterPlot.h"
 
@@ -65,6 +68,14 @@ int main(int argc, char *argv[])
     plot.show();
     std::vector<double> draw;
     std::vector<double> pan;
+    std::vector<double> hover;
+    std::vector<double> highlight;
+    std::vector<double> mark;
+    std::vector<int> marked;
+    for (int i = 0; i < points; i += std::max(1, points / 500)) {
+        marked.push_back(i);
+    }
+    std::uniform_real_distribution<double> unit(0, 1);
     for (int round = 0; round < rounds; ++round) {
         draw.push_back(millisecondsOf([&] { plot.show_clusters(labels, data, centers); }));
         pan.push_back(millisecondsOf([&] {
@@ -72,10 +83,28 @@ int main(int argc, char *argv[])
             plot.yAxis->moveRange(-0.4);
             plot.replot();
         }));
+        const QRect panel = plot.axisRect()->rect();
+        std::vector<double> lookups;
+        int found = 0;
+        for (int probe = 0; probe < 200; ++probe) {
+            const QPointF at(panel.left() + unit(random) * panel.width(),
+                             panel.top() + unit(random) * panel.height());
+            lookups.push_back(millisecondsOf([&] { found += plot.sentence_near(at) >= 0; }));
+        }
+        hover.push_back(median(lookups));
+        highlight.push_back(millisecondsOf([&] { plot.highlight_clusters({round % k}); }));
+        mark.push_back(millisecondsOf([&] { plot.mark_sentences(marked, marked.front()); }));
+        plot.mark_sentences({});
+        if (round == 0) {
+            std::printf("  (%d of 200 hover places near a point)\n", found);
+        }
     }
     std::printf("cluster plot, %d points in %d clusters, median of %d rounds:\n", points, k,
                 rounds);
     std::printf("  draw a result  %8.1f ms\n", median(draw));
     std::printf("  one pan        %8.1f ms\n", median(pan));
+    std::printf("  hover lookup   %8.3f ms\n", median(hover));
+    std::printf("  highlight      %8.1f ms\n", median(highlight));
+    std::printf("  mark sentences %8.1f ms\n", median(mark));
     return 0;
 }

@@ -162,6 +162,7 @@ ClusterFiles::ClusterFiles(Settings settings)
     qRegisterMetaType<ClusterData>();
     qRegisterMetaType<SentenceFolderHold>();
     qRegisterMetaType<SentenceOrigins>();
+    qRegisterMetaType<ReportSentences>();
 }
 
 ClusterFiles::~ClusterFiles() = default;
@@ -701,6 +702,7 @@ void ClusterFiles::run()
         return;
     }
     emit signal_cluster_data(data);
+    emit signal_report(reportSentences({}), runRecord(data));
     // The folders and the report are written before the run counts as
     // finished, so that a write that fails ends it as failed.
     writeOutput(data);

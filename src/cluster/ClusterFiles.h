@@ -151,6 +151,9 @@ signals:
     void signal_vocabulary(const WordCounter &vocabulary);
     void signal_cluster_size(int k);
     void signal_cluster_data(const ClusterData &data);
+    // Right after signal_cluster_data: every sentence's report row (origin
+    // and text) and the run's record, enough to write its report later.
+    void signal_report(const ReportSentences &sentences, const QJsonObject &run);
     void signal_finished();
     void signal_error();
     // A run that failed for another reason; the failure hook has it first.

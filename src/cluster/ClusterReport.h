@@ -5,6 +5,7 @@
 #include "SentencePlace.h"
 
 #include <QJsonObject>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 
@@ -69,3 +70,7 @@ private:
     const std::vector<Sentence> sentences;
     const QJsonObject run;
 };
+
+// The report's sentence rows of a run, in sentence order.
+using ReportSentences = std::vector<ClusterReport::Sentence>;
+Q_DECLARE_METATYPE(ReportSentences)

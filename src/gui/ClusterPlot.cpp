@@ -8,6 +8,9 @@
 namespace {
 
 constexpr double kPointOpacity = 0.4;
+constexpr int kVeilAlpha = 225;      // of the panel's colour laid over dimmed points
+constexpr double kMarkSize = 11;     // pixels across a marked sentence's ring
+constexpr double kCurrentSize = 16;  // and the current one's
 constexpr double kPointSize = 7;     // pixels across
 constexpr double kPickTolerance = 5; // pixels
 constexpr int kClickSlack = 3;       // pixels a click may move
@@ -53,8 +56,16 @@ ClusterPlot::ClusterPlot(QWidget *parent) : QCustomPlot(parent)
     plotLayout()->addElement(0, 0, title);
     setInteraction(QCP::iRangeZoom, true);
     setMinimumHeight(200);
+    setMouseTracking(true);
     // The centres' numbers above the points, each over a white outline.
-    addLayer(QStringLiteral("centreOutlines"), layer(QStringLiteral("main")), limAbove);
+    // Highlighting lays a veil of the panel's colour over the points and
+    // draws the highlighted ones again above it. Both layers have buffers of
+    // their own, so that a highlight redraws them alone, not every point.
+    addLayer(QStringLiteral("veil"), layer(QStringLiteral("main")), limAbove);
+    addLayer(QStringLiteral("highlight"), layer(QStringLiteral("veil")), limAbove);
+    layer(QStringLiteral("veil"))->setMode(QCPLayer::lmBuffered);
+    layer(QStringLiteral("highlight"))->setMode(QCPLayer::lmBuffered);
+    addLayer(QStringLiteral("centreOutlines"), layer(QStringLiteral("highlight")), limAbove);
     addLayer(QStringLiteral("centres"), layer(QStringLiteral("centreOutlines")), limAbove);
 }
 
@@ -92,6 +103,13 @@ void ClusterPlot::clear_plot()
     clusterGraphs.clear();
     centreLabels.clear();
     sentencesOfGraph.clear();
+    highlightGraphs.clear();
+    veil = nullptr;
+    labelOf.clear();
+    pointOf.clear();
+    markGraph = nullptr;
+    currentGraph = nullptr;
+    hovered = -1;
     title->setText(QString());
     xAxis->setLabel(QString());
     yAxis->setLabel(QString());
@@ -107,10 +125,14 @@ void ClusterPlot::show_clusters(const std::vector<int> &labels, const numeric::D
     // The sentences of each cluster, by their first coordinate: a graph keeps
     // its points in that order.
     std::vector<std::vector<int>> members(static_cast<size_t>(std::max(k, 0)));
+    labelOf.assign(static_cast<size_t>(n), -1);
+    pointOf.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         const int label = labels[static_cast<size_t>(i)];
+        pointOf[static_cast<size_t>(i)] = QPointF(data2D(i, 0), data2D(i, 1));
         if (label >= 0 && label < k) {
             members[static_cast<size_t>(label)].push_back(i);
+            labelOf[static_cast<size_t>(i)] = label;
         }
     }
     for (int c = 0; c < k; ++c) {
@@ -138,6 +160,7 @@ void ClusterPlot::show_clusters(const std::vector<int> &labels, const numeric::D
         clusterGraphs.append(graph);
         sentencesOfGraph.push_back(std::move(rows));
     }
+    addHighlightLayers();
     // The centres' numbers go on top of the points.
     QFont numberFont = font();
     numberFont.setPointSizeF(11);
@@ -203,26 +226,43 @@ void ClusterPlot::home()
     replot();
 }
 
-QList<int> ClusterPlot::sentences_at(const QPointF &pixel) const
+std::pair<int, int> ClusterPlot::nearestPoint(const QPointF &pixel) const
 {
+    // Each graph keeps its points sorted by x: only those within the
+    // tolerance's x range are measured.
+    const double x1 = xAxis->pixelToCoord(pixel.x() - kPickTolerance);
+    const double x2 = xAxis->pixelToCoord(pixel.x() + kPickTolerance);
+    const double low = std::min(x1, x2);
+    const double high = std::max(x1, x2);
     double best = kPickTolerance * kPickTolerance;
-    int bestGraph = -1;
-    int bestPoint = -1;
+    std::pair<int, int> nearest{-1, -1};
     for (int g = 0; g < clusterGraphs.size(); ++g) {
-        const QCPGraph *graph = clusterGraphs[g];
-        int index = 0;
-        for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd();
-             ++it, ++index) {
+        const QSharedPointer<QCPGraphDataContainer> points = clusterGraphs[g]->data();
+        const auto begin = points->findBegin(low, false);
+        const auto end = points->findEnd(high, false);
+        for (auto it = begin; it != end; ++it) {
             const double dx = xAxis->coordToPixel(it->key) - pixel.x();
             const double dy = yAxis->coordToPixel(it->value) - pixel.y();
             const double d = dx * dx + dy * dy;
             if (d <= best) {
                 best = d;
-                bestGraph = g;
-                bestPoint = index;
+                nearest = {g, static_cast<int>(it - points->constBegin())};
             }
         }
     }
+    return nearest;
+}
+
+int ClusterPlot::sentence_near(const QPointF &pixel) const
+{
+    const auto [graph, point] = nearestPoint(pixel);
+    return graph < 0 ? -1
+                     : sentencesOfGraph[static_cast<size_t>(graph)][static_cast<size_t>(point)];
+}
+
+QList<int> ClusterPlot::sentences_at(const QPointF &pixel) const
+{
+    const auto [bestGraph, bestPoint] = nearestPoint(pixel);
     if (bestGraph < 0) {
         return {};
     }
@@ -264,4 +304,136 @@ void ClusterPlot::mouseReleaseEvent(QMouseEvent *event)
             emit signal_picked(sentences);
         }
     }
+}
+
+void ClusterPlot::mouseMoveEvent(QMouseEvent *event)
+{
+    QCustomPlot::mouseMoveEvent(event);
+    const int near = event->buttons() == Qt::NoButton ? sentence_near(event->localPos()) : -1;
+    if (near != hovered) {
+        hovered = near;
+        emit signal_hovered(near, event->globalPos());
+    }
+}
+
+void ClusterPlot::leaveEvent(QEvent *event)
+{
+    QCustomPlot::leaveEvent(event);
+    if (hovered >= 0) {
+        hovered = -1;
+        emit signal_hovered(-1, QCursor::pos());
+    }
+}
+
+void ClusterPlot::addHighlightLayers()
+{
+    const auto overlayGraph = [this](const QCPScatterStyle &style) {
+        QCPGraph *graph = addGraph();
+        graph->setLayer(QStringLiteral("highlight"));
+        graph->setLineStyle(QCPGraph::lsNone);
+        graph->setScatterStyle(style);
+        graph->setSelectable(QCP::stNone);
+        return graph;
+    };
+    veil = new QCPItemRect(this);
+    veil->setLayer(QStringLiteral("veil"));
+    veil->setClipToAxisRect(true);
+    for (QCPItemPosition *corner : {veil->topLeft, veil->bottomRight}) {
+        corner->setType(QCPItemPosition::ptAxisRectRatio);
+    }
+    veil->topLeft->setCoords(0, 0);
+    veil->bottomRight->setCoords(1, 1);
+    veil->setPen(Qt::NoPen);
+    QColor panel = kPanel;
+    panel.setAlpha(kVeilAlpha);
+    veil->setBrush(panel);
+    veil->setSelectable(false);
+    veil->setVisible(false);
+    // Each cluster once more, over the veil, sharing the points of its graph.
+    for (QCPGraph *graph : clusterGraphs) {
+        QCPGraph *copy = overlayGraph(graph->scatterStyle());
+        copy->setData(graph->data());
+        copy->setVisible(false);
+        highlightGraphs.append(copy);
+    }
+    markGraph = overlayGraph(QCPScatterStyle(
+        QCPScatterStyle::ssCircle, QPen(QColor(20, 20, 20), 1.5), Qt::NoBrush, kMarkSize));
+    currentGraph = overlayGraph(
+        QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(Qt::red, 2.5), Qt::NoBrush, kCurrentSize));
+}
+
+void ClusterPlot::replotHighlight()
+{
+    layer(QStringLiteral("veil"))->replot();
+    layer(QStringLiteral("highlight"))->replot();
+}
+
+int ClusterPlot::cluster_of(int sentence) const
+{
+    return sentence >= 0 && static_cast<size_t>(sentence) < labelOf.size()
+               ? labelOf[static_cast<size_t>(sentence)]
+               : -1;
+}
+
+void ClusterPlot::highlight_clusters(const QSet<int> &labels)
+{
+    if (!veil) {
+        return;
+    }
+    veil->setVisible(!labels.isEmpty());
+    for (int g = 0; g < highlightGraphs.size(); ++g) {
+        highlightGraphs[g]->setVisible(labels.contains(g));
+    }
+    replotHighlight();
+}
+
+void ClusterPlot::mark_sentences(const std::vector<int> &sentences, int current)
+{
+    if (!veil) {
+        return;
+    }
+    QVector<double> x;
+    QVector<double> y;
+    for (const int sentence : sentences) {
+        if (cluster_of(sentence) >= 0) {
+            x.append(pointOf[static_cast<size_t>(sentence)].x());
+            y.append(pointOf[static_cast<size_t>(sentence)].y());
+        }
+    }
+    markGraph->setData(x, y);
+    currentGraph->data()->clear();
+    if (cluster_of(current) >= 0) {
+        currentGraph->addData(pointOf[static_cast<size_t>(current)].x(),
+                              pointOf[static_cast<size_t>(current)].y());
+    }
+    veil->setVisible(!sentences.empty());
+    for (QCPGraph *graph : highlightGraphs) {
+        graph->setVisible(false);
+    }
+    replotHighlight();
+}
+
+void ClusterPlot::zoom_to_cluster(int label)
+{
+    if (label < 0 || label >= clusterGraphs.size() || clusterGraphs[label]->data()->isEmpty()) {
+        return;
+    }
+    bool found = false;
+    const QCPRange x = clusterGraphs[label]->getKeyRange(found);
+    const QCPRange y = clusterGraphs[label]->getValueRange(found);
+    xAxis->setRange(paddedRange(x.lower, x.upper));
+    yAxis->setRange(paddedRange(y.lower, y.upper));
+    replot();
+}
+
+void ClusterPlot::centre_on(int sentence)
+{
+    if (cluster_of(sentence) < 0) {
+        return;
+    }
+    xAxis->setRange(pointOf[static_cast<size_t>(sentence)].x(), xAxis->range().size(),
+                    Qt::AlignCenter);
+    yAxis->setRange(pointOf[static_cast<size_t>(sentence)].y(), yAxis->range().size(),
+                    Qt::AlignCenter);
+    replot();
 }

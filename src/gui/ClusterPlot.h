@@ -5,8 +5,10 @@
 
 #include <QList>
 #include <QPoint>
+#include <QSet>
 #include <qcustomplot.h>
 
+#include <utility>
 #include <vector>
 
 // The scatter plot of a clustering: every sentence a point on the first two
@@ -16,7 +18,12 @@
 //
 // Sentences are drawn as one graph per cluster, not one item each, so that
 // tens of thousands of points draw and pan smoothly; each graph keeps the
-// sentence index of each of its points.
+// sentence index of each of its points, sorted by x, so that the point under
+// the pointer is found by a binary search per cluster.
+//
+// Clusters can be highlighted (the others dimmed) and sentences marked (a
+// dark ring over dimmed clusters, the current one of them in red); either
+// redraws only the layers above the points.
 class ClusterPlot : public QCustomPlot
 {
     Q_OBJECT
@@ -38,6 +45,21 @@ public:
     // The sentences drawn at the point nearest to `pixel`, within a few
     // pixels; several when sentences share that point. Empty when none is near.
     QList<int> sentences_at(const QPointF &pixel) const;
+    // The sentence drawn nearest to `pixel` within a few pixels; -1 when none.
+    int sentence_near(const QPointF &pixel) const;
+
+    // Draws the clusters of `labels` (0 .. k-1) at full strength and dims
+    // the others; all at full strength when empty.
+    void highlight_clusters(const QSet<int> &labels);
+    // Rings `sentences` and dims every cluster; `current` (one of them, or
+    // -1) gets a red ring. Nothing marked when `sentences` is empty.
+    void mark_sentences(const std::vector<int> &sentences, int current = -1);
+    // Fits the view to the points of cluster `label`.
+    void zoom_to_cluster(int label);
+    // Moves the view, at its size, so that `sentence` lies in its middle.
+    void centre_on(int sentence);
+    // The label of a sentence's cluster; -1 when it is not drawn.
+    int cluster_of(int sentence) const;
     // The colour of cluster `label` of `k` on the jet map (its low end when k is 1).
     static QColor cluster_colour(int label, int k);
 
@@ -45,17 +67,37 @@ public:
     QList<QCPGraph *> clusterGraphs;
     QList<QCPItemText *> centreLabels;
 
+    // Over the points while something is highlighted: the veil that dims
+    // them, each cluster's points again (shown when it is highlighted), the
+    // rings of marked sentences and of the current one.
+    QCPItemRect *veil = nullptr;
+    QList<QCPGraph *> highlightGraphs;
+    QCPGraph *markGraph = nullptr;
+    QCPGraph *currentGraph = nullptr;
+
 signals:
     void signal_picked(const QList<int> &sentences);
+    // The pointer came to rest near `sentence` (-1: near none any more);
+    // `global` is the pointer's place on the screen.
+    void signal_hovered(int sentence, const QPoint &global);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
     void applyStyle();
+    void addHighlightLayers();
+    void replotHighlight();
+    // The nearest drawn point within the tolerance: (graph, index), or graph -1.
+    std::pair<int, int> nearestPoint(const QPointF &pixel) const;
 
     std::vector<std::vector<int>> sentencesOfGraph; // per graph, in its data order
+    std::vector<int> labelOf;                       // per sentence; -1: not drawn
+    std::vector<QPointF> pointOf;                   // per sentence, in plot coordinates
+    int hovered = -1;
     QCPRange homeX;
     QCPRange homeY;
     QPoint pressedAt;

@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSettings>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -57,6 +58,7 @@ void MainWindow::tweak_interface(const PlosConfig &config)
 
     widgetPlosCollector = new WidgetPlosCollector(config);
     widgetClusterViewer = new WidgetClusterViewer;
+    widgetClusterViewer->setJournalUrl(config.journal_url);
     widgetPlosCollector->setAutoFillBackground(true);
     tabWidget->addTab(widgetPlosCollector, QStringLiteral("Text Collection Tool"));
     tabWidget->addTab(widgetClusterViewer, QStringLiteral("Text Clustering Tool"));
@@ -75,6 +77,11 @@ void MainWindow::add_menus()
     };
 
     QMenu *fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
+    actionExportReport =
+        add(fileMenu, QStringLiteral("Export Report\u2026"), &MainWindow::exportReport);
+    actionExportReport->setToolTip(
+        QStringLiteral("Writes the report of the clusters shown in the Text Clustering Tool."));
+    fileMenu->addSeparator();
     actionQuit = add(fileMenu, QStringLiteral("Exit"), &MainWindow::quitApplication);
     actionQuit->setShortcuts(QKeySequence::Quit);
 
@@ -167,13 +174,62 @@ void MainWindow::helpAbout()
     QMessageBox::about(this, aboutTitle(), aboutText());
 }
 
+void MainWindow::exportReport()
+{
+    tabWidget->setCurrentWidget(widgetClusterViewer);
+    widgetClusterViewer->export_report();
+}
+
+void MainWindow::setSettingsFile(const QString &path)
+{
+    settingsFile = path;
+    if (!path.isEmpty()) {
+        restore_settings(QSettings(path, QSettings::IniFormat));
+    }
+}
+
+void MainWindow::save_settings(QSettings &settings) const
+{
+    settings.setValue(QStringLiteral("window/geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("window/tab"), tabWidget->currentIndex());
+    widgetPlosCollector->save_settings(settings);
+    widgetClusterViewer->save_settings(settings);
+}
+
+void MainWindow::restore_settings(const QSettings &settings)
+{
+    if (const QByteArray geometry = settings.value(QStringLiteral("window/geometry")).toByteArray();
+        !geometry.isEmpty()) {
+        restoreGeometry(geometry);
+    }
+    bool ok = false;
+    if (const int tab = settings.value(QStringLiteral("window/tab")).toInt(&ok);
+        ok && tab >= 0 && tab < tabWidget->count()) {
+        tabWidget->setCurrentIndex(tab);
+    }
+    widgetPlosCollector->restore_settings(settings);
+    widgetClusterViewer->restore_settings(settings);
+}
+
+void MainWindow::saveSettingsFile() const
+{
+    if (settingsFile.isEmpty()) {
+        return;
+    }
+    QSettings settings(settingsFile, QSettings::IniFormat);
+    save_settings(settings);
+    settings.sync();
+}
+
 void MainWindow::quitApplication()
 {
+    saveSettingsFile();
     QApplication::quit();
 }
 
 void MainWindow::closeEvent(QCloseEvent * /*event*/)
 {
+    saveSettingsFile();
     QApplication::quit();
     // The process ends without unwinding: the scratch sentence files go now.
     widgetClusterViewer->discard_sentence_folders();

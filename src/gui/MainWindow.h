@@ -11,6 +11,7 @@
 #include <functional>
 
 class QAction;
+class QSettings;
 class QTabWidget;
 class WidgetClusterViewer;
 class WidgetPlosCollector;
@@ -39,6 +40,12 @@ public:
 
     void setDocumentOpener(DocumentOpener opener);
     void setProcessExit(ProcessExit exit);
+    // Where the window and its tabs keep their settings between launches:
+    // restores them from `path` now and saves them there on leaving. No
+    // file: nothing is kept.
+    void setSettingsFile(const QString &path);
+    void save_settings(QSettings &settings) const;
+    void restore_settings(const QSettings &settings);
 
     // The About box's title and text, as helpAbout shows them.
     QString aboutTitle() const;
@@ -53,6 +60,7 @@ public:
     WidgetPlosCollector *widgetPlosCollector = nullptr;
     WidgetClusterViewer *widgetClusterViewer = nullptr;
 
+    QAction *actionExportReport = nullptr;
     QAction *actionQuit = nullptr;
     QAction *actionHelp = nullptr;
     QAction *actionLicense = nullptr;
@@ -66,6 +74,8 @@ public slots:
     void helpAbout();
     // "Exit": ends the event loop; the window is not closed first.
     void quitApplication();
+    // "Export Report...": the clustering tab's shown result.
+    void exportReport();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -74,7 +84,9 @@ private:
     void tweak_interface(const PlosConfig &config);
     void add_menus();
     void placeOnScreen(Platform platform);
+    void saveSettingsFile() const;
 
+    QString settingsFile;
     QString copyrightYear;
     QString releaseDate;
     QString description;

@@ -5,6 +5,7 @@
 #include "MainWindow.h"
 
 #include <QIcon>
+#include <QSettings>
 
 #include <cstdio>
 #include <exception>
@@ -73,6 +74,11 @@ void finishMainWindow(MainWindow &window, const SetupMainSettings &settings)
         window.setInitialDescription(settings.description);
         window.setWindowIcon(QIcon(settings.icon_resource));
         window.setWindowTitle(settings.app_name);
+        // After the placement on the screen: a remembered size wins.
+        window.setSettingsFile(QSettings(QSettings::IniFormat, QSettings::UserScope,
+                                         QApplication::organizationName(),
+                                         QApplication::applicationName())
+                                   .fileName());
         window.show();
     } catch (const std::exception &) {
         std::fputs("failed\n", stdout);

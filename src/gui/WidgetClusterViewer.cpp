@@ -4,10 +4,12 @@
 #include "BoldLabel.h"
 #include "ClusterFiles.h"
 #include "ClusterPlot.h"
+#include "ClusterTable.h"
 #include "EngineRun.h"
 #include "ExceptionHandler.h"
 #include "FileIOGUI.h"
 #include "NavigationToolbar2.h"
+#include "PlosConfig.h"
 #include "SearchCurvePlot.h"
 
 #include <QCheckBox>
@@ -22,8 +24,13 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
+#include <QShortcut>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QThread>
+#include <QToolTip>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -33,7 +40,14 @@ namespace {
 
 constexpr int kMinimumHeight = 400;
 constexpr int kProgressBarWidth = 320;
-constexpr int kSearchCurveWidth = 300;
+constexpr int kSidePaneWidth = 340;
+constexpr int kSearchCurveHeight = 200;
+constexpr int kHoverCharacters = 150;
+const QLocale &english()
+{
+    static const QLocale locale(QLocale::English, QLocale::UnitedStates);
+    return locale;
+}
 
 QHBoxLayout *row()
 {
@@ -68,6 +82,11 @@ QString clusteringSettings(const ClusterFiles::Settings &settings)
 WidgetClusterViewer::WidgetClusterViewer(const QString &source_path, const QString &target_path,
                                          QWidget *parent)
     : QWidget(parent)
+    , journalUrl(PlosConfig::fromEnvironment().journal_url)
+    , showSentence([](QWidget *owner, const SentenceBox::Content &content) {
+        SentenceBox box(content, owner);
+        box.exec();
+    })
     , chooseFolder([](QWidget *owner, const QString &title, const QString &folder) {
         return FileIOGUI().getDirectoryName(owner, title, folder);
     })
@@ -97,6 +116,82 @@ void WidgetClusterViewer::setTaggerFolder(const QString &folder)
 void WidgetClusterViewer::setEngineSetup(std::function<void(ClusterFiles &)> setup)
 {
     engineSetup = std::move(setup);
+}
+
+void WidgetClusterViewer::setSentenceShower(SentenceShower shower)
+{
+    showSentence = std::move(shower);
+}
+
+void WidgetClusterViewer::setJournalUrl(const QString &url)
+{
+    journalUrl = url;
+}
+
+namespace {
+
+// The keys of the remembered check boxes, in the order of optionBoxes().
+const QStringList kBoxKeys{"adjectives", "adpositions", "conjunctions", "nouns",
+                           "pronouns",   "adverbs",     "verbs",        "auto_k"};
+
+} // namespace
+
+QList<QCheckBox *> WidgetClusterViewer::optionBoxes() const
+{
+    return {checkBoxAdjectives, checkBoxAdpositions, checkBoxConjunctions, checkBoxNouns,
+            checkBoxPronouns,   checkBoxAderbs,      checkBoxVerbs,        checkBoxAutoClusterSize};
+}
+
+void WidgetClusterViewer::save_settings(QSettings &settings) const
+{
+    settings.beginGroup(QStringLiteral("clustering"));
+    settings.setValue(QStringLiteral("source"), lineEditClusterSourcePath->text());
+    settings.setValue(QStringLiteral("target"), lineEditClusterTargetPath->text());
+    const QList<QCheckBox *> boxes = optionBoxes();
+    for (int i = 0; i < boxes.size(); ++i) {
+        settings.setValue(kBoxKeys[i], boxes[i]->isChecked());
+    }
+    settings.setValue(QStringLiteral("max_features"), spinBoxF->value());
+    settings.setValue(QStringLiteral("min_freq"), spinBoxMinF->value());
+    settings.setValue(QStringLiteral("weighting"), comboBoxWeighting->currentData());
+    settings.setValue(QStringLiteral("k"), spinBoxK->value());
+    settings.setValue(QStringLiteral("max_k"), spinBoxMaxK->value());
+    settings.endGroup();
+}
+
+void WidgetClusterViewer::restore_settings(const QSettings &settings)
+{
+    const auto value = [&settings](const QString &key) {
+        return settings.value(QStringLiteral("clustering/") + key);
+    };
+    const auto number = [&value](const QString &key, QSpinBox *box) {
+        bool ok = false;
+        const int read = value(key).toInt(&ok);
+        if (ok) {
+            box->setMaximum(std::max(box->maximum(), read));
+            box->setValue(read);
+        }
+    };
+    if (const QVariant source = value(QStringLiteral("source")); source.isValid()) {
+        lineEditClusterSourcePath->setText(source.toString());
+    }
+    if (const QVariant target = value(QStringLiteral("target")); target.isValid()) {
+        lineEditClusterTargetPath->setText(target.toString());
+    }
+    const QList<QCheckBox *> boxes = optionBoxes();
+    for (int i = 0; i < boxes.size(); ++i) {
+        if (const QVariant ticked = value(kBoxKeys[i]); ticked.isValid()) {
+            boxes[i]->setChecked(ticked.toBool());
+        }
+    }
+    number(QStringLiteral("max_features"), spinBoxF);
+    number(QStringLiteral("min_freq"), spinBoxMinF);
+    number(QStringLiteral("k"), spinBoxK);
+    number(QStringLiteral("max_k"), spinBoxMaxK);
+    if (const int index = comboBoxWeighting->findData(value(QStringLiteral("weighting")));
+        index >= 0) {
+        comboBoxWeighting->setCurrentIndex(index);
+    }
 }
 
 void WidgetClusterViewer::tweak_interface()
@@ -144,14 +239,11 @@ void WidgetClusterViewer::tweak_interface()
     features->addStretch();
     layout->addLayout(features);
 
-    // Row 3: the vocabulary's limits and the number of clusters.
+    // Row 3: the vocabulary's limits and weighting.
     auto *limits = row();
     spinBoxF = spinBox(-1, 999999, -1, this);
     spinBoxF->setSpecialValueText(QStringLiteral("no limit"));
     spinBoxMinF = spinBox(1, 100, 1, this);
-    spinBoxK = spinBox(1, 10, 2, this);
-    checkBoxAutoClusterSize = new QCheckBox(this);
-    checkBoxAutoClusterSize->setChecked(true);
     limits->addWidget(boldLabel(QStringLiteral("Max Features"), this));
     limits->addWidget(spinBoxF);
     limits->addWidget(boldLabel(QStringLiteral("Min Freq (per feature)"), this));
@@ -164,28 +256,39 @@ void WidgetClusterViewer::tweak_interface()
                        "sentences alike: clusters follow topics rather than sentence length."));
     limits->addWidget(boldLabel(QStringLiteral("Weighting"), this));
     limits->addWidget(comboBoxWeighting);
-    limits->addWidget(boldLabel(QStringLiteral("Clusters"), this));
-    limits->addWidget(spinBoxK);
-    limits->addWidget(new QLabel(QStringLiteral("Auto Detect"), this));
-    limits->addWidget(checkBoxAutoClusterSize);
+    limits->addStretch();
+    layout->addLayout(limits);
+
+    // Row 4: the number of clusters, given or searched for.
+    auto *kRow = row();
+    spinBoxK = spinBox(1, 10, 2, this);
+    checkBoxAutoClusterSize = new QCheckBox(this);
+    checkBoxAutoClusterSize->setChecked(true);
+    kRow->addWidget(boldLabel(QStringLiteral("Clusters"), this));
+    kRow->addWidget(spinBoxK);
+    kRow->addWidget(new QLabel(QStringLiteral("Auto Detect"), this));
+    kRow->addWidget(checkBoxAutoClusterSize);
     // The largest k the search tries; its lowest value means no bound.
     spinBoxMaxK = spinBox(1, 999999, 1, this);
     spinBoxMaxK->setSpecialValueText(QStringLiteral("no limit"));
     spinBoxMaxK->setToolTip(QStringLiteral("The largest number of clusters Auto Detect tries."));
-    limits->addWidget(boldLabel(QStringLiteral("Max k"), this));
-    limits->addWidget(spinBoxMaxK);
-    limits->addStretch();
-    layout->addLayout(limits);
+    kRow->addWidget(boldLabel(QStringLiteral("Max k"), this));
+    kRow->addWidget(spinBoxMaxK);
+    kRow->addStretch();
+    layout->addLayout(kRow);
 
-    // Row 4: the buttons and the progress of a run.
+    // Row 5: the buttons and the progress of a run.
     auto *buttons = row();
     pushButtonPreview = new QPushButton(QIcon(QStringLiteral(":/icons/search.png")),
-                                        QStringLiteral("Preview"), this);
+                                        QStringLiteral("&Preview"), this);
     pushButtonStart = new QPushButton(QIcon(QStringLiteral(":/icons/page_white_get.png")),
-                                      QStringLiteral("Create Clusters"), this);
+                                      QStringLiteral("&Create Clusters"), this);
     pushButtonStop =
-        new QPushButton(QIcon(QStringLiteral(":/icons/stop.png")), QStringLiteral("Stop"), this);
+        new QPushButton(QIcon(QStringLiteral(":/icons/stop.png")), QStringLiteral("&Stop"), this);
     labelSearchProgress = new QLabel(this);
+    // Long progress texts wrap rather than widen the window.
+    labelSearchProgress->setWordWrap(true);
+    labelSearchProgress->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     progressBarClusters = new QProgressBar(this);
     progressBarClusters->setRange(0, 1);
     progressBarClusters->setValue(0);
@@ -194,22 +297,52 @@ void WidgetClusterViewer::tweak_interface()
     buttons->addWidget(pushButtonPreview);
     buttons->addWidget(pushButtonStart);
     buttons->addWidget(pushButtonStop);
-    buttons->addStretch();
-    buttons->addWidget(labelSearchProgress);
+    buttons->addWidget(labelSearchProgress, 1);
     buttons->addWidget(progressBarClusters);
     layout->addLayout(buttons);
 
-    // Rows 5 and 6: the plot's tools and the plot.
+    // Rows 6 and 7: the plot's tools and the find field, then the plot
+    // beside the cluster table and the k search's curve.
     canvas = new ClusterPlot(this);
     toolbar = new NavigationToolbar2(canvas, this);
-    layout->addWidget(toolbar);
-    auto *plots = row();
-    searchCurve = new SearchCurvePlot(this);
-    searchCurve->setFixedWidth(kSearchCurveWidth);
+    auto *tools = row();
+    tools->addWidget(toolbar);
+    tools->addStretch();
+    lineEditFind = new QLineEdit(this);
+    lineEditFind->setPlaceholderText(QStringLiteral("Find sentences (Ctrl+F)"));
+    lineEditFind->setClearButtonEnabled(true);
+    lineEditFind->setToolTip(
+        QStringLiteral("Rings the sentences holding these words; Enter centres them in turn."));
+    lineEditFind->setMinimumWidth(180);
+    labelFindCount = new QLabel(this);
+    tools->addWidget(lineEditFind);
+    tools->addWidget(labelFindCount);
+    layout->addLayout(tools);
+    auto *find = new QShortcut(QKeySequence::Find, this);
+    find->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(find, &QShortcut::activated, this, [this] {
+        lineEditFind->setFocus(Qt::ShortcutFocusReason);
+        lineEditFind->selectAll();
+    });
+
+    auto *plots = new QSplitter(Qt::Horizontal, this);
+    plots->setChildrenCollapsible(false);
+    auto *side = new QWidget(plots);
+    auto *sideLayout = new QVBoxLayout(side);
+    sideLayout->setContentsMargins(0, 0, 0, 0);
+    clusterTable = new ClusterTable(side);
+    searchCurve = new SearchCurvePlot(side);
+    searchCurve->setMinimumHeight(kSearchCurveHeight);
+    searchCurve->setMaximumHeight(kSearchCurveHeight);
     searchCurve->hide();
-    plots->addWidget(canvas, 1);
-    plots->addWidget(searchCurve);
-    layout->addLayout(plots, 1);
+    sideLayout->addWidget(clusterTable, 1);
+    sideLayout->addWidget(searchCurve);
+    plots->addWidget(canvas);
+    plots->addWidget(side);
+    plots->setStretchFactor(0, 1);
+    plots->setStretchFactor(1, 0);
+    plots->setSizes({800, kSidePaneWidth});
+    layout->addWidget(plots, 1);
 }
 
 void WidgetClusterViewer::create_connections()
@@ -233,6 +366,14 @@ void WidgetClusterViewer::create_connections()
     wire(searchCurve, &SearchCurvePlot::signal_k_chosen, [this](int k) { preview_k(k); });
     wire(canvas, &ClusterPlot::signal_picked,
          [this](const QList<int> &sentences) { canvas_onclick(sentences); });
+    wire(canvas, &ClusterPlot::signal_hovered,
+         [this](int sentence, const QPoint &global) { show_hover(sentence, global); });
+    wire(clusterTable, &ClusterTable::signal_selected, [this] { refresh_highlight(); });
+    wire(clusterTable, &ClusterTable::signal_zoom,
+         [this](int label) { canvas->zoom_to_cluster(label); });
+    wire(lineEditFind, &QLineEdit::textChanged,
+         [this](const QString &phrase) { find_sentences(phrase); });
+    wire(lineEditFind, &QLineEdit::returnPressed, [this] { find_next(); });
 }
 
 void WidgetClusterViewer::reset_vocabulary()
@@ -432,6 +573,10 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
            }
            show_plt(result);
        });
+    to(&ClusterFiles::signal_report,
+       [this](const ReportSentences &rows, const QJsonObject &record) {
+           show_report(rows, record);
+       });
     to(&ClusterFiles::signal_processing_exact, [this](int done, int total) {
         progressBarClusters->setValue(total > 0 ? done / total : 0);
     });
@@ -474,12 +619,11 @@ void WidgetClusterViewer::confirm_written_output()
     if (writingTo.isEmpty() || !resultShown || runFailed || stopPressed) {
         return;
     }
-    const QLocale english(QLocale::English, QLocale::UnitedStates);
     prompter.inform(
         this, QStringLiteral("Create Clusters"),
         QStringLiteral("Wrote %1 cluster folders with %2 sentences and the report to "
                        "%3.")
-            .arg(english.toString(shownClusters), english.toString(shownSentences), writingTo));
+            .arg(english().toString(shownClusters), english().toString(shownSentences), writingTo));
 }
 
 void WidgetClusterViewer::keep_stopped_search()
@@ -546,6 +690,13 @@ void WidgetClusterViewer::show_skipped_files()
 
 void WidgetClusterViewer::reset_interface()
 {
+    shownResult.reset();
+    shownRows.clear();
+    shownRun = QJsonObject();
+    found.clear();
+    foundAt = -1;
+    labelFindCount->clear();
+    clusterTable->clear_clusters();
     searchEstimate.reset();
     plotted_paths.clear();
     plottedFolder.reset();
@@ -601,6 +752,8 @@ void WidgetClusterViewer::show_plt(const ClusterData &result)
         std::count_if(result.clusters.begin(), result.clusters.end(),
                       [](const ClusterData::Cluster &cluster) { return cluster.size > 0; }));
     canvas->show_clusters(result.kmeans.labels, result.data2D, result.centers2D);
+    clusterTable->show_clusters(result.clusters);
+    shownResult = result;
     if (!result.search.empty()) {
         searchCurve->show_curve(result.search, static_cast<int>(result.centers2D.rows()));
         searchCurve->show();
@@ -608,11 +761,10 @@ void WidgetClusterViewer::show_plt(const ClusterData &result)
     plotted_paths = sent_paths.value_or(QStringList());
     plottedFolder = cacheFolder;
     // Counts as English text has them: "3,592 sentences, 2,104 words".
-    const QLocale english(QLocale::English, QLocale::UnitedStates);
     const QString counts =
         QStringLiteral("%1 sentences, %2 words")
-            .arg(english.toString(static_cast<qlonglong>(result.kmeans.labels.size())),
-                 english.toString(static_cast<qlonglong>(result.kmeans.centers.cols())));
+            .arg(english().toString(static_cast<qlonglong>(result.kmeans.labels.size())),
+                 english().toString(static_cast<qlonglong>(result.kmeans.centers.cols())));
     labelSearchProgress->setText(result.silhouette ? QStringLiteral("k = %1 (silhouette %2), %3")
                                                          .arg(result.centers2D.rows())
                                                          .arg(*result.silhouette, 0, 'f', 3)
@@ -662,12 +814,158 @@ void WidgetClusterViewer::canvas_onclick(const QList<int> &sentences)
             QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()).toStdString());
     }
     const QString text = QString::fromUtf8(file.readAll());
-    const QString more =
-        sentences.size() > 1
-            ? QStringLiteral("%1 sentences lie on this point; this is the first of them.")
-                  .arg(sentences.size())
-            : QString();
     // A box of its own, not one of the tab's.
-    prompter.inform(nullptr, QStringLiteral("File: %1").arg(QFileInfo(path).fileName()), text, more,
-                    QMessageBox::NoIcon);
+    showSentence(nullptr, sentence_content(sentences.first(), path, text,
+                                           static_cast<int>(sentences.size())));
+}
+
+SentenceBox::Content WidgetClusterViewer::sentence_content(int sentence, const QString &path,
+                                                           const QString &text, int together) const
+{
+    SentenceBox::Content content;
+    content.title = QStringLiteral("File: %1").arg(QFileInfo(path).fileName());
+    content.text = text;
+    if (together > 1) {
+        content.more = QStringLiteral("%1 sentences lie on this point; this is the first of them.")
+                           .arg(together);
+    }
+    QStringList origin;
+    if (const int label = canvas->cluster_of(sentence); label >= 0) {
+        origin << QStringLiteral("Cluster %1").arg(label + 1);
+    }
+    if (sentence >= 0 && static_cast<size_t>(sentence) < shownRows.size()) {
+        const ClusterReport::Sentence &row = shownRows[static_cast<size_t>(sentence)];
+        if (!row.source.isEmpty()) {
+            origin << QStringLiteral("%1, sentence %2, characters %3 to %4")
+                          .arg(row.source)
+                          .arg(row.place.index + 1)
+                          .arg(row.place.offset + 1)
+                          .arg(row.place.offset + row.place.length);
+            const QString folder = shownRun.value(QStringLiteral("settings"))
+                                       .toObject()
+                                       .value(QStringLiteral("source_folder"))
+                                       .toString();
+            if (!folder.isEmpty()) {
+                content.sourcePath = QDir(folder).filePath(row.source);
+            }
+        }
+        if (!row.article.isEmpty() && !journalUrl.isEmpty()) {
+            content.articleUrl =
+                QUrl(journalUrl + QStringLiteral("/plosone/article?id=") +
+                     QString::fromLatin1(QUrl::toPercentEncoding(row.article, "/")));
+            origin << QStringLiteral("article %1").arg(row.article);
+        }
+    }
+    content.origin = origin.join(QStringLiteral(" \u00b7 "));
+    return content;
+}
+
+void WidgetClusterViewer::show_report(const ReportSentences &sentences, const QJsonObject &run)
+{
+    shownRows = sentences;
+    shownRun = run;
+    find_sentences(lineEditFind->text());
+}
+
+QString WidgetClusterViewer::hover_text(int sentence) const
+{
+    if (sentence < 0 || static_cast<size_t>(sentence) >= shownRows.size()) {
+        return {};
+    }
+    const ClusterReport::Sentence &row = shownRows[static_cast<size_t>(sentence)];
+    QString text = row.text.simplified();
+    if (text.size() > kHoverCharacters) {
+        text = text.left(kHoverCharacters).trimmed() + QChar(0x2026);
+    }
+    QStringList origin{QStringLiteral("Cluster %1").arg(canvas->cluster_of(sentence) + 1)};
+    origin << (row.source.isEmpty() ? row.file : row.source);
+    return text + QLatin1Char('\n') + origin.join(QStringLiteral(" \u00b7 "));
+}
+
+void WidgetClusterViewer::show_hover(int sentence, const QPoint &global)
+{
+    const QString text = hover_text(sentence);
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+    } else {
+        QToolTip::showText(global, text, canvas);
+    }
+}
+
+void WidgetClusterViewer::find_sentences(const QString &phrase)
+{
+    found.clear();
+    foundAt = -1;
+    const QString wanted = phrase.simplified();
+    if (!wanted.isEmpty()) {
+        for (size_t i = 0; i < shownRows.size(); ++i) {
+            if (shownRows[i].text.simplified().contains(wanted, Qt::CaseInsensitive)) {
+                found.push_back(static_cast<int>(i));
+            }
+        }
+    }
+    if (wanted.isEmpty() || shownRows.empty()) {
+        labelFindCount->clear();
+    } else {
+        labelFindCount->setText(
+            found.size() == 1 ? QStringLiteral("1 sentence")
+                              : QStringLiteral("%1 sentences")
+                                    .arg(english().toString(static_cast<qlonglong>(found.size()))));
+    }
+    refresh_highlight();
+}
+
+void WidgetClusterViewer::find_next()
+{
+    if (found.empty()) {
+        return;
+    }
+    foundAt = (foundAt + 1) % static_cast<int>(found.size());
+    const int sentence = found[static_cast<size_t>(foundAt)];
+    labelFindCount->setText(QStringLiteral("%1 of %2 sentences")
+                                .arg(english().toString(foundAt + 1),
+                                     english().toString(static_cast<qlonglong>(found.size()))));
+    canvas->mark_sentences(found, sentence);
+    canvas->centre_on(sentence);
+}
+
+void WidgetClusterViewer::refresh_highlight()
+{
+    if (!found.empty()) {
+        canvas->mark_sentences(found, foundAt >= 0 ? found[static_cast<size_t>(foundAt)] : -1);
+        return;
+    }
+    canvas->mark_sentences({});
+    canvas->highlight_clusters(clusterTable->selected_clusters());
+}
+
+void WidgetClusterViewer::export_report()
+{
+    if (!shownResult || shownRows.empty()) {
+        warn(QStringLiteral("There is no result to export yet. Press Preview first. "));
+        return;
+    }
+    const std::optional<QString> folder =
+        chooseFolder(this, QStringLiteral("Export Report"), lineEditClusterTargetPath->text());
+    if (!folder || folder->isEmpty()) {
+        return;
+    }
+    if (!QDir(*folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                               QDir::System) &&
+        !prompter.ask(this, QStringLiteral("The folder %1 is not empty: the report files of an "
+                                           "earlier run in it are replaced. Continue? ")
+                                .arg(*folder))) {
+        return;
+    }
+    const QStringList kept = ClusterReport::clear_earlier_run(*folder);
+    ClusterReport(*shownResult, shownRows, shownRun).write(*folder, {});
+    if (!kept.isEmpty()) {
+        prompter.warn(this, kept.join(QStringLiteral("\n\n")));
+    }
+    prompter.inform(
+        this, QStringLiteral("Export Report"),
+        QStringLiteral("Wrote the report of %1 sentences in %2 clusters to %3.")
+            .arg(english().toString(static_cast<qlonglong>(shownRows.size())),
+                 english().toString(static_cast<qlonglong>(shownResult->kmeans.centers.rows())),
+                 *folder));
 }

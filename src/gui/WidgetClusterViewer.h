@@ -2,13 +2,16 @@
 #pragma once
 
 #include "ClusterData.h"
+#include "ClusterReport.h"
 #include "EngineRun.h"
 #include "Prompter.h"
 #include "SearchEstimate.h"
+#include "SentenceBox.h"
 #include "SentenceFolder.h"
 #include "SentencePlace.h"
 #include "WordCounter.h"
 
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -20,6 +23,8 @@
 
 class ClusterFiles;
 class ClusterPlot;
+class ClusterTable;
+class QSettings;
 class SearchCurvePlot;
 class NavigationToolbar2;
 class QCheckBox;
@@ -44,6 +49,8 @@ class WidgetClusterViewer : public QWidget
 public:
     using FolderChooser =
         std::function<std::optional<QString>(QWidget *, const QString &, const QString &)>;
+    // Shows a clicked sentence; tests look at what would be shown instead.
+    using SentenceShower = std::function<void(QWidget *, const SentenceBox::Content &)>;
 
     explicit WidgetClusterViewer(const QString &source_path = QString(),
                                  const QString &target_path = QString(), QWidget *parent = nullptr);
@@ -57,6 +64,13 @@ public:
     void setTaggerFolder(const QString &folder);
     // Applied to each run's engine before its thread starts (tests stop runs with it).
     void setEngineSetup(std::function<void(ClusterFiles &)> setup);
+    void setSentenceShower(SentenceShower shower);
+    // The journal site whose article pages the sentence box links to.
+    void setJournalUrl(const QString &url);
+
+    // The tab's folders and choices, kept between launches.
+    void save_settings(QSettings &settings) const;
+    void restore_settings(const QSettings &settings);
 
     bool do_sanity_test_dont_use_non_empty_target_folder();
 
@@ -86,6 +100,11 @@ public:
     NavigationToolbar2 *toolbar = nullptr;
     // The silhouette of every k of the last search; hidden until there is one.
     SearchCurvePlot *searchCurve = nullptr;
+    // The clusters of the shown result; selecting rows highlights them.
+    ClusterTable *clusterTable = nullptr;
+    // Finds the shown sentences holding a word or phrase (Ctrl+F).
+    QLineEdit *lineEditFind = nullptr;
+    QLabel *labelFindCount = nullptr;
 
     // The caches handed to every new engine; none until a run sends them.
     std::optional<QStringList> sent_paths;
@@ -117,6 +136,16 @@ public slots:
     void show_search_progress(int k, int max_k, int best_k, double best_score);
     // Previews the clusters of `k` (a k picked on the search curve).
     void preview_k(int k);
+    // The report rows and record of the shown result.
+    void show_report(const ReportSentences &sentences, const QJsonObject &run);
+    // Writes the shown result's report into a folder the user chooses.
+    void export_report();
+    // Marks the shown sentences holding `phrase`, ignoring case.
+    void find_sentences(const QString &phrase);
+    // Centres the next of the found sentences.
+    void find_next();
+    // What the pointer resting on `sentence` shows.
+    QString hover_text(int sentence) const;
 
 private:
     void tweak_interface();
@@ -124,11 +153,16 @@ private:
     void set_options_enabled(bool enabled);
     void warn(const QString &text);
     QList<QWidget *> optionWidgets() const;
+    QList<QCheckBox *> optionBoxes() const;
 
     void show_skipped_files();
     void show_warnings();
     void keep_stopped_search();
     void confirm_written_output();
+    void show_hover(int sentence, const QPoint &global);
+    void refresh_highlight();
+    SentenceBox::Content sentence_content(int sentence, const QString &path, const QString &text,
+                                          int together) const;
 
 public:
     // Removes the scratch folders of the sentences the tab knows, whoever
@@ -168,6 +202,15 @@ private:
     std::optional<PreviewSeed> previewSeed;
     // Of the k search under way.
     std::optional<SearchEstimate> searchEstimate;
+    // The result on the plot: its clusters, report rows and record.
+    std::optional<ClusterData> shownResult;
+    ReportSentences shownRows;
+    QJsonObject shownRun;
+    // The sentences the find field matched, and the one centred last.
+    std::vector<int> found;
+    int foundAt = -1;
+    QString journalUrl;
+    SentenceShower showSentence;
     Prompter prompter = Prompter::dialogs();
     FolderChooser chooseFolder;
     QString taggerFolder;

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QThread>
@@ -82,16 +83,49 @@ void WidgetPlosCollector::setSleepTime(double seconds)
     sleep_time = seconds;
 }
 
+void WidgetPlosCollector::save_settings(QSettings &settings) const
+{
+    settings.beginGroup(QStringLiteral("collection"));
+    settings.setValue(QStringLiteral("folder"), lineEditProjectPath->text());
+    settings.setValue(QStringLiteral("limit_hits"), checkBoxMaxHits->isChecked());
+    settings.setValue(QStringLiteral("max_hits"), spinBoxMaxHits->value());
+    QStringList ticked;
+    for (const WidgetPlosFields::FieldBox &field : plosFields->field_widgets) {
+        if (field.box->isChecked()) {
+            ticked << field.key;
+        }
+    }
+    // A list that may be empty: an empty QStringList would read back as none.
+    settings.setValue(QStringLiteral("fields"), ticked.join(QLatin1Char(',')));
+    settings.endGroup();
+}
+
+void WidgetPlosCollector::restore_settings(const QSettings &settings)
+{
+    const auto value = [&settings](const QString &key) {
+        return settings.value(QStringLiteral("collection/") + key);
+    };
+    if (const QVariant folder = value(QStringLiteral("folder")); folder.isValid()) {
+        lineEditProjectPath->setText(folder.toString());
+        lineEditProjectPath->setCursorPosition(0);
+    }
+    if (const QVariant limit = value(QStringLiteral("limit_hits")); limit.isValid()) {
+        checkBoxMaxHits->setChecked(limit.toBool());
+    }
+    bool ok = false;
+    if (const int hits = value(QStringLiteral("max_hits")).toInt(&ok); ok) {
+        spinBoxMaxHits->setValue(hits);
+    }
+    if (const QVariant fields = value(QStringLiteral("fields")); fields.isValid()) {
+        const QStringList ticked = fields.toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (const WidgetPlosFields::FieldBox &field : plosFields->field_widgets) {
+            field.box->setChecked(ticked.contains(field.key));
+        }
+    }
+}
+
 void WidgetPlosCollector::tweak_interface()
 {
-    plosQueryWindow = new WidgetPlosQuery(this);
-    plosTree = new WidgetPlosTree(config, this);
-    // Without the categories the tab still works with a typed query, and the
-    // pane offers to try again.
-    plosTree->try_populate_tree();
-    plosFields = new WidgetPlosFields(this);
-    plosResultsTable = new WidgetPlosResultsTable(this);
-
     lineEditProjectPath = new QLineEdit(QDir::homePath(), this);
     lineEditProjectPath->setReadOnly(true);
     lineEditProjectPath->setCursorPosition(0);
@@ -103,12 +137,21 @@ void WidgetPlosCollector::tweak_interface()
     spinBoxMaxHits->setValue(kMaxHitsDefault);
     spinBoxMaxHits->setEnabled(false);
     pushButtonSearch = new QPushButton(QIcon(QStringLiteral(":/icons/search.png")),
-                                       QStringLiteral("Find hits"), this);
+                                       QStringLiteral("F&ind hits"), this);
     pushButtonStart = new QPushButton(QIcon(QStringLiteral(":/icons/page_white_get.png")),
-                                      QStringLiteral("Create Corpus"), this);
+                                      QStringLiteral("&Create Corpus"), this);
     pushButtonStop =
-        new QPushButton(QIcon(QStringLiteral(":/icons/stop.png")), QStringLiteral("Stop"), this);
+        new QPushButton(QIcon(QStringLiteral(":/icons/stop.png")), QStringLiteral("&Stop"), this);
     pushButtonStop->setEnabled(false);
+
+    // Made in the order the panes are seen, which is the tab order.
+    plosQueryWindow = new WidgetPlosQuery(this);
+    plosFields = new WidgetPlosFields(this);
+    plosTree = new WidgetPlosTree(config, this);
+    // Without the categories the tab still works with a typed query, and the
+    // pane offers to try again.
+    plosTree->try_populate_tree();
+    plosResultsTable = new WidgetPlosResultsTable(this);
 
     auto *controls = new QHBoxLayout;
     controls->addWidget(boldLabel(QStringLiteral("Corpus Storage Folder"), this));

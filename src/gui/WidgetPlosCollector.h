@@ -18,6 +18,7 @@ class PlosSearch;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
+class QSettings;
 class QSpinBox;
 class QSplitter;
 class QThread;
@@ -53,6 +54,10 @@ public:
     // Seconds a run pauses after each page (and half as long after an
     // article with downloads); 5 unless changed.
     void setSleepTime(double seconds);
+
+    // The tab's folder, limit and fields, kept between launches.
+    void save_settings(QSettings &settings) const;
+    void restore_settings(const QSettings &settings);
 
     // Each is true when the action must not go ahead. The folder check asks
     // whether to write into a folder that is not empty.

@@ -6,22 +6,37 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 WidgetPlosFields::WidgetPlosFields(QWidget *parent) : QWidget(parent)
 {
-    auto *layout = new QVBoxLayout(this);
+    // The boxes scroll in a low window instead of stretching it.
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *inside = new QWidget(scroll);
+    auto *layout = new QVBoxLayout(inside);
     layout->setContentsMargins(0, 0, 0, 0);
     for (const ArticleFields::Group &group : ArticleFields::groups()) {
-        layout->addWidget(boldLabel(group.title, this));
+        layout->addWidget(boldLabel(group.title, inside));
         for (const ArticleFields::Field &field : group.fields) {
-            auto *box = new QCheckBox(field.label, this);
+            auto *box = new QCheckBox(field.label, inside);
             box->setChecked(field.ticked);
             layout->addWidget(box);
             field_widgets.append({box, field.key});
         }
     }
     layout->addStretch();
+    scroll->setWidget(inside);
+    // As wide as the boxes, so that none is cut.
+    scroll->setMinimumWidth(inside->sizeHint().width() +
+                            scroll->verticalScrollBar()->sizeHint().width());
+    outer->addWidget(scroll);
 }
 
 WidgetPlosFields::~WidgetPlosFields() = default;

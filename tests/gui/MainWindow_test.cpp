@@ -7,15 +7,20 @@
 #include "ReportRecorder.h"
 #include "WidgetClusterViewer.h"
 #include "WidgetPlosCollector.h"
+#include "WidgetPlosFields.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <stdexcept>
@@ -58,6 +63,7 @@ private slots:
     void about_box();
     void exit_ends_event_loop_without_closing();
     void closing_ends_process_with_status_one();
+    void settings_are_kept_between_launches();
 
 private:
     // The journal site the collection tab loads its categories from.
@@ -113,9 +119,11 @@ void MainWindowTest::menus_and_shortcuts()
     QCOMPARE(menus[1]->text(), QStringLiteral("&Help"));
 
     const QList<MenuEntry> file = entriesOf(menus[0]->menu());
-    QCOMPARE(file.size(), 1);
-    QCOMPARE(file[0].text, QStringLiteral("Exit"));
-    QCOMPARE(file[0].shortcuts, QKeySequence::keyBindings(QKeySequence::Quit));
+    QCOMPARE(file.size(), 3);
+    QCOMPARE(file[0].text, QStringLiteral("Export Report\u2026"));
+    QCOMPARE(file[1].text, QString());
+    QCOMPARE(file[2].text, QStringLiteral("Exit"));
+    QCOMPARE(file[2].shortcuts, QKeySequence::keyBindings(QKeySequence::Quit));
 
     const QList<MenuEntry> help = entriesOf(menus[1]->menu());
     const QStringList texts = {"Show Help Page",       "", "Show License",
@@ -272,6 +280,43 @@ void MainWindowTest::closing_ends_process_with_status_one()
     window->show();
     window->close();
     QCOMPARE(statuses, QList<int>{1});
+}
+
+void MainWindowTest::settings_are_kept_between_launches()
+{
+    const QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("Morvane.conf"));
+    window->setProcessExit([](int) {});
+    window->setSettingsFile(file);
+    WidgetPlosCollector *collector = window->widgetPlosCollector;
+    collector->lineEditProjectPath->setText(folder.path());
+    collector->checkBoxMaxHits->setChecked(true);
+    collector->spinBoxMaxHits->setValue(250);
+    for (const WidgetPlosFields::FieldBox &field : collector->plosFields->field_widgets) {
+        field.box->setChecked(field.key == QStringLiteral("title") ||
+                              field.key == QStringLiteral("pdf"));
+    }
+    window->widgetClusterViewer->lineEditClusterSourcePath->setText(folder.path());
+    window->tabWidget->setCurrentIndex(1);
+    window->resize(1111, 666);
+    window->show();
+    window->close(); // saves
+
+    MainWindow next;
+    next.setSettingsFile(file);
+    QCOMPARE(next.size(), QSize(1111, 666));
+    QCOMPARE(next.tabWidget->currentIndex(), 1);
+    QCOMPARE(next.widgetPlosCollector->lineEditProjectPath->text(), folder.path());
+    QVERIFY(next.widgetPlosCollector->checkBoxMaxHits->isChecked());
+    QVERIFY(next.widgetPlosCollector->spinBoxMaxHits->isEnabled());
+    QCOMPARE(next.widgetPlosCollector->spinBoxMaxHits->value(), 250);
+    QCOMPARE(next.widgetPlosCollector->plosFields->get_required_fields(),
+             (QStringList{"title", "pdf"}));
+    QCOMPARE(next.widgetClusterViewer->lineEditClusterSourcePath->text(), folder.path());
+
+    // No file given: nothing is read or kept.
+    MainWindow fresh;
+    QCOMPARE(fresh.widgetPlosCollector->lineEditProjectPath->text(), QDir::homePath());
 }
 
 MORVANE_GUI_TEST_MAIN(MainWindowTest)

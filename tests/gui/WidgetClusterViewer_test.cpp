@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ClusterFiles.h"
 #include "ClusterPlot.h"
+#include "ClusterTable.h"
 #include "GuiTestMain.h"
 #include "NavigationToolbar2.h"
 #include "PromptAnswerer.h"
@@ -157,7 +158,26 @@ void WidgetClusterViewerTest::starts_with_its_controls()
     QCOMPARE(viewer->progressBarClusters->maximum(), 1);
     QCOMPARE(viewer->progressBarClusters->value(), 0);
     QVERIFY(!viewer->progressBarClusters->isTextVisible());
-    QCOMPARE(viewer->pushButtonStart->text(), QStringLiteral("Create Clusters"));
+    QCOMPARE(viewer->pushButtonPreview->text(), QStringLiteral("&Preview"));
+    QCOMPARE(viewer->pushButtonStart->text(), QStringLiteral("&Create Clusters"));
+    QCOMPARE(viewer->pushButtonStop->text(), QStringLiteral("&Stop"));
+    // Tab goes left to right and top to bottom.
+    QList<QWidget *> chain{viewer->nextInFocusChain()};
+    while (chain.back() != viewer.get() && chain.size() < 1000) {
+        chain << chain.back()->nextInFocusChain();
+    }
+    QList<int> places;
+    for (QWidget *widget : std::initializer_list<QWidget *>{
+             viewer->lineEditClusterSourcePath, viewer->pushButtonChooseClusterSource,
+             viewer->lineEditClusterTargetPath, viewer->pushButtonChooseClusterTarget,
+             viewer->checkBoxAdjectives, viewer->checkBoxVerbs, viewer->spinBoxF,
+             viewer->spinBoxMinF, viewer->comboBoxWeighting, viewer->spinBoxK,
+             viewer->checkBoxAutoClusterSize, viewer->spinBoxMaxK, viewer->pushButtonPreview,
+             viewer->pushButtonStart, viewer->pushButtonStop, viewer->lineEditFind,
+             viewer->clusterTable}) {
+        places << chain.indexOf(widget);
+    }
+    QVERIFY(std::is_sorted(places.begin(), places.end()) && places.first() >= 0);
     viewer->pushButtonStop->click(); // before the first run: nothing happens
     QVERIFY(viewer->canvas->title->text().isEmpty());
     QVERIFY(viewer->canvas->xAxis->label().isEmpty());
@@ -537,40 +557,33 @@ void WidgetClusterViewerTest::click_on_a_point_shows_its_sentence()
                     qRound(plot->yAxis->coordToPixel(-1.0)));
     const QString path = paths[1];
     const QString content = texts[1];
-    {
-        const PromptAnswerer answerer(*viewer);
-        QTest::mouseClick(plot, Qt::LeftButton, {}, at);
-        QTRY_COMPARE(answerer.seen().size(), 1);
-        QCOMPARE(answerer.seen().first().title,
-                 QStringLiteral("File: %1").arg(QFileInfo(path).fileName()));
-        QCOMPARE(answerer.seen().first().text, content);
-        QVERIFY(content.endsWith(QLatin1Char('\n')));
-    }
-    {
-        // Editing the source line drops the caches, not the drawn points' sentences.
-        viewer->lineEditClusterSourcePath->setText(source->filePath(QStringLiteral("other")));
-        QVERIFY(!viewer->sent_paths);
-        const PromptAnswerer answerer(*viewer);
-        QTest::mouseClick(plot, Qt::LeftButton, {}, at);
-        QTRY_COMPARE(answerer.seen().size(), 1);
-        QCOMPARE(answerer.seen().first().text, content);
-    }
-    {
-        // Far from every point (a corner of the panel): nothing.
-        const PromptAnswerer answerer(*viewer);
-        const QRect panel = plot->axisRect()->rect();
-        QTest::mouseClick(plot, Qt::LeftButton, {}, panel.topLeft() + QPoint(1, 1));
-        QVERIFY(answerer.seen().isEmpty());
-    }
-    {
-        // A sentence file removed since: reported, nothing shown.
-        QVERIFY(QFile::remove(path));
-        const ReportRecorder recorder;
-        const PromptAnswerer answerer(*viewer);
-        QTest::mouseClick(plot, Qt::LeftButton, {}, at);
-        QCOMPARE(recorder.reports().size(), 1);
-        QVERIFY(answerer.seen().isEmpty());
-    }
+    QList<SentenceBox::Content> shown;
+    viewer->setSentenceShower(
+        [&shown](QWidget *, const SentenceBox::Content &box) { shown << box; });
+    QTest::mouseClick(plot, Qt::LeftButton, {}, at);
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.last().title, QStringLiteral("File: %1").arg(QFileInfo(path).fileName()));
+    QCOMPARE(shown.last().text, content);
+    QVERIFY(content.endsWith(QLatin1Char('\n')));
+
+    // Editing the source line drops the caches, not the drawn points' sentences.
+    viewer->lineEditClusterSourcePath->setText(source->filePath(QStringLiteral("other")));
+    QVERIFY(!viewer->sent_paths);
+    QTest::mouseClick(plot, Qt::LeftButton, {}, at);
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.last().text, content);
+
+    // Far from every point (a corner of the panel): nothing.
+    const QRect panel = plot->axisRect()->rect();
+    QTest::mouseClick(plot, Qt::LeftButton, {}, panel.topLeft() + QPoint(1, 1));
+    QCOMPARE(shown.size(), 2);
+
+    // A sentence file removed since: reported, nothing shown.
+    QVERIFY(QFile::remove(path));
+    const ReportRecorder recorder;
+    QTest::mouseClick(plot, Qt::LeftButton, {}, at);
+    QCOMPARE(recorder.reports().size(), 1);
+    QCOMPARE(shown.size(), 2);
 }
 
 void WidgetClusterViewerTest::plot_colours_and_toolbar()

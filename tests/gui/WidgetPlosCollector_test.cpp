@@ -213,8 +213,24 @@ void WidgetPlosCollectorTest::tab_starts_idle_with_its_controls()
     QVERIFY(!fresh.spinBoxMaxHits->isEnabled());
     QVERIFY(fresh.pushButtonStart->isEnabled());
     QVERIFY(!fresh.pushButtonStop->isEnabled());
-    QCOMPARE(fresh.pushButtonSearch->text(), QStringLiteral("Find hits"));
-    QCOMPARE(fresh.pushButtonStart->text(), QStringLiteral("Create Corpus"));
+    QCOMPARE(fresh.pushButtonSearch->text(), QStringLiteral("F&ind hits"));
+    QCOMPARE(fresh.pushButtonStart->text(), QStringLiteral("&Create Corpus"));
+    QCOMPARE(fresh.pushButtonStop->text(), QStringLiteral("&Stop"));
+    // Tab goes left to right along the controls, then down through the panes.
+    QList<QWidget *> chain{fresh.nextInFocusChain()};
+    while (chain.back() != &fresh && chain.size() < 1000) {
+        chain << chain.back()->nextInFocusChain();
+    }
+    QList<int> places;
+    for (QWidget *widget : std::initializer_list<QWidget *>{
+             fresh.lineEditProjectPath, fresh.pushButtonChooseProject, fresh.checkBoxMaxHits,
+             fresh.spinBoxMaxHits, fresh.pushButtonSearch, fresh.pushButtonStart,
+             fresh.pushButtonStop, fresh.plosQueryWindow->lineEditQueryViewer,
+             fresh.plosFields->field_widgets.first().box, fresh.plosTree->tree,
+             fresh.plosResultsTable->table}) {
+        places << chain.indexOf(widget);
+    }
+    QVERIFY(std::is_sorted(places.begin(), places.end()) && places.first() >= 0);
     for (const QPushButton *button : {fresh.pushButtonChooseProject, fresh.pushButtonSearch,
                                       fresh.pushButtonStart, fresh.pushButtonStop}) {
         QVERIFY(!button->icon().isNull());

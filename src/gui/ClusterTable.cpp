@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ClusterTable.h"
+
+#include "ClusterPlot.h"
+
+#include <QHeaderView>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kLabelRole = Qt::UserRole;
+constexpr int kSwatchSide = 12;
+
+QIcon swatch(const QColor &colour)
+{
+    QPixmap image(kSwatchSide, kSwatchSide);
+    image.fill(colour);
+    QPainter painter(&image);
+    painter.setPen(QColor(60, 60, 60));
+    painter.drawRect(0, 0, kSwatchSide - 1, kSwatchSide - 1);
+    return QIcon(image);
+}
+
+QTableWidgetItem *cell(const QVariant &value)
+{
+    auto *made = new QTableWidgetItem;
+    made->setData(Qt::DisplayRole, value);
+    made->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    return made;
+}
+
+} // namespace
+
+ClusterTable::ClusterTable(QWidget *parent) : QTableWidget(0, ColumnCount, parent)
+{
+    setHorizontalHeaderLabels({QStringLiteral("Cluster"), QStringLiteral("Size"),
+                               QStringLiteral("Silhouette"), QStringLiteral("Keywords")});
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    verticalHeader()->hide();
+    horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    setToolTip(QStringLiteral("Select clusters to highlight them on the plot; double-click one "
+                              "to zoom to it."));
+    connect(this, &QTableWidget::itemSelectionChanged, this,
+            [this] { emit signal_selected(selected_clusters()); });
+    connect(this, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        if (const QTableWidgetItem *number = item(row, Number)) {
+            emit signal_zoom(number->data(kLabelRole).toInt());
+        }
+    });
+}
+
+ClusterTable::~ClusterTable() = default;
+
+void ClusterTable::clear_clusters()
+{
+    const QSignalBlocker quiet(this);
+    setRowCount(0);
+}
+
+void ClusterTable::show_clusters(const std::vector<ClusterData::Cluster> &clusters)
+{
+    const QSignalBlocker quiet(this);
+    setSortingEnabled(false);
+    setRowCount(0);
+    const int k = static_cast<int>(clusters.size());
+    setRowCount(k);
+    for (int c = 0; c < k; ++c) {
+        const ClusterData::Cluster &cluster = clusters[static_cast<size_t>(c)];
+        QTableWidgetItem *number = cell(c + 1);
+        number->setData(kLabelRole, c);
+        number->setIcon(swatch(ClusterPlot::cluster_colour(c, k)));
+        setItem(c, Number, number);
+        setItem(c, Size, cell(cluster.size));
+        // Three decimals, still sorted as numbers.
+        setItem(c, Silhouette,
+                cluster.silhouette ? cell(std::round(*cluster.silhouette * 1000) / 1000)
+                                   : cell(QVariant()));
+        QTableWidgetItem *words = cell(cluster.keywords.join(QLatin1Char(' ')));
+        words->setToolTip(cluster.keywords.join(QLatin1Char(' ')));
+        setItem(c, Keywords, words);
+    }
+    setSortingEnabled(true);
+    sortByColumn(Number, Qt::AscendingOrder);
+    resizeColumnToContents(Number);
+    resizeColumnToContents(Size);
+    resizeColumnToContents(Silhouette);
+}
+
+QSet<int> ClusterTable::selected_clusters() const
+{
+    QSet<int> labels;
+    for (const QModelIndex &index : selectionModel()->selectedRows(Number)) {
+        labels.insert(index.data(kLabelRole).toInt());
+    }
+    return labels;
+}
+
+int ClusterTable::row_of(int label) const
+{
+    for (int row = 0; row < rowCount(); ++row) {
+        if (item(row, Number) && item(row, Number)->data(kLabelRole).toInt() == label) {
+            return row;
+        }
+    }
+    return -1;
+}

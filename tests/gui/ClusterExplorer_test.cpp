@@ -1,0 +1,364 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// Exploring a shown clustering in the clustering tab: the cluster table and
+// its highlighting, finding sentences, the hover text, the sentence box, the
+// report export and the remembered settings. Every result here is made by
+// hand, so nothing depends on the engine.
+#include "ClusterPlot.h"
+#include "ClusterReport.h"
+#include "ClusterTable.h"
+#include "GuiTestMain.h"
+#include "PromptAnswerer.h"
+#include "WidgetClusterViewer.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// Three clusters of two sentences each, far apart on the plot.
+const QStringList kTexts{"The cat sat on the mat.",         "A cat, a hat and \"quotes\" meet.",
+                         "Stocks fell again today.",        "The market of stocks recovered.",
+                         "Rain fell over the hills again.", "Clouds gathered above the hills."};
+
+ClusterData handMadeResult()
+{
+    ClusterData result;
+    result.kmeans.labels = {0, 0, 1, 1, 2, 2};
+    result.kmeans.centers = numeric::DenseRows::Zero(3, 4);
+    result.data2D = numeric::DenseRows(6, 2);
+    result.data2D << -10, -10, -9, -9, 0, 10, 1, 9, 10, -10, 9, -9;
+    result.centers2D = numeric::DenseRows(3, 2);
+    result.centers2D << -9.5, -9.5, 0.5, 9.5, 9.5, -9.5;
+    const QList<QStringList> keywords{{"cat", "mat"}, {"stocks", "market"}, {"hills", "rain"}};
+    for (int c = 0; c < 3; ++c) {
+        ClusterData::Cluster cluster;
+        cluster.size = 2;
+        cluster.silhouette = 0.5 + c / 10.0;
+        cluster.keywords = keywords[c];
+        cluster.representatives = {2 * c, 2 * c + 1};
+        result.clusters.push_back(cluster);
+    }
+    return result;
+}
+
+ReportSentences handMadeRows()
+{
+    ReportSentences rows;
+    for (int i = 0; i < kTexts.size(); ++i) {
+        ClusterReport::Sentence row;
+        row.file = QStringLiteral("%1_0.txt").arg(i);
+        row.source = QStringLiteral("sub/doc%1.txt").arg(i / 2);
+        row.place = SentencePlace{i / 2, i % 2, 25 * (i % 2), kTexts[i].size()};
+        row.text = kTexts[i];
+        rows.push_back(row);
+    }
+    rows[2].article = QStringLiteral("10.1371/journal.pone.0000002");
+    return rows;
+}
+
+// The clusters drawn above the veil, or all of them when there is no veil.
+QSet<int> brightClusters(const ClusterPlot *plot)
+{
+    QSet<int> bright;
+    for (int c = 0; c < plot->clusterGraphs.size(); ++c) {
+        if (!plot->veil->visible() || plot->highlightGraphs[c]->visible()) {
+            bright.insert(c);
+        }
+    }
+    return bright;
+}
+
+} // namespace
+
+class ClusterExplorerTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void table_lists_highlights_and_zooms();
+    void find_rings_and_steps_through_sentences();
+    void hover_names_the_sentence();
+    void click_shows_the_sentence_and_its_origin();
+    void export_writes_the_shown_report();
+    void settings_are_restored();
+
+private:
+    void showResult();
+
+    std::unique_ptr<QTemporaryDir> source;
+    std::unique_ptr<WidgetClusterViewer> viewer;
+    QStringList sentenceFiles;
+};
+
+void ClusterExplorerTest::init()
+{
+    source = std::make_unique<QTemporaryDir>();
+    viewer = std::make_unique<WidgetClusterViewer>();
+    viewer->resize(1100, 700);
+    viewer->show();
+    QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
+}
+
+void ClusterExplorerTest::cleanup()
+{
+    viewer.reset();
+    source.reset();
+    sentenceFiles.clear();
+}
+
+void ClusterExplorerTest::showResult()
+{
+    for (int i = 0; i < kTexts.size(); ++i) {
+        sentenceFiles << source->filePath(QStringLiteral("%1_0.txt").arg(i));
+        QFile file(sentenceFiles.back());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(kTexts[i].toUtf8() + '\n');
+    }
+    viewer->add_sent_paths(sentenceFiles);
+    viewer->show_plt(handMadeResult());
+    viewer->show_report(handMadeRows(),
+                        QJsonObject{{"settings", QJsonObject{{"source_folder", source->path()}}}});
+}
+
+void ClusterExplorerTest::table_lists_highlights_and_zooms()
+{
+    showResult();
+    ClusterTable *table = viewer->clusterTable;
+    QCOMPARE(table->rowCount(), 3);
+    QCOMPARE(table->item(1, ClusterTable::Number)->text(), QStringLiteral("2"));
+    QCOMPARE(table->item(1, ClusterTable::Size)->text(), QStringLiteral("2"));
+    QCOMPARE(table->item(1, ClusterTable::Silhouette)->text(), QStringLiteral("0.6"));
+    QCOMPARE(table->item(1, ClusterTable::Keywords)->text(), QStringLiteral("stocks market"));
+    // The swatch has the plot's colour of the cluster.
+    const QImage swatch = table->item(2, ClusterTable::Number)->icon().pixmap(12, 12).toImage();
+    QCOMPARE(QColor(swatch.pixel(6, 6)), ClusterPlot::cluster_colour(2, 3));
+
+    ClusterPlot *plot = viewer->canvas;
+    QCOMPARE(brightClusters(plot), (QSet<int>{0, 1, 2}));
+    table->selectRow(table->row_of(1));
+    QCOMPARE(brightClusters(plot), QSet<int>{1});
+    // The copy above the veil shares the cluster's points.
+    QCOMPARE(plot->highlightGraphs[1]->data(), plot->clusterGraphs[1]->data());
+    table->setRangeSelected(QTableWidgetSelectionRange(table->row_of(2), 0, table->row_of(2), 3),
+                            true);
+    QCOMPARE(brightClusters(plot), (QSet<int>{1, 2}));
+    table->clearSelection();
+    QCOMPARE(brightClusters(plot), (QSet<int>{0, 1, 2}));
+
+    // A double click fits the view to that cluster's two points.
+    const QRect cell = table->visualItemRect(table->item(table->row_of(2), ClusterTable::Size));
+    // A view takes a double click on the cell it was pressed on.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    QVERIFY(plot->xAxis->range().contains(9) && plot->xAxis->range().contains(10));
+    QVERIFY(!plot->xAxis->range().contains(1));
+    QVERIFY(plot->yAxis->range().contains(-10) && !plot->yAxis->range().contains(0));
+
+    // Sorting by size keeps each row's cluster.
+    table->sortByColumn(ClusterTable::Silhouette, Qt::DescendingOrder);
+    QCOMPARE(table->item(0, ClusterTable::Keywords)->text(), QStringLiteral("hills rain"));
+    table->selectRow(0);
+    QCOMPARE(table->selected_clusters(), QSet<int>{2});
+}
+
+void ClusterExplorerTest::find_rings_and_steps_through_sentences()
+{
+    showResult();
+    ClusterPlot *plot = viewer->canvas;
+    viewer->clusterTable->selectRow(0);
+    QTest::keyClick(viewer.get(), Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(viewer->lineEditFind->hasFocus());
+    // Case and runs of blanks do not matter; a phrase is found whole.
+    QTest::keyClicks(viewer->lineEditFind, QStringLiteral("FELL  "));
+    QCOMPARE(viewer->labelFindCount->text(), QStringLiteral("2 sentences"));
+    QCOMPARE(plot->markGraph->dataCount(), 2);
+    // Every cluster is dimmed under the rings, whatever the table selects.
+    QCOMPARE(brightClusters(plot), QSet<int>{});
+    QCOMPARE(plot->currentGraph->dataCount(), 0);
+
+    // Enter centres each in turn, then starts again.
+    const std::vector<std::pair<double, double>> centres{{0, 10}, {10, -10}, {0, 10}};
+    const QStringList counts{"1 of 2 sentences", "2 of 2 sentences", "1 of 2 sentences"};
+    for (int step = 0; step < 3; ++step) {
+        QTest::keyClick(viewer->lineEditFind, Qt::Key_Return);
+        QCOMPARE(viewer->labelFindCount->text(), counts[step]);
+        QCOMPARE(plot->currentGraph->dataCount(), 1);
+        QCOMPARE(plot->xAxis->range().center(), centres[static_cast<size_t>(step)].first);
+        QCOMPARE(plot->yAxis->range().center(), centres[static_cast<size_t>(step)].second);
+    }
+
+    viewer->lineEditFind->setText(QStringLiteral("hat and \"quotes"));
+    QCOMPARE(viewer->labelFindCount->text(), QStringLiteral("1 sentence"));
+    viewer->lineEditFind->setText(QStringLiteral("nowhere"));
+    QCOMPARE(viewer->labelFindCount->text(), QStringLiteral("0 sentences"));
+    QCOMPARE(plot->markGraph->dataCount(), 0);
+    viewer->lineEditFind->clear();
+    QCOMPARE(viewer->labelFindCount->text(), QString());
+    // Without a find, the table's selection shows again.
+    QCOMPARE(brightClusters(plot), QSet<int>{0});
+}
+
+void ClusterExplorerTest::hover_names_the_sentence()
+{
+    showResult();
+    ClusterPlot *plot = viewer->canvas;
+    QSignalSpy hovered(plot, &ClusterPlot::signal_hovered);
+    const auto moveTo = [plot](double x, double y) {
+        const QPointF at(plot->xAxis->coordToPixel(x), plot->yAxis->coordToPixel(y));
+        QMouseEvent move(QEvent::MouseMove, at, plot->mapToGlobal(at.toPoint()), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(plot, &move);
+    };
+    moveTo(1, 9);
+    QCOMPARE(hovered.size(), 1);
+    QCOMPARE(hovered.last().first().toInt(), 3);
+    moveTo(1, 9); // resting there: nothing new
+    QCOMPARE(hovered.size(), 1);
+    moveTo(5, 0); // between the clusters: near none
+    QCOMPARE(hovered.last().first().toInt(), -1);
+
+    QCOMPARE(viewer->hover_text(3),
+             QStringLiteral("The market of stocks recovered.\nCluster 2 \u00b7 sub/doc1.txt"));
+    // Long sentences are cut at 150 characters.
+    ReportSentences rows = handMadeRows();
+    rows[0].text = QString(200, QLatin1Char('x'));
+    viewer->show_report(rows, {});
+    QCOMPARE(viewer->hover_text(0).section(QLatin1Char('\n'), 0, 0),
+             QString(150, QLatin1Char('x')) + QChar(0x2026));
+    QCOMPARE(viewer->hover_text(6), QString());
+}
+
+void ClusterExplorerTest::click_shows_the_sentence_and_its_origin()
+{
+    viewer->setJournalUrl(QStringLiteral("http://127.0.0.1:9"));
+    showResult();
+    QList<SentenceBox::Content> shown;
+    viewer->setSentenceShower(
+        [&shown](QWidget *, const SentenceBox::Content &content) { shown << content; });
+    ClusterPlot *plot = viewer->canvas;
+    const auto click = [plot](double x, double y) {
+        QTest::mouseClick(
+            plot, Qt::LeftButton, {},
+            QPoint(qRound(plot->xAxis->coordToPixel(x)), qRound(plot->yAxis->coordToPixel(y))));
+    };
+    click(0, 10);
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].title, QStringLiteral("File: 2_0.txt"));
+    QCOMPARE(shown[0].text, kTexts[2] + '\n');
+    QCOMPARE(shown[0].origin,
+             QStringLiteral("Cluster 2 \u00b7 sub/doc1.txt, sentence 1, characters 1 to 24 \u00b7 "
+                            "article 10.1371/journal.pone.0000002"));
+    QCOMPARE(shown[0].sourcePath, QDir(source->path()).filePath("sub/doc1.txt"));
+    QCOMPARE(shown[0].articleUrl.toString(),
+             QStringLiteral("http://127.0.0.1:9/plosone/article?id=10.1371/journal.pone.0000002"));
+
+    // A sentence of a folder outside any collected corpus: no link.
+    click(-9, -9);
+    QCOMPARE(shown.size(), 2);
+    QVERIFY(shown[1].articleUrl.isEmpty());
+    QVERIFY(
+        shown[1].origin.startsWith(QStringLiteral("Cluster 1 \u00b7 sub/doc0.txt, sentence 2")));
+
+    // The box itself shows the origin and offers the source file.
+    SentenceBox box(shown[0]);
+    QVERIFY(!box.findChildren<QPushButton *>().isEmpty());
+    bool originShown = false;
+    for (const QLabel *label : box.findChildren<QLabel *>()) {
+        originShown = originShown || label->text() == shown[0].origin;
+    }
+    QVERIFY(originShown);
+}
+
+void ClusterExplorerTest::export_writes_the_shown_report()
+{
+    const QTemporaryDir folder;
+    viewer->setFolderChooser(
+        [&folder](QWidget *, const QString &, const QString &) { return folder.path(); });
+    {
+        // Nothing shown yet: a warning, no file.
+        const PromptAnswerer answerer(*viewer);
+        viewer->export_report();
+        QCOMPARE(answerer.seen().size(), 1);
+        QCOMPARE(answerer.seen()[0].icon, QMessageBox::Warning);
+        QVERIFY(QDir(folder.path()).isEmpty());
+    }
+    showResult();
+    {
+        const PromptAnswerer answerer(*viewer);
+        viewer->export_report();
+        QCOMPARE(answerer.seen().size(), 1);
+        QCOMPARE(answerer.seen()[0].text,
+                 QStringLiteral("Wrote the report of 6 sentences in 3 clusters to %1.")
+                     .arg(folder.path()));
+    }
+    QFile sentences(QDir(folder.path()).filePath(ClusterReport::kSentences));
+    QVERIFY(sentences.open(QIODevice::ReadOnly));
+    const QByteArray csv = sentences.readAll();
+    QVERIFY(csv.contains("\"A cat, a hat and \"\"quotes\"\" meet.\""));
+    QVERIFY(csv.contains("10.1371/journal.pone.0000002"));
+    QVERIFY(QFileInfo::exists(QDir(folder.path()).filePath(ClusterReport::kClusters)));
+    QVERIFY(QFileInfo::exists(QDir(folder.path()).filePath(ClusterReport::kRun)));
+    {
+        // Into the same folder again: asked first; No leaves it alone.
+        const QDateTime written =
+            QFileInfo(QDir(folder.path()).filePath(ClusterReport::kRun)).lastModified();
+        const PromptAnswerer answerer(*viewer, {QMessageBox::No});
+        viewer->export_report();
+        QCOMPARE(answerer.seen().size(), 1);
+        QCOMPARE(QFileInfo(QDir(folder.path()).filePath(ClusterReport::kRun)).lastModified(),
+                 written);
+    }
+}
+
+void ClusterExplorerTest::settings_are_restored()
+{
+    const QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("settings.ini"));
+    viewer->lineEditClusterSourcePath->setText(QStringLiteral("/data/texts, with comma"));
+    viewer->lineEditClusterTargetPath->setText(QStringLiteral("/data/clusters"));
+    viewer->checkBoxNouns->setChecked(false);
+    viewer->checkBoxAutoClusterSize->setChecked(false);
+    viewer->spinBoxK->setMaximum(40);
+    viewer->spinBoxK->setValue(23);
+    viewer->spinBoxF->setValue(500);
+    viewer->spinBoxMinF->setValue(3);
+    viewer->spinBoxMaxK->setValue(60);
+    viewer->comboBoxWeighting->setCurrentIndex(1);
+    {
+        QSettings settings(file, QSettings::IniFormat);
+        viewer->save_settings(settings);
+    }
+    WidgetClusterViewer restored;
+    restored.restore_settings(QSettings(file, QSettings::IniFormat));
+    QCOMPARE(restored.lineEditClusterSourcePath->text(), QStringLiteral("/data/texts, with comma"));
+    QCOMPARE(restored.lineEditClusterTargetPath->text(), QStringLiteral("/data/clusters"));
+    QVERIFY(!restored.checkBoxNouns->isChecked());
+    QVERIFY(restored.checkBoxVerbs->isChecked());
+    QVERIFY(!restored.checkBoxAutoClusterSize->isChecked());
+    QVERIFY(restored.spinBoxK->isEnabled());
+    QCOMPARE(restored.spinBoxK->value(), 23);
+    QCOMPARE(restored.spinBoxF->value(), 500);
+    QCOMPARE(restored.spinBoxMinF->value(), 3);
+    QCOMPARE(restored.spinBoxMaxK->value(), 60);
+    QCOMPARE(restored.comboBoxWeighting->currentText(), QStringLiteral("TF-IDF"));
+
+    // A file without the tab's keys changes nothing.
+    WidgetClusterViewer untouched;
+    untouched.restore_settings(QSettings(folder.filePath("none.ini"), QSettings::IniFormat));
+    QVERIFY(untouched.checkBoxNouns->isChecked());
+    QCOMPARE(untouched.spinBoxK->value(), 2);
+    QCOMPARE(untouched.comboBoxWeighting->currentIndex(), 0);
+}
+
+MORVANE_GUI_TEST_MAIN(ClusterExplorerTest)
+#include "ClusterExplorer_test.moc"
