@@ -6,8 +6,6 @@
 #include <QHeaderView>
 #include <QPainter>
 
-#include <cmath>
-
 namespace {
 
 constexpr int kLabelRole = Qt::UserRole;
@@ -22,6 +20,25 @@ QIcon swatch(const QColor &colour)
     painter.drawRect(0, 0, kSwatchSide - 1, kSwatchSide - 1);
     return QIcon(image);
 }
+
+// A number shown with a fixed number of decimals, sorted by its value.
+class NumberCell : public QTableWidgetItem
+{
+public:
+    NumberCell(double value, int decimals)
+        : QTableWidgetItem(QString::number(value, 'f', decimals)), number(value)
+    {
+        setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    bool operator<(const QTableWidgetItem &other) const override
+    {
+        const auto *that = dynamic_cast<const NumberCell *>(&other);
+        return that ? number < that->number : QTableWidgetItem::operator<(other);
+    }
+
+private:
+    double number;
+};
 
 QTableWidgetItem *cell(const QVariant &value)
 {
@@ -77,10 +94,10 @@ void ClusterTable::show_clusters(const std::vector<ClusterData::Cluster> &cluste
         number->setIcon(swatch(ClusterPlot::cluster_colour(c, k)));
         setItem(c, Number, number);
         setItem(c, Size, cell(cluster.size));
-        // Three decimals, still sorted as numbers.
-        setItem(c, Silhouette,
-                cluster.silhouette ? cell(std::round(*cluster.silhouette * 1000) / 1000)
-                                   : cell(QVariant()));
+        QTableWidgetItem *silhouette =
+            cluster.silhouette ? new NumberCell(*cluster.silhouette, 3) : cell(QVariant());
+        silhouette->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        setItem(c, Silhouette, silhouette);
         QTableWidgetItem *words = cell(cluster.keywords.join(QLatin1Char(' ')));
         words->setToolTip(cluster.keywords.join(QLatin1Char(' ')));
         setItem(c, Keywords, words);

@@ -29,7 +29,7 @@ SentenceBox::SentenceBox(const Content &content, QWidget *parent) : QDialog(pare
     setWindowTitle(content.title);
     setMinimumWidth(kWidth);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(plainLabel(content.text, this));
+    layout->addWidget(plainLabel(content.text.trimmed(), this));
     if (!content.more.isEmpty()) {
         layout->addWidget(plainLabel(content.more, this));
     }

@@ -888,7 +888,12 @@ void WidgetClusterViewer::show_hover(int sentence, const QPoint &global)
     if (text.isEmpty()) {
         QToolTip::hideText();
     } else {
-        QToolTip::showText(global, text, canvas);
+        // As rich text, so that the tooltip wraps the sentence.
+        QToolTip::showText(
+            global,
+            QStringLiteral("<p>%1</p>")
+                .arg(text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))),
+            canvas);
     }
 }
 
@@ -945,8 +950,10 @@ void WidgetClusterViewer::export_report()
         warn(QStringLiteral("There is no result to export yet. Press Preview first. "));
         return;
     }
-    const std::optional<QString> folder =
-        chooseFolder(this, QStringLiteral("Export Report"), lineEditClusterTargetPath->text());
+    const std::optional<QString> folder = chooseFolder(this, QStringLiteral("Export Report"),
+                                                       lineEditClusterTargetPath->text().isEmpty()
+                                                           ? QDir::homePath()
+                                                           : lineEditClusterTargetPath->text());
     if (!folder || folder->isEmpty()) {
         return;
     }

@@ -137,7 +137,7 @@ void ClusterExplorerTest::table_lists_highlights_and_zooms()
     QCOMPARE(table->rowCount(), 3);
     QCOMPARE(table->item(1, ClusterTable::Number)->text(), QStringLiteral("2"));
     QCOMPARE(table->item(1, ClusterTable::Size)->text(), QStringLiteral("2"));
-    QCOMPARE(table->item(1, ClusterTable::Silhouette)->text(), QStringLiteral("0.6"));
+    QCOMPARE(table->item(1, ClusterTable::Silhouette)->text(), QStringLiteral("0.600"));
     QCOMPARE(table->item(1, ClusterTable::Keywords)->text(), QStringLiteral("stocks market"));
     // The swatch has the plot's colour of the cluster.
     const QImage swatch = table->item(2, ClusterTable::Number)->icon().pixmap(12, 12).toImage();
