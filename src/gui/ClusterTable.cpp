@@ -59,6 +59,7 @@ ClusterTable::ClusterTable(QWidget *parent) : QTableWidget(0, ColumnCount, paren
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
     verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     horizontalHeader()->setStretchLastSection(true);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     setToolTip(QStringLiteral("Select clusters to highlight them on the plot; double-click one "

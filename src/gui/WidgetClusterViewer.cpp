@@ -40,7 +40,7 @@ namespace {
 
 constexpr int kMinimumHeight = 400;
 constexpr int kProgressBarWidth = 320;
-constexpr int kSidePaneWidth = 340;
+constexpr int kSidePaneWidth = 440;
 constexpr int kSearchCurveHeight = 200;
 constexpr int kHoverCharacters = 150;
 const QLocale &english()
