@@ -7,6 +7,7 @@
 #include "ManuscriptSections.h"
 #include "WordCharacters.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -436,11 +437,20 @@ void PlosSearch::main()
             [this] {
                 try {
                     run();
+                    end_record(summary.ended_early.isEmpty() ? QStringLiteral("finished")
+                                                             : QStringLiteral("ended early"));
                 } catch (const RunStopped &) {
                     summary.stopped = true;
+                    end_record(QStringLiteral("stopped"));
                 } catch (const std::exception &e) {
                     // A reply may echo the request, key and all.
-                    throw std::runtime_error(mask_key(QString::fromUtf8(e.what())).toStdString());
+                    const QString message = mask_key(QString::fromUtf8(e.what()));
+                    try {
+                        end_record(QStringLiteral("failed: ") + message);
+                    } catch (const std::exception &) {
+                        // The run's own failure is the one to report.
+                    }
+                    throw std::runtime_error(message.toStdString());
                 }
                 emit signal_summary(summary);
                 emit signal_finished();
@@ -486,19 +496,68 @@ bool PlosSearch::collect_article(const QJsonObject &doc, bool collectPdf, bool c
             ++summary.missing;
         }
     };
+    bool pdfWritten = false;
+    int sectionFiles = 0;
     if (collectPdf) {
         const Piece pdf = get_pdf(clean_id, doc_id);
         summary.pdfs += pdf.written;
+        pdfWritten = pdf.written > 0;
         account(pdf);
     }
     if (collectSections) {
         const Piece sections = get_auto(clean_id, doc_id);
         summary.section_files += sections.written;
+        sectionFiles = sections.written;
         account(sections);
     }
+    const QString statusText = status.join(QStringLiteral("; "));
+    if (manifest) {
+        manifest->append({summary.articles, doc_id, clean_id, statusText, req_fields, pdfWritten,
+                          sectionFiles, QDateTime::currentDateTimeUtc().toString(Qt::ISODate)});
+    }
     emit signal_total_hits(summary.articles, summary.total);
-    emit signal_status_row({summary.articles, clean_id, status.join(QStringLiteral("; "))});
+    emit signal_status_row({summary.articles, clean_id, statusText});
     return true;
+}
+
+void PlosSearch::begin_record(int total, int pageSize)
+{
+    manifest = std::make_unique<CorpusManifest>(base_name);
+    QJsonArray parameters;
+    for (const auto &[key, value] : search_parameters) {
+        parameters.append(QJsonArray{key, value});
+    }
+    record = QJsonObject{
+        {QStringLiteral("program"), QStringLiteral("Morvane")},
+        {QStringLiteral("version"), QStringLiteral(APP_VERSION)},
+        {QStringLiteral("request"),
+         mask_key(search_url(custom_query, subjects, search_parameters, QStringLiteral("start=0"),
+                             std::max(pageSize, 1)))},
+        {QStringLiteral("query"), custom_query},
+        {QStringLiteral("subjects"), QJsonArray::fromStringList(subjects)},
+        {QStringLiteral("search_parameters"), parameters},
+        {QStringLiteral("fields"), QJsonArray::fromStringList(asked_fields)},
+        {QStringLiteral("max_hits"), max_hits ? QJsonValue(*max_hits) : QJsonValue()},
+        {QStringLiteral("pause_seconds"), sleep_time},
+        {QStringLiteral("hits"), total},
+        {QStringLiteral("started"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
+        {QStringLiteral("finished"), QJsonValue()},
+    };
+    CorpusManifest::write_record(base_name, record);
+}
+
+void PlosSearch::end_record(const QString &outcome)
+{
+    if (record.isEmpty()) {
+        return;
+    }
+    record.insert(QStringLiteral("finished"),
+                  QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+    record.insert(QStringLiteral("articles"), summary.articles);
+    record.insert(QStringLiteral("outcome"), outcome);
+    CorpusManifest::write_record(base_name, record);
+    record = QJsonObject();
+    manifest.reset();
 }
 
 void PlosSearch::run()
@@ -507,6 +566,9 @@ void PlosSearch::run()
     still_running = true;
     names = ArticleNames();
     summary = CollectionSummary();
+    record = QJsonObject();
+    manifest.reset();
+    asked_fields = req_fields;
     for (const QString &key : req_fields) {
         makeFolder(base_name, key);
     }
@@ -523,6 +585,7 @@ void PlosSearch::run()
     const int limit = max_hits ? std::max(0, std::min(*max_hits, total)) : total;
     summary.limit = limit;
     const int pageSize = std::min(limit, kPageSize);
+    begin_record(total, pageSize);
     for (int offset = 0; offset < limit; offset += pageSize) {
         end_if_stopped();
         // The last page asks only for the articles still needed.

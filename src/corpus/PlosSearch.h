@@ -3,6 +3,7 @@
 
 #include "ArticleNames.h"
 #include "CollectionSummary.h"
+#include "CorpusManifest.h"
 #include "HttpClient.h"
 #include "PlosConfig.h"
 #include "StatusRow.h"
@@ -19,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The engine of the Text Collection Tool. One object holds the settings of one
@@ -147,6 +149,10 @@ private:
     // Throws RunStopped when a stop was asked for; called before every request
     // of a run, once its pause is over.
     void end_if_stopped() const;
+    // Starts the corpus's manifest and collection.json once the hit count is known.
+    void begin_record(int total, int pageSize);
+    // Ends collection.json with the run's outcome; nothing when none was begun.
+    void end_record(const QString &outcome);
 
     const PlosConfig config;
     const net::HttpClient http;
@@ -155,6 +161,9 @@ private:
     // Of the run under way.
     ArticleNames names;
     CollectionSummary summary;
+    QStringList asked_fields; // as given, "pdf" and "auto" included
+    std::unique_ptr<CorpusManifest> manifest;
+    QJsonObject record;
     // Set by stop_running, cleared when a run begins: the pauses of a run
     // that is asked to stop end early.
     std::atomic<bool> stop_requested{false};

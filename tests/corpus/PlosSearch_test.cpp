@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "CorpusManifest.h"
 #include "PlosSearch.h"
 #include "PlosTestService.h"
 #include "ReportRecorder.h"
 
+#include <QDateTime>
+#include <QJsonArray>
 #include <QtTest>
 
 #include <stdexcept>
@@ -140,6 +143,7 @@ private slots:
     void failed_pieces_are_status_clauses();
     void long_and_clashing_names_keep_every_article();
     void access_key_is_masked_in_echoed_replies();
+    void manifest_reading_skips_a_torn_last_row();
     void stop_before_main_has_no_effect();
     void stop_cuts_a_long_pause_short();
     void failed_run_reports_once_and_thread_finishes();
@@ -571,6 +575,69 @@ void PlosSearchTest::run_fetches_pdfs_and_sections()
     // The section with an empty title lies directly in auto.
     QCOMPARE(sections.entryList(QDir::Files), QStringList{heart + ".txt"});
     QCOMPARE(readText(sections.filePath(heart + ".txt")), QStringLiteral("Untitled.\n"));
+
+    // The manifest has a row per article: its id as sent, name, status and pieces.
+    const std::vector<CorpusManifest::Row> rows = CorpusManifest::read(corpus.path());
+    QCOMPARE(rows.size(), size_t(3));
+    QCOMPARE(rows[0].index, 1);
+    QCOMPARE(rows[0].id, QStringLiteral("10.1371/journal.pone.0000001"));
+    QCOMPARE(rows[0].name, reef);
+    QCOMPARE(rows[0].fields, (QStringList{"id", "title"}));
+    QVERIFY(rows[0].pdf);
+    QCOMPARE(rows[0].sections, 3);
+    QVERIFY(QDateTime::fromString(rows[0].time, Qt::ISODate).isValid());
+    QCOMPARE(rows[2].name, broken);
+    QVERIFY(rows[2].status.endsWith("no sections (the manuscript is not well-formed XML)"));
+    QVERIFY(!rows[2].pdf);
+    QCOMPARE(rows[2].sections, 0);
+    // The record names what was asked, with the key masked.
+    const QJsonObject record = CorpusManifest::read_record(corpus.path());
+    QCOMPARE(record.value("fields").toVariant().toStringList(),
+             (QStringList{"id", "title", "pdf", "auto"}));
+    QCOMPARE(record.value("hits").toInt(), 4);
+    QCOMPARE(record.value("outcome").toString(), QStringLiteral("finished"));
+    QCOMPARE(record.value("articles").toInt(), 3);
+    const QString request = record.value("request").toString();
+    QVERIFY(request.startsWith(QString::fromStdString(service.baseUrl())));
+    QVERIFY(request.contains("api_key=***") && !request.contains(kKey));
+}
+
+void PlosSearchTest::manifest_reading_skips_a_torn_last_row()
+{
+    const QTemporaryDir corpus;
+    {
+        CorpusManifest manifest(corpus.path());
+        manifest.append({1,
+                         "10.1/a,\"b\"",
+                         "a_b",
+                         "created",
+                         {"id", "title"},
+                         false,
+                         0,
+                         "2026-12-16T10:00:00Z"});
+        manifest.append({2,
+                         "10.1/c",
+                         "c",
+                         "created; no PDF (status 404)",
+                         {"id"},
+                         false,
+                         2,
+                         "2026-12-16T10:00:05Z"});
+    }
+    QFile file(QDir(corpus.path()).filePath(CorpusManifest::kManifest));
+    QVERIFY(file.open(QIODevice::Append));
+    file.write("3,10.1/d,d,crea"); // a process killed mid-row
+    file.close();
+    const std::vector<CorpusManifest::Row> rows = CorpusManifest::read(corpus.path());
+    QCOMPARE(rows.size(), size_t(2));
+    QCOMPARE(rows[0].id, QStringLiteral("10.1/a,\"b\""));
+    QCOMPARE(rows[0].fields, (QStringList{"id", "title"}));
+    QCOMPARE(rows[1].status, QStringLiteral("created; no PDF (status 404)"));
+    QCOMPARE(rows[1].sections, 2);
+    // A new manifest replaces the old one.
+    CorpusManifest fresh(corpus.path());
+    QVERIFY(CorpusManifest::read(corpus.path()).empty());
+    QVERIFY(CorpusManifest::read(corpus.filePath("nowhere")).empty());
 }
 
 void PlosSearchTest::rerun_replaces_only_what_it_collects_again()
@@ -634,6 +701,9 @@ void PlosSearchTest::stop_takes_effect_after_the_article_under_way()
     QCOMPARE(trace.summary, QStringLiteral("Stopped after 150 of 500 articles. 150 articles, "
                                            "0 PDFs, 150 pieces missing."));
     QCOMPARE(QDir(corpus.filePath("title")).entryList(QDir::Files).size(), 150);
+    QCOMPARE(CorpusManifest::read(corpus.path()).size(), size_t(150));
+    QCOMPARE(CorpusManifest::read_record(corpus.path()).value("outcome").toString(),
+             QStringLiteral("stopped"));
 }
 
 void PlosSearchTest::stop_during_a_throttling_backoff_sends_nothing_more()

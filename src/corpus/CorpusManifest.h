@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QFile>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+// The record a collection run keeps at the top of its corpus folder:
+// manifest.csv, one row per article as soon as the article is complete
+// (index, id as the service gave it, cleaned file name, status text, the
+// fields written, whether its PDF was, how many section files), and
+// collection.json, what the run was asked (request, query, subjects,
+// fields, options) and when it started and ended.
+//
+// Rows are appended and flushed one at a time, so a killed run leaves every
+// complete article in the manifest and at worst a torn last line, which
+// reading leaves out.
+class CorpusManifest
+{
+public:
+    static constexpr char kManifest[] = "manifest.csv";
+    static constexpr char kRecord[] = "collection.json";
+
+    struct Row
+    {
+        int index = 0;
+        QString id;
+        QString name;
+        QString status;
+        QStringList fields;
+        bool pdf = false;
+        int sections = 0;
+        QString time; // ISO 8601, UTC
+
+        bool operator==(const Row &o) const
+        {
+            return index == o.index && id == o.id && name == o.name && status == o.status &&
+                   fields == o.fields && pdf == o.pdf && sections == o.sections && time == o.time;
+        }
+    };
+
+    // Starts a new manifest in `folder` (an earlier one is replaced) and
+    // writes its header. Throws std::runtime_error when it cannot.
+    explicit CorpusManifest(const QString &folder);
+    ~CorpusManifest();
+    CorpusManifest(const CorpusManifest &) = delete;
+    CorpusManifest &operator=(const CorpusManifest &) = delete;
+
+    // Appends one article's row and flushes it to the file.
+    void append(const Row &row);
+
+    // The complete rows of `folder`'s manifest; none when there is none.
+    static std::vector<Row> read(const QString &folder);
+
+    // Writes `record` as collection.json in `folder`, whole or not at all.
+    static void write_record(const QString &folder, const QJsonObject &record);
+    // collection.json of `folder`; empty when missing or not a JSON object.
+    static QJsonObject read_record(const QString &folder);
+
+private:
+    std::unique_ptr<QFile> file;
+};
