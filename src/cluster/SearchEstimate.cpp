@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SearchEstimate.h"
 
+#include "DurationText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -41,16 +43,5 @@ std::chrono::seconds SearchEstimate::elapsed(Clock::time_point now) const
 
 QString SearchEstimate::duration(std::chrono::seconds span)
 {
-    const long long total = std::max<long long>(0, span.count());
-    const long long hours = total / 3600;
-    const long long minutes = total % 3600 / 60;
-    const long long seconds = total % 60;
-    if (hours > 0) {
-        return QStringLiteral("%1 h %2 min").arg(hours).arg(minutes);
-    }
-    if (minutes > 0) {
-        return seconds > 0 ? QStringLiteral("%1 min %2 s").arg(minutes).arg(seconds)
-                           : QStringLiteral("%1 min").arg(minutes);
-    }
-    return QStringLiteral("%1 s").arg(seconds);
+    return DurationText::of(span);
 }

@@ -3,6 +3,7 @@
 
 #include "BoldLabel.h"
 #include "BusyCursor.h"
+#include "DesktopOpener.h"
 #include "EngineRun.h"
 #include "ExceptionHandler.h"
 #include "FileIO.h"
@@ -26,6 +27,8 @@
 #include <QSplitter>
 #include <QThread>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace {
 
@@ -60,6 +63,7 @@ WidgetPlosCollector::WidgetPlosCollector(const PlosConfig &plosConfig, QWidget *
     , chooseFolder([](QWidget *owner, const QString &title, const QString &folder) {
         return FileIOGUI().getDirectoryName(owner, title, folder);
     })
+    , openFolder(&DesktopOpener::open)
 {
     tweak_interface();
     create_connections();
@@ -81,6 +85,16 @@ void WidgetPlosCollector::setEngineSetup(std::function<void(PlosSearch &)> setup
 void WidgetPlosCollector::setSleepTime(double seconds)
 {
     sleep_time = seconds;
+}
+
+void WidgetPlosCollector::setFolderOpener(std::function<void(const QString &)> opener)
+{
+    openFolder = std::move(opener);
+}
+
+void WidgetPlosCollector::setClock(std::function<CollectionPace::Clock::time_point()> clock)
+{
+    now = std::move(clock);
 }
 
 void WidgetPlosCollector::save_settings(QSettings &settings) const
@@ -143,6 +157,10 @@ void WidgetPlosCollector::tweak_interface()
     pushButtonStop =
         new QPushButton(QIcon(QStringLiteral(":/icons/stop.png")), QStringLiteral("&Stop"), this);
     pushButtonStop->setEnabled(false);
+    pushButtonOpenFolder = new QPushButton(QIcon(QStringLiteral(":/icons/folder_go.png")),
+                                           QStringLiteral("Open &Folder"), this);
+    pushButtonOpenFolder->setToolTip(QStringLiteral("Opens the corpus folder."));
+    pushButtonOpenFolder->setEnabled(false);
 
     // Made in the order the panes are seen, which is the tab order.
     plosQueryWindow = new WidgetPlosQuery(this);
@@ -164,6 +182,7 @@ void WidgetPlosCollector::tweak_interface()
     controls->addWidget(pushButtonSearch);
     controls->addWidget(pushButtonStart);
     controls->addWidget(pushButtonStop);
+    controls->addWidget(pushButtonOpenFolder);
 
     splitterLeftRight = new QSplitter(Qt::Horizontal, this);
     splitterLeftRight->setAutoFillBackground(true);
@@ -189,8 +208,14 @@ void WidgetPlosCollector::create_connections()
     wire(pushButtonSearch, &QPushButton::clicked, &WidgetPlosCollector::get_search_hit_count);
     wire(pushButtonStart, &QPushButton::clicked, &WidgetPlosCollector::start_work_thread);
     wire(pushButtonStop, &QPushButton::clicked, &WidgetPlosCollector::stop_work_thread);
+    wire(pushButtonOpenFolder, &QPushButton::clicked, &WidgetPlosCollector::open_corpus_folder);
     wire(pushButtonChooseProject, &QPushButton::clicked,
          &WidgetPlosCollector::choose_project_folder);
+}
+
+void WidgetPlosCollector::open_corpus_folder()
+{
+    openFolder(lineEditProjectPath->text());
 }
 
 void WidgetPlosCollector::toggle_max_hits()
@@ -306,7 +331,10 @@ void WidgetPlosCollector::start_work_thread()
     reset_interface();
     pushButtonStart->setEnabled(false);
     pushButtonStop->setEnabled(true);
+    pushButtonOpenFolder->setEnabled(false);
     pushButtonStop->setFocus();
+    runLimit = limit.value_or(std::numeric_limits<int>::max());
+    runPace.emplace(now());
 
     // The previous run's thread has finished: Create Corpus was disabled until then.
     job.reset();
@@ -340,7 +368,9 @@ void WidgetPlosCollector::start_work_thread()
 
 void WidgetPlosCollector::show_hit_progress(int done, int total)
 {
-    plosResultsTable->labelHitCount->setText(QStringLiteral("%1/%2").arg(done).arg(total));
+    const QString pace =
+        runPace ? runPace->text(done, std::min(total, runLimit), now()) : QString();
+    plosResultsTable->labelHitCount->setText(QStringLiteral("%1/%2").arg(done).arg(total) + pace);
     plosResultsTable->progressBar->setValue(
         total == 0 ? 0 : static_cast<int>(static_cast<double>(done) / total * 100));
 }
@@ -356,6 +386,13 @@ void WidgetPlosCollector::finished_word_thread()
 {
     pushButtonStart->setEnabled(true);
     pushButtonStop->setEnabled(false);
+    pushButtonOpenFolder->setEnabled(true);
+    runPace.reset();
+    // The final count without the pace.
+    if (runSummary) {
+        plosResultsTable->labelHitCount->setText(
+            QStringLiteral("%1/%2").arg(runSummary->articles).arg(runSummary->total));
+    }
     if (runFailure) {
         QString reason = runFailure->trimmed();
         if (reason.endsWith(QLatin1Char('.'))) {

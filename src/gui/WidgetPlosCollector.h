@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "CollectionPace.h"
 #include "CollectionSummary.h"
 #include "EngineRun.h"
 #include "PlosConfig.h"
@@ -54,6 +55,10 @@ public:
     // Seconds a run pauses after each page (and half as long after an
     // article with downloads); 5 unless changed.
     void setSleepTime(double seconds);
+    // Hands a folder to the desktop; replaced in tests.
+    void setFolderOpener(std::function<void(const QString &)> opener);
+    // The clock of the progress line's pace; replaced in tests.
+    void setClock(std::function<CollectionPace::Clock::time_point()> clock);
 
     // The tab's folder, limit and fields, kept between launches.
     void save_settings(QSettings &settings) const;
@@ -77,6 +82,8 @@ public:
     QPushButton *pushButtonSearch = nullptr;
     QPushButton *pushButtonStart = nullptr;
     QPushButton *pushButtonStop = nullptr;
+    // Opens the corpus folder once a run has ended.
+    QPushButton *pushButtonOpenFolder = nullptr;
     QSplitter *splitterLeftRight = nullptr;
 
     // The engine and thread of the latest run.
@@ -91,6 +98,7 @@ public slots:
     void choose_project_folder();
     void finished_word_thread();
     void reset_interface();
+    void open_corpus_folder();
 
 private:
     void tweak_interface();
@@ -105,4 +113,9 @@ private:
     double sleep_time = 5;
     std::optional<QString> runFailure;
     std::optional<CollectionSummary> runSummary;
+    // Of the run under way: how many articles it is to write, and its pace.
+    int runLimit = 0;
+    std::optional<CollectionPace> runPace;
+    std::function<void(const QString &)> openFolder;
+    std::function<CollectionPace::Clock::time_point()> now = &CollectionPace::Clock::now;
 };

@@ -25,6 +25,7 @@ void IconsTest::seven_uncompressed_images_data()
     QTest::newRow("stop") << "stop.png" << QSize(16, 16);
     QTest::newRow("page_white_get") << "page_white_get.png" << QSize(16, 16);
     QTest::newRow("folder_add") << "folder_add.png" << QSize(16, 16);
+    QTest::newRow("folder_go") << "folder_go.png" << QSize(16, 16);
     QTest::newRow("delete") << "delete.png" << QSize(16, 16);
     QTest::newRow("helvik_grey") << "helvik_grey.png" << QSize(499, 504);
 }
@@ -44,7 +45,7 @@ void IconsTest::seven_uncompressed_images()
 
 void IconsTest::short_form_names_resolve_to_same_image()
 {
-    QCOMPARE(QDir(QStringLiteral(":/icons")).entryList().size(), 7);
+    QCOMPARE(QDir(QStringLiteral(":/icons")).entryList().size(), 8);
     for (const char *name : {"add.png", "delete.png"}) {
         const QImage full(QStringLiteral(":/icons/") + QLatin1String(name));
         const QImage shortForm(QStringLiteral(":icons/") + QLatin1String(name));

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "CollectionPace.h"
 #include "GuiTestMain.h"
 #include "PlosSearch.h"
 #include "PlosTestService.h"
@@ -416,8 +417,19 @@ void WidgetPlosCollectorTest::create_corpus_runs_to_the_end()
     makeTab(250);
     tab->plosQueryWindow->lineEditQueryViewer->setText(kGenerated);
     QSignalSpy progress(tab->plosResultsTable->progressBar, &QProgressBar::valueChanged);
+    // A clock a second further on at every look; each look notes the progress text.
+    QStringList shownTexts;
+    auto ticks = std::make_shared<int>(0);
+    tab->setClock([this, ticks, &shownTexts] {
+        shownTexts << tab->plosResultsTable->labelHitCount->text();
+        return CollectionPace::Clock::time_point(std::chrono::seconds(++*ticks));
+    });
+    QStringList opened;
+    tab->setFolderOpener([&opened](const QString &folder) { opened << folder; });
+    QVERIFY(!tab->pushButtonOpenFolder->isEnabled());
     const PromptAnswerer answerer(*tab);
     tab->pushButtonStart->click();
+    QVERIFY(!tab->pushButtonOpenFolder->isEnabled());
     QVERIFY(!tab->pushButtonStart->isEnabled());
     QVERIFY(tab->pushButtonStop->isEnabled());
     QVERIFY(tab->pushButtonStop->hasFocus() || !QApplication::focusWidget());
@@ -451,6 +463,12 @@ void WidgetPlosCollectorTest::create_corpus_runs_to_the_end()
     QCOMPARE(answerer.seen().first().title, QStringLiteral("Information"));
     QCOMPARE(answerer.seen().first().text, QStringLiteral("Finished collection. "));
     QVERIFY(!tab->pushButtonStop->isEnabled());
+    // A minute in, the line adds the pace; the last count stands alone.
+    QVERIFY(!shownTexts[30].contains(QStringLiteral("a minute")));
+    QCOMPARE(shownTexts[100], QStringLiteral("98/250 \u00b7 59 articles a minute \u00b7 about "
+                                             "2 min 34 s left"));
+    tab->pushButtonOpenFolder->click();
+    QCOMPARE(opened, QStringList{corpus->path()});
 }
 
 void WidgetPlosCollectorTest::limit_measures_against_the_total()

@@ -130,9 +130,10 @@ int main(int argc, char *argv[])
     const QString silkDir = QFile::decodeName(argv[1]);
     const QString outDir = QFile::decodeName(argv[2]);
 
-    const QStringList fromSilk = {QStringLiteral("add.png"), QStringLiteral("delete.png"),
-                                  QStringLiteral("stop.png"), QStringLiteral("page_white_get.png"),
-                                  QStringLiteral("folder_add.png")};
+    const QStringList fromSilk = {
+        QStringLiteral("add.png"),        QStringLiteral("delete.png"),
+        QStringLiteral("stop.png"),       QStringLiteral("page_white_get.png"),
+        QStringLiteral("folder_add.png"), QStringLiteral("folder_go.png")};
     for (const QString &name : fromSilk) {
         if (!copySilkIcon(silkDir, outDir, name)) {
             return 1;
