@@ -29,6 +29,8 @@ const char kFilter[] = "doc_type:full AND article_type_facet:\"Research Article\
 // by this multiple of the run's pause, and a throttled request is retried
 // after pauses of this spacing doubled each time.
 constexpr double kSpacingFactor = 1.2;
+// Waits for a limit of the service at least this long are announced.
+constexpr std::chrono::seconds kAnnouncedWait(30);
 constexpr int kThrottleRetries = 4;
 // The throttling backoff protects the service, whatever pace the user chose:
 // the first retry waits at least this many seconds.
@@ -156,6 +158,41 @@ void PlosSearch::setSleeper(Sleeper newSleeper)
     sleeper = std::move(newSleeper);
 }
 
+void PlosSearch::setClock(std::function<SearchBudget::Clock::time_point()> newClock)
+{
+    clock = std::move(newClock);
+}
+
+void PlosSearch::setSearchLimits(std::vector<SearchBudget::Limit> limits)
+{
+    budget = SearchBudget(std::move(limits));
+}
+
+void PlosSearch::spend_search_budget()
+{
+    // A clock that a test's sleeper does not move never goes back behind the
+    // requests already noted.
+    const SearchBudget::Clock::time_point at = std::max(clock(), budget.latest());
+    const std::optional<SearchBudget::Wait> wait = budget.wait(at);
+    if (!wait) {
+        budget.record(at);
+        return;
+    }
+    if (wait->until - at >= kAnnouncedWait) {
+        const QDateTime resumes = QDateTime::fromMSecsSinceEpoch(
+            std::chrono::duration_cast<std::chrono::milliseconds>(wait->until.time_since_epoch())
+                .count());
+        emit signal_waiting(QStringLiteral("Waiting for the search service's %1: resumes at %2")
+                                .arg(wait->limit, resumes.toString(QStringLiteral("HH:mm"))));
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(wait->until - clock());
+    if (left.count() > 0) {
+        sleeper(left);
+    }
+    end_if_stopped();
+    budget.record(std::max(clock(), wait->until));
+}
+
 QString PlosSearch::clean_name(const QString &dirty)
 {
     return corpus::clean_name(dirty);
@@ -251,13 +288,16 @@ void PlosSearch::space_search_requests()
     const auto spacing = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::duration<double>(kSpacingFactor * sleep_time));
     if (last_search && spacing.count() > 0) {
-        const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::now() - *last_search);
+        // On the budget's clock, so that a test's clock spaces them too; a
+        // clock set back counts as no time gone.
+        const auto since =
+            std::max(std::chrono::milliseconds(0),
+                     std::chrono::duration_cast<std::chrono::milliseconds>(clock() - *last_search));
         if (since < spacing) {
             sleeper(spacing - since);
         }
     }
-    last_search = std::chrono::steady_clock::now();
+    last_search = clock();
 }
 
 QJsonObject PlosSearch::plos_search(const QString &custom_query_string,
@@ -275,6 +315,7 @@ QJsonObject PlosSearch::plos_search(const QString &custom_query_string,
     for (int attempt = 0;; ++attempt) {
         space_search_requests();
         end_if_stopped();
+        spend_search_budget();
         reply = http.get(url, headers);
         if (reply.status != 503 && reply.status != 429) {
             break;
@@ -546,6 +587,13 @@ void PlosSearch::begin_record(int total, int pageSize)
     CorpusManifest::write_record(base_name, record);
 }
 
+void PlosSearch::save_search_requests()
+{
+    // Kept with the run, so that a run after a crash still counts them.
+    record.insert(QStringLiteral("search_requests"), budget.toJson(clock()));
+    CorpusManifest::write_record(base_name, record);
+}
+
 void PlosSearch::end_record(const QString &outcome)
 {
     if (record.isEmpty()) {
@@ -555,6 +603,7 @@ void PlosSearch::end_record(const QString &outcome)
                   QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
     record.insert(QStringLiteral("articles"), summary.articles);
     record.insert(QStringLiteral("outcome"), outcome);
+    record.insert(QStringLiteral("search_requests"), budget.toJson(clock()));
     CorpusManifest::write_record(base_name, record);
     record = QJsonObject();
     manifest.reset();
@@ -566,6 +615,10 @@ void PlosSearch::run()
     still_running = true;
     names = ArticleNames();
     summary = CollectionSummary();
+    // The requests an earlier run into this folder sent still count.
+    budget.restore(
+        CorpusManifest::read_record(base_name).value(QStringLiteral("search_requests")).toArray(),
+        clock());
     record = QJsonObject();
     manifest.reset();
     asked_fields = req_fields;
@@ -592,6 +645,7 @@ void PlosSearch::run()
         const int rows = std::min(pageSize, limit - offset);
         const QJsonObject page = plos_search(custom_query, subjects, search_parameters,
                                              QStringLiteral("start=%1").arg(offset), rows);
+        save_search_requests();
         const QJsonValue docs = responseOf(page).value(QStringLiteral("docs"));
         if (!docs.isArray()) {
             fail(QStringLiteral("The search service's reply has no response.docs"));

@@ -6,6 +6,7 @@
 #include "CorpusManifest.h"
 #include "HttpClient.h"
 #include "PlosConfig.h"
+#include "SearchBudget.h"
 #include "StatusRow.h"
 
 #include <QDir>
@@ -69,6 +70,11 @@ public:
     ~PlosSearch() override;
 
     void setSleeper(Sleeper sleeper);
+    // The wall clock the search budget reads; replaced in tests, whose
+    // sleeper then moves it on.
+    void setClock(std::function<SearchBudget::Clock::time_point()> clock);
+    // The service's limits on search requests; the published ones unless changed.
+    void setSearchLimits(std::vector<SearchBudget::Limit> limits);
 
     // The search request's URL; `start_parameter` is a start clause such as "start=100".
     QString search_url(const QString &custom_query_string, const QStringList &subjects,
@@ -130,6 +136,9 @@ public slots:
 
 signals:
     void signal_total_hits(int written, int total);
+    // A search request waits for one of the service's limits: "Waiting for
+    // the search service's hourly limit: resumes at 14:05".
+    void signal_waiting(const QString &text);
     void signal_status_row(const StatusRow &row);
     // What the run wrote; right before signal_finished.
     void signal_summary(const CollectionSummary &summary);
@@ -145,6 +154,8 @@ private:
     QString article_file_url(const QString &doc_id, const char *type) const;
     void pause(double seconds) const;
     void space_search_requests();
+    // Waits, when a limit of the service asks for it, and notes the request.
+    void spend_search_budget();
     void sleepUnlessStopped(std::chrono::milliseconds pause) const;
     // Throws RunStopped when a stop was asked for; called before every request
     // of a run, once its pause is over.
@@ -153,11 +164,14 @@ private:
     void begin_record(int total, int pageSize);
     // Ends collection.json with the run's outcome; nothing when none was begun.
     void end_record(const QString &outcome);
+    void save_search_requests();
 
     const PlosConfig config;
     const net::HttpClient http;
     Sleeper sleeper;
-    std::optional<std::chrono::steady_clock::time_point> last_search;
+    std::optional<SearchBudget::Clock::time_point> last_search;
+    std::function<SearchBudget::Clock::time_point()> clock = &SearchBudget::Clock::now;
+    SearchBudget budget;
     // Of the run under way.
     ArticleNames names;
     CollectionSummary summary;

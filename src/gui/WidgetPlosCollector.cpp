@@ -357,6 +357,12 @@ void WidgetPlosCollector::start_work_thread()
             ExceptionHandler::guarded([this](const StatusRow &row) {
                 plosResultsTable->table->addDictTuples({{row.index, row.clean_id, row.status}});
             }));
+    connect(obj, &PlosSearch::signal_waiting, this,
+            ExceptionHandler::guarded([this](const QString &text) {
+                const QString count = plosResultsTable->labelHitCount->text().section(
+                    QStringLiteral(" \u00b7 "), 0, 0);
+                plosResultsTable->labelHitCount->setText(count + QStringLiteral(" \u00b7 ") + text);
+            }));
     connect(obj, &PlosSearch::signal_summary, this,
             [this](const CollectionSummary &summary) { runSummary = summary; });
     connect(obj, &PlosSearch::signal_failed, this,

@@ -3,6 +3,7 @@
 #include "PlosSearch.h"
 #include "PlosTestService.h"
 #include "ReportRecorder.h"
+#include "SearchBudget.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -144,6 +145,9 @@ private slots:
     void long_and_clashing_names_keep_every_article();
     void access_key_is_masked_in_echoed_replies();
     void manifest_reading_skips_a_torn_last_row();
+    void search_budget_holds_every_window_data();
+    void search_budget_holds_every_window();
+    void runs_wait_for_the_hourly_limit_across_runs();
     void stop_before_main_has_no_effect();
     void stop_cuts_a_long_pause_short();
     void failed_run_reports_once_and_thread_finishes();
@@ -600,6 +604,117 @@ void PlosSearchTest::run_fetches_pdfs_and_sections()
     const QString request = record.value("request").toString();
     QVERIFY(request.startsWith(QString::fromStdString(service.baseUrl())));
     QVERIFY(request.contains("api_key=***") && !request.contains(kKey));
+}
+
+void PlosSearchTest::search_budget_holds_every_window_data()
+{
+    QTest::addColumn<int>("spacing");  // seconds between wished requests
+    QTest::addColumn<int>("requests"); // how many
+    QTest::addColumn<int>("window");   // seconds of the window to check
+    QTest::addColumn<int>("most");     // at most this many in any such window
+    QTest::addColumn<int>("lastAt");   // when the last request may go
+    // Ten at once, then the eleventh waits for the first to be a minute old.
+    QTest::newRow("per minute") << 0 << 11 << 60 << 10 << 60;
+    // One every 6 s would be 600 an hour: the 301st waits for the hour's end.
+    QTest::newRow("hourly") << 6 << 301 << 3600 << 300 << 3600;
+    QTest::newRow("hourly, second hour") << 6 << 601 << 3600 << 300 << 7200;
+    // A day at the hourly pace meets the daily limit after 24 hours of 300.
+    QTest::newRow("daily") << 12 << 7201 << 86400 << 7200 << 86400;
+}
+
+void PlosSearchTest::search_budget_holds_every_window()
+{
+    QFETCH(int, spacing);
+    QFETCH(int, requests);
+    QFETCH(int, window);
+    QFETCH(int, most);
+    QFETCH(int, lastAt);
+    using Clock = SearchBudget::Clock;
+    SearchBudget budget;
+    const Clock::time_point start{std::chrono::hours(24 * 365 * 50)};
+    Clock::time_point now = start;
+    std::vector<Clock::time_point> sent;
+    for (int i = 0; i < requests; ++i) {
+        now = std::max(now, start + std::chrono::seconds(spacing * i));
+        if (const std::optional<SearchBudget::Wait> wait = budget.wait(now)) {
+            QVERIFY(wait->until > now);
+            now = wait->until;
+        }
+        budget.record(now);
+        sent.push_back(now);
+    }
+    for (size_t i = 0; i < sent.size(); ++i) {
+        const auto inWindow = std::count_if(
+            sent.begin() + static_cast<std::ptrdiff_t>(i), sent.end(),
+            [&](Clock::time_point t) { return t < sent[i] + std::chrono::seconds(window); });
+        QVERIFY(inWindow <= most);
+    }
+    QCOMPARE(std::chrono::duration_cast<std::chrono::seconds>(sent.back() - start).count(),
+             qint64(lastAt));
+    // Kept as text and read back, the log still holds the requests back.
+    SearchBudget restored;
+    restored.restore(budget.toJson(now), now);
+    const Clock::time_point next = now + std::chrono::seconds(1);
+    QCOMPARE(restored.wait(next).has_value(), budget.wait(next).has_value());
+    if (budget.wait(next)) {
+        QCOMPARE(restored.wait(next)->until, budget.wait(next)->until);
+    }
+    // A day later nothing is left to wait for.
+    SearchBudget later;
+    later.restore(budget.toJson(now), now + std::chrono::hours(25));
+    QVERIFY(!later.wait(now + std::chrono::hours(25)));
+}
+
+void PlosSearchTest::runs_wait_for_the_hourly_limit_across_runs()
+{
+    PlosTestService service(500);
+    service.start();
+    QTemporaryDir corpus;
+    Options o;
+    o.query = kGenerated;
+    o.base = corpus.path();
+    o.sleep = 0;
+    using Clock = SearchBudget::Clock;
+    const Clock::time_point start{std::chrono::hours(24 * 365 * 50)};
+    Clock::time_point now = start;
+    const std::vector<SearchBudget::Limit> limits{
+        {std::chrono::seconds(3600), 4, QStringLiteral("hourly limit")}};
+    const auto run = [&](Trace &trace, QStringList &waits) {
+        const auto e = engine(service, trace, o);
+        e->setClock([&now] { return now; });
+        e->setSleeper([&now, &trace](std::chrono::milliseconds d) {
+            trace.pauses << d.count();
+            now += d;
+        });
+        e->setSearchLimits(limits);
+        QObject::connect(e.get(), &PlosSearch::signal_waiting, e.get(),
+                         [&waits](const QString &text) { waits << text; });
+        e->main();
+    };
+    // The count and five pages: six requests, four an hour.
+    Trace first;
+    QStringList firstWaits;
+    run(first, firstWaits);
+    QCOMPARE(first.events.back(), QStringLiteral("finished"));
+    QCOMPARE(pages(service).size(), 5);
+    QCOMPARE(first.pauses, (QList<qint64>{3600 * 1000}));
+    QCOMPARE(firstWaits.size(), 1);
+    QVERIFY(firstWaits[0].startsWith(
+        QStringLiteral("Waiting for the search service's hourly limit: resumes at ")));
+    QCOMPARE(now - start, std::chrono::hours(1));
+    // The requests of the last hour are kept with the corpus (the last two
+    // pages'): a second run right after, of three requests, waits before its
+    // third.
+    const QJsonArray kept =
+        CorpusManifest::read_record(corpus.path()).value("search_requests").toArray();
+    QCOMPARE(kept.size(), 2);
+    Trace second;
+    QStringList secondWaits;
+    o.maxHits = 200;
+    run(second, secondWaits);
+    QCOMPARE(second.events.back(), QStringLiteral("finished"));
+    QCOMPARE(second.pauses, (QList<qint64>{3600 * 1000}));
+    QCOMPARE(now - start, std::chrono::hours(2));
 }
 
 void PlosSearchTest::manifest_reading_skips_a_torn_last_row()
