@@ -28,6 +28,8 @@ int collect(QCoreApplication &app, const Arguments &args, const PlosConfig &conf
     QObject::connect(engine, &PlosSearch::signal_total_hits, &app, [](int written, int total) {
         print(stderr, QStringLiteral("collected %1 of %2\n").arg(written).arg(total));
     });
+    QObject::connect(engine, &PlosSearch::signal_waiting, &app,
+                     [](const QString &text) { print(stderr, text + QLatin1Char('\n')); });
     QObject::connect(engine, &PlosSearch::signal_status_row, &app, [](const StatusRow &row) {
         print(stdout, QStringLiteral("%1\t%2\t%3\n").arg(row.index).arg(row.clean_id, row.status));
     });
