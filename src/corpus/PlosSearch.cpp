@@ -488,6 +488,7 @@ void PlosSearch::main()
                     const QString message = mask_key(QString::fromUtf8(e.what()));
                     try {
                         end_record(QStringLiteral("failed: ") + message);
+                        remove_empty_leftovers();
                     } catch (const std::exception &) {
                         // The run's own failure is the one to report.
                     }
@@ -587,6 +588,24 @@ void PlosSearch::begin_record(int total, int pageSize)
     CorpusManifest::write_record(base_name, record);
 }
 
+void PlosSearch::remove_empty_leftovers()
+{
+    // A run that failed before it wrote an article leaves the folder as it
+    // found it, so that the next attempt is not asked about a folder that
+    // only looks in use.
+    if (summary.articles > 0) {
+        return;
+    }
+    QDir corpus(base_name);
+    for (const QString &folder : made_folders) {
+        corpus.rmdir(folder); // only when empty
+    }
+    if (CorpusManifest::read(base_name).empty()) {
+        corpus.remove(QLatin1String(CorpusManifest::kManifest));
+        corpus.remove(QLatin1String(CorpusManifest::kRecord));
+    }
+}
+
 void PlosSearch::save_search_requests()
 {
     // Kept with the run, so that a run after a crash still counts them.
@@ -622,7 +641,11 @@ void PlosSearch::run()
     record = QJsonObject();
     manifest.reset();
     asked_fields = req_fields;
+    made_folders.clear();
     for (const QString &key : req_fields) {
+        if (!QDir(base_name).exists(key)) {
+            made_folders << key;
+        }
         makeFolder(base_name, key);
     }
     const bool collectPdf = req_fields.removeAll(QStringLiteral("pdf")) > 0;

@@ -165,6 +165,7 @@ private:
     // Ends collection.json with the run's outcome; nothing when none was begun.
     void end_record(const QString &outcome);
     void save_search_requests();
+    void remove_empty_leftovers();
 
     const PlosConfig config;
     const net::HttpClient http;
@@ -176,6 +177,7 @@ private:
     ArticleNames names;
     CollectionSummary summary;
     QStringList asked_fields; // as given, "pdf" and "auto" included
+    QStringList made_folders; // the field folders this run created
     std::unique_ptr<CorpusManifest> manifest;
     QJsonObject record;
     // Set by stop_running, cleared when a run begins: the pauses of a run

@@ -14,6 +14,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+
 namespace {
 
 constexpr int kPathColumn = 1;
@@ -90,10 +92,46 @@ void WidgetPlosTree::populate_tree()
     add_children(tree->invisibleRootItem(), get_taxonomy_plaintext());
 }
 
+namespace {
+
+// Why the journal site gave no categories, in a few words: "connection
+// refused", "no answer within 30 seconds", or the reply's fault.
+QString shortReason(const std::runtime_error &failure)
+{
+    QString reason = QString::fromUtf8(failure.what()).trimmed();
+    if (reason.startsWith(QLatin1String("Cannot reach "))) {
+        reason = reason.section(QStringLiteral(": "), -1);
+    } else if (reason.startsWith(QLatin1String("No answer from "))) {
+        reason =
+            QStringLiteral("no answer within ") + reason.section(QStringLiteral(" within "), -1);
+    }
+    if (reason.endsWith(QLatin1Char('.'))) {
+        reason.chop(1);
+    }
+    return reason.isEmpty() ? reason : reason.at(0).toLower() + reason.mid(1);
+}
+
+} // namespace
+
 bool WidgetPlosTree::try_populate_tree()
 {
-    const bool loaded = ExceptionHandler::guard([this] { populate_tree(); },
-                                                QStringLiteral("loading the PLOS ONE categories"));
+    // A site that cannot be reached or answers badly is no fault of the
+    // program: the pane says why, and nothing is reported.
+    QString reason;
+    const bool ran = ExceptionHandler::guard(
+        [this, &reason] {
+            try {
+                populate_tree();
+            } catch (const std::runtime_error &failure) {
+                reason = shortReason(failure);
+            }
+        },
+        QStringLiteral("loading the PLOS ONE categories"));
+    const bool loaded = ran && reason.isEmpty();
+    labelLoadFailure->setText(
+        reason.isEmpty()
+            ? QStringLiteral("The PLOS ONE categories could not be loaded. ")
+            : QStringLiteral("The PLOS ONE categories could not be loaded: %1. ").arg(reason));
     labelLoadFailure->setVisible(!loaded);
     pushButtonReload->setVisible(!loaded);
     return loaded;

@@ -957,6 +957,11 @@ void PlosSearchTest::run_failures()
     service.failSearch(static_cast<SearchFailure>(failure), successes);
     const ReportRecorder recorder;
     QTemporaryDir corpus;
+    // What was there before stays; what the failed run made goes.
+    QVERIFY(QDir(corpus.path()).mkdir(QStringLiteral("id")));
+    QFile mine(corpus.filePath(QStringLiteral("notes.txt")));
+    QVERIFY(mine.open(QIODevice::WriteOnly));
+    mine.close();
     Trace trace;
     Options o;
     o.base = corpusExists ? corpus.path() : corpus.filePath(QStringLiteral("missing"));
@@ -967,6 +972,8 @@ void PlosSearchTest::run_failures()
              qPrintable(trace.events.back()));
     QCOMPARE(trace.events.count(QStringLiteral("finished")), 0);
     QCOMPARE(recorder.reports().size(), 1);
+    QCOMPARE(QDir(corpus.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             (QStringList{"id", "notes.txt"}));
 }
 
 // A page of `count` documents numbered from `first`, in the service's form.

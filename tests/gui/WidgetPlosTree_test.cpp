@@ -306,11 +306,13 @@ void WidgetPlosTreeTest::start_up_failure_and_reload()
     service.setTaxonomyReply("", "<html>Down for maintenance</html>");
     const ReportRecorder recorder;
     QVERIFY(!tree->try_populate_tree());
-    QCOMPARE(recorder.reports().size(), 1);
+    // An outside site's fault: said in the pane, not reported as a fault of ours.
+    QCOMPARE(recorder.reports().size(), 0);
     QCOMPARE(tree->tree->topLevelItemCount(), 0);
     QVERIFY(!tree->labelLoadFailure->isHidden());
     QCOMPARE(tree->labelLoadFailure->text(),
-             QStringLiteral("The PLOS ONE categories could not be loaded. "));
+             QStringLiteral("The PLOS ONE categories could not be loaded: the taxonomy service did "
+                            "not answer with a JSON list (status 200). "));
     QVERIFY(!tree->pushButtonReload->isHidden());
 
     service.setTaxonomyReply("", kTopLevel);
@@ -318,7 +320,7 @@ void WidgetPlosTreeTest::start_up_failure_and_reload()
     QCOMPARE(tree->tree->topLevelItemCount(), 3);
     QVERIFY(tree->labelLoadFailure->isHidden());
     QVERIFY(tree->pushButtonReload->isHidden());
-    QCOMPARE(recorder.reports().size(), 1);
+    QCOMPARE(recorder.reports().size(), 0);
 }
 
 MORVANE_GUI_TEST_MAIN_NO_ICONS(WidgetPlosTreeTest)
