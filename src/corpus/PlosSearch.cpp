@@ -205,8 +205,11 @@ QString PlosSearch::percent_encode(const QString &text)
 
 QString PlosSearch::mask_key(const QString &text) const
 {
-    QString masked = net::HttpClient::masked(text);
-    static const QRegularExpression parameter(QStringLiteral("(api_key[=:]\\s*)[^&#\\s\"',;]+"));
+    // Not HttpClient::masked, which takes a whole URL: in a message it would
+    // also hide the words after the address ("...&api_key=***: Connection
+    // refused" lost its reason).
+    QString masked = text;
+    static const QRegularExpression parameter(QStringLiteral("(api_key[=:]\\s*)[^&#\\s\"',;:]+"));
     masked.replace(parameter, QStringLiteral("\\1***"));
     if (!config.api_key.isEmpty()) {
         // The key as a word of its own, wherever a reply echoed it.

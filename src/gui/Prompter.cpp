@@ -9,13 +9,36 @@ void fill(QMessageBox &box, const Prompter::Message &message)
     box.setIcon(message.icon);
     box.setWindowTitle(message.title);
     box.setTextFormat(Qt::PlainText);
-    box.setText(message.text);
+    box.setText(Prompter::breakable(message.text));
     if (!message.informative.isEmpty()) {
-        box.setInformativeText(message.informative);
+        box.setInformativeText(Prompter::breakable(message.informative));
     }
 }
 
 } // namespace
+
+QString Prompter::breakable(const QString &text)
+{
+    constexpr int kLongWord = 40;
+    constexpr QChar kBreak(0x200B); // zero width space
+    QString out;
+    out.reserve(text.size());
+    int run = 0; // characters since the last blank
+    for (const QChar c : text) {
+        out += c;
+        run = c.isSpace() ? 0 : run + 1;
+        // A long address or path may break after its separators.
+        if (run >= kLongWord / 4 && (c == QLatin1Char('/') || c == QLatin1Char('&') ||
+                                     c == QLatin1Char('?') || c == QLatin1Char('='))) {
+            out += kBreak;
+            run = 0;
+        } else if (run >= kLongWord) {
+            out += kBreak;
+            run = 0;
+        }
+    }
+    return out;
+}
 
 Prompter::Prompter(Show showMessage, Ask askQuestion)
     : show(std::move(showMessage)), question(std::move(askQuestion))

@@ -30,6 +30,10 @@ public:
     Prompter(Show show, Ask ask);
     // Modal message boxes, their text shown as plain text.
     static Prompter dialogs();
+    // `text` with invisible break chances in words too long for a line (a
+    // long address, a path), so that a box wraps them rather than growing
+    // wider than the window.
+    static QString breakable(const QString &text);
 
     // "Warning" with the warning icon.
     void warn(QWidget *parent, const QString &text, const QString &informative = {}) const;

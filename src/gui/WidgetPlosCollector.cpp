@@ -298,6 +298,12 @@ void WidgetPlosCollector::get_search_hit_count()
         PlosSearch counter(
             runSettings(fields, query, paths, folder, std::nullopt, sleep_time, config));
         hits = counter.get_total_hits();
+    } catch (const std::runtime_error &failure) {
+        // The service not answering, or answering badly, is said in the
+        // warning; it is no fault of the program to report.
+        warn(QStringLiteral("The number of hits could not be found: %1 ")
+                 .arg(QString::fromStdString(failure.what())));
+        return;
     } catch (const std::exception &failure) {
         ExceptionHandler::report(std::current_exception(),
                                  QStringLiteral("finding the number of hits"));

@@ -1174,6 +1174,11 @@ void PlosSearchTest::access_key_is_masked_in_echoed_replies()
     } catch (const std::runtime_error &ex) {
         QVERIFY2(!QString::fromUtf8(ex.what()).contains(kKey), ex.what());
     }
+    // In a message the words after a masked address stay.
+    QCOMPARE(e->mask_key(QStringLiteral("Cannot reach http://h/search?q=a&api_key=%1: "
+                                        "Connection refused")
+                             .arg(kKey)),
+             QStringLiteral("Cannot reach http://h/search?q=a&api_key=***: Connection refused"));
 }
 
 QTEST_GUILESS_MAIN(PlosSearchTest)

@@ -98,7 +98,7 @@ private slots:
     void refused_actions_warn_in_order();
     void unreadable_corpus_folder_is_refused();
     void find_hits_counts_without_asking();
-    void find_hits_failure_is_reported_and_shown();
+    void find_hits_failure_is_shown_not_reported();
     void create_corpus_runs_to_the_end();
     void limit_measures_against_the_total();
     void stop_during_a_run_after_find_hits();
@@ -395,7 +395,7 @@ void WidgetPlosCollectorTest::find_hits_counts_without_asking()
     QVERIFY(tab->plosResultsTable->labelHitCount->text().startsWith(QStringLiteral("0/")));
 }
 
-void WidgetPlosCollectorTest::find_hits_failure_is_reported_and_shown()
+void WidgetPlosCollectorTest::find_hits_failure_is_shown_not_reported()
 {
     makeTab(5);
     tab->plosQueryWindow->lineEditQueryViewer->setText(kGenerated);
@@ -404,7 +404,8 @@ void WidgetPlosCollectorTest::find_hits_failure_is_reported_and_shown()
     const ReportRecorder recorder;
     const PromptAnswerer answerer(*tab);
     tab->pushButtonSearch->click();
-    QCOMPARE(recorder.reports().size(), 1);
+    // The service's fault is shown, not reported as one of the program's.
+    QCOMPARE(recorder.reports().size(), 0);
     QCOMPARE(answerer.seen().size(), 1);
     QVERIFY(answerer.seen().first().text.startsWith(
         QStringLiteral("The number of hits could not be found: ")));
