@@ -43,6 +43,9 @@ constexpr int kProgressBarWidth = 320;
 constexpr int kSidePaneWidth = 440;
 constexpr int kSearchCurveHeight = 200;
 constexpr int kHoverCharacters = 150;
+// The keys of the remembered check boxes, in the order of optionBoxes().
+const QStringList kBoxKeys{"adjectives", "adpositions", "conjunctions", "nouns",
+                           "pronouns",   "adverbs",     "verbs",        "auto_k"};
 const QLocale &english()
 {
     static const QLocale locale(QLocale::English, QLocale::UnitedStates);
@@ -127,14 +130,6 @@ void WidgetClusterViewer::setJournalUrl(const QString &url)
 {
     journalUrl = url;
 }
-
-namespace {
-
-// The keys of the remembered check boxes, in the order of optionBoxes().
-const QStringList kBoxKeys{"adjectives", "adpositions", "conjunctions", "nouns",
-                           "pronouns",   "adverbs",     "verbs",        "auto_k"};
-
-} // namespace
 
 QList<QCheckBox *> WidgetClusterViewer::optionBoxes() const
 {
@@ -692,6 +687,7 @@ void WidgetClusterViewer::reset_interface()
 {
     shownResult.reset();
     shownRows.clear();
+    findableTexts.clear();
     shownRun = QJsonObject();
     found.clear();
     foundAt = -1;
@@ -863,6 +859,12 @@ SentenceBox::Content WidgetClusterViewer::sentence_content(int sentence, const Q
 void WidgetClusterViewer::show_report(const ReportSentences &sentences, const QJsonObject &run)
 {
     shownRows = sentences;
+    // Made once per result, not at every key typed into the find field.
+    findableTexts.clear();
+    findableTexts.reserve(static_cast<int>(sentences.size()));
+    for (const ClusterReport::Sentence &row : sentences) {
+        findableTexts << row.text.simplified();
+    }
     shownRun = run;
     find_sentences(lineEditFind->text());
 }
@@ -903,9 +905,9 @@ void WidgetClusterViewer::find_sentences(const QString &phrase)
     foundAt = -1;
     const QString wanted = phrase.simplified();
     if (!wanted.isEmpty()) {
-        for (size_t i = 0; i < shownRows.size(); ++i) {
-            if (shownRows[i].text.simplified().contains(wanted, Qt::CaseInsensitive)) {
-                found.push_back(static_cast<int>(i));
+        for (int i = 0; i < findableTexts.size(); ++i) {
+            if (findableTexts[i].contains(wanted, Qt::CaseInsensitive)) {
+                found.push_back(i);
             }
         }
     }

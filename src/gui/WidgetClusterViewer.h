@@ -205,6 +205,8 @@ private:
     // The result on the plot: its clusters, report rows and record.
     std::optional<ClusterData> shownResult;
     ReportSentences shownRows;
+    // Their texts with runs of blanks made one, as the find field matches them.
+    QStringList findableTexts;
     QJsonObject shownRun;
     // The sentences the find field matched, and the one centred last.
     std::vector<int> found;
