@@ -48,6 +48,10 @@ Arguments parse(const QCoreApplication &app)
         QStringLiteral("strict"),
         QStringLiteral("collect: exit with status 4 when a PDF or the sections of an article "
                        "could not be written."));
+    const QCommandLineOption resume(
+        QStringLiteral("resume"),
+        QStringLiteral("collect: carry on the unfinished collection of the same query in the "
+                       "folder, fetching only the articles it lacks."));
     const QCommandLineOption verbose(QStringLiteral("verbose"),
                                      QStringLiteral("Write full failure reports."));
     const QCommandLineOption pretokenized(
@@ -60,8 +64,8 @@ Arguments parse(const QCoreApplication &app)
     const QCommandLineOption model(QStringLiteral("model"),
                                    QStringLiteral("tag: the tagger's model folder."),
                                    QStringLiteral("DIR"));
-    parser.addOptions({query, subject, fields, out, pdf, sections, maxHits, sleep, strict, verbose,
-                       pretokenized, penn, model});
+    parser.addOptions({query, subject, fields, out, pdf, sections, maxHits, sleep, strict, resume,
+                       verbose, pretokenized, penn, model});
     parseOrExit(parser, app);
 
     Arguments args;
@@ -90,7 +94,8 @@ Arguments parse(const QCoreApplication &app)
     args.verbose = parser.isSet(verbose);
     const bool searchOptions = parser.isSet(query) || parser.isSet(subject) || parser.isSet(fields);
     const bool collectOptions = parser.isSet(out) || parser.isSet(maxHits) || parser.isSet(sleep) ||
-                                parser.isSet(pdf) || parser.isSet(sections) || parser.isSet(strict);
+                                parser.isSet(pdf) || parser.isSet(sections) ||
+                                parser.isSet(strict) || parser.isSet(resume);
     const bool tagOptions = parser.isSet(pretokenized) || parser.isSet(penn) || parser.isSet(model);
     if (args.command == QLatin1String("tag")) {
         if (searchOptions || collectOptions) {
@@ -107,6 +112,7 @@ Arguments parse(const QCoreApplication &app)
     if (args.command == QLatin1String("collect")) {
         args.out = parser.value(out);
         args.strict = parser.isSet(strict);
+        args.resume = parser.isSet(resume);
         if (args.out.isEmpty()) {
             usageError(parser, QStringLiteral("collect needs --out DIR"));
         }
@@ -141,6 +147,7 @@ PlosSearch::Settings searchSettings(const Arguments &args, const PlosConfig &con
     settings.sleep_time = args.sleep;
     settings.max_hits = args.maxHits;
     settings.config = config;
+    settings.resume = args.resume;
     return settings;
 }
 

@@ -24,6 +24,7 @@ struct Arguments
     double sleep = 5;
     bool verbose = false;
     bool strict = false;
+    bool resume = false;
     bool pretokenized = false;
     bool penn = false;
     QString model;

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace cli {
@@ -21,6 +22,13 @@ int collect(QCoreApplication &app, const Arguments &args, const PlosConfig &conf
     EngineRun<PlosSearch> run(std::make_unique<PlosSearch>(searchSettings(args, config)),
                               &PlosSearch::signal_finished, &PlosSearch::signal_failed);
     PlosSearch *engine = &run.engine();
+    if (args.resume) {
+        if (const std::optional<PlosSearch::Unfinished> earlier = engine->unfinished()) {
+            print(stderr, QStringLiteral("resuming: %1 of %2 articles collected\n")
+                              .arg(earlier->collected)
+                              .arg(earlier->planned));
+        }
+    }
     QString failure;
     CollectionSummary summary;
     QObject::connect(engine, &PlosSearch::signal_summary, &app,

@@ -52,3 +52,9 @@ ArticleNames::Claim ArticleNames::claim(const QString &id, const QString &clean)
     names.insert(id, result.name);
     return result;
 }
+
+void ArticleNames::adopt(const QString &id, const QString &name)
+{
+    owners.insert(name, id);
+    names.insert(id, name);
+}

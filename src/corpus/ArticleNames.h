@@ -35,6 +35,9 @@ public:
     // free one of "<name>_2", "<name>_3", ... A repeated identifier gets its
     // first name back, marked as repeated.
     Claim claim(const QString &id, const QString &clean);
+    // Notes that `id` has the name `name` from an earlier run, so that no
+    // other article of this run gets it.
+    void adopt(const QString &id, const QString &name);
 
 private:
     QHash<QString, QString> owners; // name -> identifier

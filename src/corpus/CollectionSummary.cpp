@@ -21,6 +21,9 @@ QString CollectionSummary::headline() const
 QString CollectionSummary::details() const
 {
     QStringList parts{counted(articles, "article", "articles")};
+    if (already > 0) {
+        parts.front() += QStringLiteral(" (%1 already collected)").arg(already);
+    }
     if (pdf_asked) {
         parts << counted(pdfs, "PDF", "PDFs");
     }

@@ -5,8 +5,12 @@
 #include "FileIO.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QHash>
 #include <QJsonDocument>
+#include <QSet>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -20,32 +24,58 @@ std::runtime_error writeError(const QFile &file)
                                   .toStdString());
 }
 
+QByteArray recordOf(const CorpusManifest::Row &row)
+{
+    return CsvTable::record({QString::number(row.index), row.id, row.name, row.status,
+                             row.fields.join(QLatin1Char(' ')),
+                             row.pdf ? QStringLiteral("yes") : QStringLiteral("no"),
+                             QString::number(row.sections), row.time});
+}
+
+// How many section files each article name has anywhere under `auto`.
+QHash<QString, int> sectionFiles(const QString &folder)
+{
+    QHash<QString, int> counts;
+    QDirIterator files(QDir(folder).filePath(QStringLiteral("auto")), {QStringLiteral("*.txt")},
+                       QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        files.next();
+        ++counts[files.fileInfo().completeBaseName()];
+    }
+    return counts;
+}
+
 } // namespace
 
-CorpusManifest::CorpusManifest(const QString &folder)
+CorpusManifest::CorpusManifest(const QString &folder, const std::vector<Row> &kept)
     : file(std::make_unique<QFile>(QDir(folder).filePath(QLatin1String(kManifest))))
 {
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // The kept rows go into a whole new file first: a run killed meanwhile
+    // still finds the old manifest.
+    QByteArray start = CsvTable::record(kColumns);
+    for (const Row &row : kept) {
+        start += recordOf(row);
+    }
+    FileIO::writeTextAtomic(file->fileName(), QString::fromUtf8(start));
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) {
         throw writeError(*file);
     }
-    FileIO::setNewFilePermissions(*file);
-    const QByteArray header = CsvTable::record(kColumns);
-    if (file->write(header) != header.size() || !file->flush()) {
-        throw writeError(*file);
-    }
+    rows = static_cast<int>(kept.size());
 }
 
 CorpusManifest::~CorpusManifest() = default;
 
-void CorpusManifest::append(const Row &row)
+void CorpusManifest::write(const QByteArray &bytes)
 {
-    const QByteArray record = CsvTable::record(
-        {QString::number(row.index), row.id, row.name, row.status,
-         row.fields.join(QLatin1Char(' ')), row.pdf ? QStringLiteral("yes") : QStringLiteral("no"),
-         QString::number(row.sections), row.time});
-    if (file->write(record) != record.size() || !file->flush()) {
+    if (file->write(bytes) != bytes.size() || !file->flush()) {
         throw writeError(*file);
     }
+}
+
+void CorpusManifest::append(const Row &row)
+{
+    write(recordOf(row));
+    ++rows;
 }
 
 std::vector<CorpusManifest::Row> CorpusManifest::read(const QString &folder)
@@ -80,6 +110,30 @@ std::vector<CorpusManifest::Row> CorpusManifest::read(const QString &folder)
         rows.push_back(row);
     }
     return rows;
+}
+
+std::vector<CorpusManifest::Row> CorpusManifest::collected(const QString &folder)
+{
+    const QDir corpus(folder);
+    const QHash<QString, int> sections = sectionFiles(folder);
+    QSet<QString> seen;
+    std::vector<Row> complete;
+    for (const Row &row : read(folder)) {
+        const bool present =
+            std::all_of(row.fields.begin(), row.fields.end(),
+                        [&](const QString &field) {
+                            return corpus.exists(field + QLatin1Char('/') + row.name +
+                                                 QStringLiteral(".txt"));
+                        }) &&
+            (!row.pdf ||
+             corpus.exists(QStringLiteral("pdf/") + row.name + QStringLiteral(".pdf"))) &&
+            sections.value(row.name) >= row.sections;
+        if (present && !row.id.isEmpty() && !seen.contains(row.id)) {
+            seen.insert(row.id);
+            complete.push_back(row);
+        }
+    }
+    return complete;
 }
 
 void CorpusManifest::write_record(const QString &folder, const QJsonObject &record)

@@ -43,18 +43,25 @@ public:
         }
     };
 
-    // Starts a new manifest in `folder` (an earlier one is replaced) and
-    // writes its header. Throws std::runtime_error when it cannot.
-    explicit CorpusManifest(const QString &folder);
+    // Starts a new manifest in `folder` (an earlier one is replaced) with its
+    // header and the `kept` rows of an earlier run. Throws std::runtime_error
+    // when it cannot.
+    explicit CorpusManifest(const QString &folder, const std::vector<Row> &kept = {});
     ~CorpusManifest();
     CorpusManifest(const CorpusManifest &) = delete;
     CorpusManifest &operator=(const CorpusManifest &) = delete;
 
     // Appends one article's row and flushes it to the file.
     void append(const Row &row);
+    // The rows in the manifest so far.
+    int size() const { return rows; }
 
     // The complete rows of `folder`'s manifest; none when there is none.
     static std::vector<Row> read(const QString &folder);
+    // The rows of `folder`'s manifest whose files are all there: a field file
+    // for each field, the PDF when one was written and at least as many
+    // section files as were. The first row of an identifier counts.
+    static std::vector<Row> collected(const QString &folder);
 
     // Writes `record` as collection.json in `folder`, whole or not at all.
     static void write_record(const QString &folder, const QJsonObject &record);
@@ -62,5 +69,8 @@ public:
     static QJsonObject read_record(const QString &folder);
 
 private:
+    void write(const QByteArray &bytes);
+
     std::unique_ptr<QFile> file;
+    int rows = 0;
 };

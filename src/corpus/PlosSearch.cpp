@@ -89,6 +89,15 @@ void makeFolder(const QString &parent, const QString &name)
     }
 }
 
+QJsonArray parametersJson(const PlosSearch::SearchParameters &parameters)
+{
+    QJsonArray pairs;
+    for (const auto &[key, value] : parameters) {
+        pairs.append(QJsonArray{key, value});
+    }
+    return pairs;
+}
+
 QJsonObject responseOf(const QJsonObject &reply)
 {
     const QJsonValue value = reply.value(QStringLiteral("response"));
@@ -128,7 +137,7 @@ PlosSearch::PlosSearch(QStringList fields, QString query, QStringList subjectPat
                        std::optional<int> limit, const PlosConfig &settings)
     : PlosSearch(Settings{std::move(fields), std::move(query), std::move(subjectPaths),
                           std::move(parameters), std::move(corpus), pause, std::move(format), limit,
-                          settings})
+                          settings, false})
 {}
 
 PlosSearch::PlosSearch(Settings settings)
@@ -140,9 +149,11 @@ PlosSearch::PlosSearch(Settings settings)
     , sleep_time(settings.sleep_time)
     , request_format(std::move(settings.request_format))
     , max_hits(settings.max_hits)
+    , resume(settings.resume)
     , config(settings.config)
     , http(settings.config.timeout)
     , sleeper([this](std::chrono::milliseconds d) { sleepUnlessStopped(d); })
+    , asked_fields(req_fields)
 {
     if (!(sleep_time >= 0) || !std::isfinite(sleep_time)) {
         throw std::invalid_argument("The pause between requests must be zero or more seconds");
@@ -557,21 +568,92 @@ bool PlosSearch::collect_article(const QJsonObject &doc, bool collectPdf, bool c
     }
     const QString statusText = status.join(QStringLiteral("; "));
     if (manifest) {
-        manifest->append({summary.articles, doc_id, clean_id, statusText, req_fields, pdfWritten,
-                          sectionFiles, QDateTime::currentDateTimeUtc().toString(Qt::ISODate)});
+        manifest->append({manifest->size() + 1, doc_id, clean_id, statusText, req_fields,
+                          pdfWritten, sectionFiles,
+                          QDateTime::currentDateTimeUtc().toString(Qt::ISODate)});
     }
     emit signal_total_hits(summary.articles, summary.total);
     emit signal_status_row({summary.articles, clean_id, statusText});
     return true;
 }
 
-void PlosSearch::begin_record(int total, int pageSize)
+bool PlosSearch::same_collection(const QJsonObject &other) const
 {
-    manifest = std::make_unique<CorpusManifest>(base_name);
-    QJsonArray parameters;
-    for (const auto &[key, value] : search_parameters) {
-        parameters.append(QJsonArray{key, value});
+    const auto sorted = [](QStringList list) {
+        list.sort();
+        return list;
+    };
+    QStringList otherFields;
+    for (const QJsonValue &field : other.value(QStringLiteral("fields")).toArray()) {
+        otherFields << field.toString();
     }
+    return other.value(QStringLiteral("query")).toString() == custom_query &&
+           other.value(QStringLiteral("subjects")).toArray() ==
+               QJsonArray::fromStringList(subjects) &&
+           other.value(QStringLiteral("search_parameters")).toArray() ==
+               parametersJson(search_parameters) &&
+           sorted(otherFields) == sorted(asked_fields);
+}
+
+bool PlosSearch::holds_other_collection() const
+{
+    const QJsonObject earlierRecord = CorpusManifest::read_record(base_name);
+    return !earlierRecord.isEmpty() && !same_collection(earlierRecord);
+}
+
+std::optional<PlosSearch::Unfinished> PlosSearch::unfinished() const
+{
+    const QJsonObject earlierRecord = CorpusManifest::read_record(base_name);
+    if (earlierRecord.isEmpty() || !same_collection(earlierRecord) ||
+        earlierRecord.value(QStringLiteral("outcome")).toString() == QLatin1String("finished")) {
+        return std::nullopt;
+    }
+    const int hits = earlierRecord.value(QStringLiteral("hits")).toInt();
+    const QJsonValue limit = earlierRecord.value(QStringLiteral("max_hits"));
+    const int planned = limit.isDouble() ? std::min(hits, limit.toInt()) : hits;
+    return Unfinished{static_cast<int>(CorpusManifest::collected(base_name).size()), planned};
+}
+
+std::vector<CorpusManifest::Row> PlosSearch::resumed_rows()
+{
+    earlier.clear();
+    met_again.clear();
+    if (!resume) {
+        return {};
+    }
+    if (holds_other_collection()) {
+        fail(QStringLiteral("The corpus folder %1 holds a collection of another query, subjects "
+                            "or fields; it cannot be resumed with this one")
+                 .arg(base_name));
+    }
+    std::vector<CorpusManifest::Row> kept = CorpusManifest::collected(base_name);
+    for (const CorpusManifest::Row &row : kept) {
+        earlier.insert(row.id, row);
+        names.adopt(row.id, row.name);
+    }
+    return kept;
+}
+
+void PlosSearch::keep_collected(const QString &doc_id)
+{
+    if (met_again.contains(doc_id)) {
+        ++summary.repeated;
+        return;
+    }
+    met_again.insert(doc_id);
+    ++summary.articles;
+    ++summary.already;
+    emit signal_status_row(
+        {summary.articles, earlier.value(doc_id).name, QStringLiteral("already collected")});
+    emit signal_total_hits(summary.articles, summary.total);
+}
+
+void PlosSearch::begin_record(int total, int pageSize, const std::vector<CorpusManifest::Row> &kept)
+{
+    manifest = std::make_unique<CorpusManifest>(base_name, kept);
+    const QJsonObject earlierRecord =
+        kept.empty() ? QJsonObject() : CorpusManifest::read_record(base_name);
+    const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
     record = QJsonObject{
         {QStringLiteral("program"), QStringLiteral("Morvane")},
         {QStringLiteral("version"), QStringLiteral(APP_VERSION)},
@@ -580,14 +662,19 @@ void PlosSearch::begin_record(int total, int pageSize)
                              std::max(pageSize, 1)))},
         {QStringLiteral("query"), custom_query},
         {QStringLiteral("subjects"), QJsonArray::fromStringList(subjects)},
-        {QStringLiteral("search_parameters"), parameters},
+        {QStringLiteral("search_parameters"), parametersJson(search_parameters)},
         {QStringLiteral("fields"), QJsonArray::fromStringList(asked_fields)},
         {QStringLiteral("max_hits"), max_hits ? QJsonValue(*max_hits) : QJsonValue()},
         {QStringLiteral("pause_seconds"), sleep_time},
         {QStringLiteral("hits"), total},
-        {QStringLiteral("started"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
+        {QStringLiteral("started"), earlierRecord.value(QStringLiteral("started")).toString(now)},
         {QStringLiteral("finished"), QJsonValue()},
     };
+    if (!kept.empty()) {
+        QJsonArray resumed = earlierRecord.value(QStringLiteral("resumed")).toArray();
+        resumed.append(now);
+        record.insert(QStringLiteral("resumed"), resumed);
+    }
     CorpusManifest::write_record(base_name, record);
 }
 
@@ -643,7 +730,7 @@ void PlosSearch::run()
         clock());
     record = QJsonObject();
     manifest.reset();
-    asked_fields = req_fields;
+    const std::vector<CorpusManifest::Row> kept = resumed_rows();
     made_folders.clear();
     for (const QString &key : req_fields) {
         if (!QDir(base_name).exists(key)) {
@@ -664,7 +751,7 @@ void PlosSearch::run()
     const int limit = max_hits ? std::max(0, std::min(*max_hits, total)) : total;
     summary.limit = limit;
     const int pageSize = std::min(limit, kPageSize);
-    begin_record(total, pageSize);
+    begin_record(total, pageSize, kept);
     for (int offset = 0; offset < limit; offset += pageSize) {
         end_if_stopped();
         // The last page asks only for the articles still needed.
@@ -689,6 +776,12 @@ void PlosSearch::run()
             // articles collected than the limit.
             if (summary.articles >= limit) {
                 break;
+            }
+            // An article the resumed run collected costs no request.
+            const QString doc_id = field_text(entry.toObject().value(QStringLiteral("id")));
+            if (earlier.contains(doc_id)) {
+                keep_collected(doc_id);
+                continue;
             }
             if (!collect_article(entry.toObject(), collectPdf, collectSections)) {
                 continue;

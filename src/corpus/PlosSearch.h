@@ -10,11 +10,13 @@
 #include "StatusRow.h"
 
 #include <QDir>
+#include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -54,6 +56,17 @@ public:
         QString request_format = QStringLiteral("json");
         std::optional<int> max_hits;
         PlosConfig config;
+        // Carry on the unfinished collection of the same query in the corpus
+        // folder: its complete articles are kept and not fetched again.
+        bool resume = false;
+    };
+
+    // An earlier collection of the same query, subjects and fields in the
+    // corpus folder that did not finish.
+    struct Unfinished
+    {
+        int collected = 0; // its articles whose files are all there
+        int planned = 0;   // the articles it aimed at
     };
 
     // Throws std::invalid_argument for a field key that is not a plain name
@@ -107,6 +120,13 @@ public:
     // with the same rule for a failed manuscript request.
     Piece get_auto(const QString &clean_doc_id, const QString &doc_id);
 
+    // The corpus folder's collection when it is of this query, subjects and
+    // fields (in any order) and did not finish; nothing otherwise.
+    std::optional<Unfinished> unfinished() const;
+    // Whether the corpus folder's collection.json is of another query,
+    // subjects or fields than this one's.
+    bool holds_other_collection() const;
+
     // `text` with the access key's value masked, wherever it stands.
     QString mask_key(const QString &text) const;
 
@@ -128,6 +148,7 @@ public:
     const double sleep_time;
     const QString request_format;
     const std::optional<int> max_hits;
+    const bool resume;
     std::atomic<bool> still_running{false};
 
 public slots:
@@ -160,8 +181,16 @@ private:
     // Throws RunStopped when a stop was asked for; called before every request
     // of a run, once its pause is over.
     void end_if_stopped() const;
-    // Starts the corpus's manifest and collection.json once the hit count is known.
-    void begin_record(int total, int pageSize);
+    // The complete articles of an unfinished collection of this query; none
+    // unless the run resumes one.
+    std::vector<CorpusManifest::Row> resumed_rows();
+    // Whether `record` is of this run's query, subjects and fields.
+    bool same_collection(const QJsonObject &record) const;
+    // Counts an article the resumed run collected, unless it came before in this run.
+    void keep_collected(const QString &doc_id);
+    // Starts the corpus's manifest and collection.json once the hit count is
+    // known, keeping the `kept` articles of the run it resumes.
+    void begin_record(int total, int pageSize, const std::vector<CorpusManifest::Row> &kept);
     // Ends collection.json with the run's outcome; nothing when none was begun.
     void end_record(const QString &outcome);
     void save_search_requests();
@@ -176,7 +205,11 @@ private:
     // Of the run under way.
     ArticleNames names;
     CollectionSummary summary;
-    QStringList asked_fields; // as given, "pdf" and "auto" included
+    const QStringList asked_fields; // as given, "pdf" and "auto" included
+    // The articles of the run this one resumes, by identifier, and those of
+    // them met again.
+    QHash<QString, CorpusManifest::Row> earlier;
+    QSet<QString> met_again;
     QStringList made_folders; // the field folders this run created
     std::unique_ptr<CorpusManifest> manifest;
     QJsonObject record;

@@ -41,6 +41,7 @@ struct Options
     double sleep = 5;
     std::optional<int> maxHits;
     std::chrono::milliseconds timeout = 10s;
+    bool resume = false;
 };
 
 std::unique_ptr<PlosSearch> engine(const PlosTestService &service, Trace &trace, const Options &o)
@@ -50,9 +51,9 @@ std::unique_ptr<PlosSearch> engine(const PlosTestService &service, Trace &trace,
     config.journal_url = config.search_url;
     config.api_key = kKey;
     config.timeout = o.timeout;
-    auto e =
-        std::make_unique<PlosSearch>(o.fields, o.query, o.subjects, PlosSearch::SearchParameters(),
-                                     o.base, o.sleep, QStringLiteral("json"), o.maxHits, config);
+    auto e = std::make_unique<PlosSearch>(
+        PlosSearch::Settings{o.fields, o.query, o.subjects, PlosSearch::SearchParameters(), o.base,
+                             o.sleep, QStringLiteral("json"), o.maxHits, config, o.resume});
     e->setSleeper([&trace](std::chrono::milliseconds d) { trace.pauses << d.count(); });
     QObject::connect(e.get(), &PlosSearch::signal_total_hits, e.get(),
                      [&trace](int written, int total) {
@@ -136,6 +137,7 @@ private slots:
     void run_writes_one_file_per_article_and_field();
     void run_fetches_pdfs_and_sections();
     void rerun_replaces_only_what_it_collects_again();
+    void resume_keeps_complete_articles_and_fetches_the_rest();
     void stop_takes_effect_after_the_article_under_way();
     void stop_during_a_throttling_backoff_sends_nothing_more();
     void hostile_pages_data();
@@ -783,6 +785,76 @@ void PlosSearchTest::rerun_replaces_only_what_it_collects_again()
     QCOMPARE(readText(section), QStringLiteral("IntroductionReefs recover slowly.\n"));
     QCOMPARE(readText(dir.filePath("title/mine.txt")), QStringLiteral("stale"));
     QCOMPARE(QDir(dir.filePath("title")).entryList(QDir::Files).size(), 6 + 1);
+}
+
+void PlosSearchTest::resume_keeps_complete_articles_and_fetches_the_rest()
+{
+    PlosTestService service;
+    service.start();
+    QTemporaryDir corpus;
+    Options o;
+    o.fields = QStringList{"title", "pdf", "auto"};
+    o.base = corpus.path();
+    o.sleep = 0;
+    Trace first;
+    const auto stopped = engine(service, first, o);
+    PlosSearch *raw = stopped.get();
+    QObject::connect(raw, &PlosSearch::signal_status_row, raw, [raw](const StatusRow &row) {
+        if (row.index == 2) {
+            raw->stop_running();
+        }
+    });
+    stopped->main();
+
+    // The same query and fields, in any order, find the unfinished collection.
+    Trace unused;
+    Options same = o;
+    same.fields = QStringList{"auto", "title", "pdf"};
+    std::optional<PlosSearch::Unfinished> found = engine(service, unused, same)->unfinished();
+    QVERIFY(found);
+    QCOMPARE(found->collected, 2);
+    QCOMPARE(found->planned, 4);
+    Options fewerFields = o;
+    fewerFields.fields = QStringList{"title"};
+    QVERIFY(!engine(service, unused, fewerFields)->unfinished());
+    QVERIFY(engine(service, unused, fewerFields)->holds_other_collection());
+    Options otherQuery = o;
+    otherQuery.query = kGenerated;
+    QVERIFY(!engine(service, unused, otherQuery)->unfinished());
+    // An article one of whose files went is not complete.
+    QVERIFY(QFile::remove(corpus.filePath("auto/Remarks/" + heart + ".txt")));
+    QCOMPARE(engine(service, unused, same)->unfinished()->collected, 1);
+
+    service.clearRequests();
+    Trace second;
+    same.resume = true;
+    engine(service, second, same)->main();
+    QCOMPARE(second.events.back(), QStringLiteral("finished"));
+    QCOMPARE(second.events.filter(QStringLiteral("row ")),
+             (QStringList{"row 1 " + reef + " already collected",
+                          "row 2 " + heart + " created; no PDF (status 404)",
+                          "row 3 " + broken +
+                              " created; no PDF (the reply is not a PDF); no sections (the "
+                              "manuscript is not well-formed XML)"}));
+    QCOMPARE(second.summary,
+             QStringLiteral("Finished collection. 3 articles (1 already collected), 0 PDFs, 3 "
+                            "section files, 3 pieces missing."));
+    for (const std::string &target : service.requests()) {
+        QVERIFY2(target.find("pone.0000001") == std::string::npos, target.c_str());
+    }
+    const std::vector<CorpusManifest::Row> rows = CorpusManifest::read(corpus.path());
+    QCOMPARE(rows.size(), size_t(3));
+    QCOMPARE(rows[0].name, reef);
+    QCOMPARE(rows[1].name, heart);
+    QCOMPARE(rows[1].index, 2);
+    QCOMPARE(rows[2].name, broken);
+    QCOMPARE(readText(corpus.filePath("auto/Remarks/" + heart + ".txt")),
+             QStringLiteral("RemarksLater remarks.DetailInner.\n"));
+    // Finished now: nothing left to resume.
+    QVERIFY(!engine(service, unused, same)->unfinished());
+    const QJsonObject record = CorpusManifest::read_record(corpus.path());
+    QCOMPARE(record.value("resumed").toArray().size(), 1);
+    QVERIFY(record.value("started").toString() <= record.value("resumed")[0].toString());
 }
 
 void PlosSearchTest::stop_takes_effect_after_the_article_under_way()

@@ -4,6 +4,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
+#include <QUrlQuery>
 #include <QtTest>
 
 #include <algorithm>
@@ -28,6 +30,8 @@ private slots:
     void cleanupTestCase();
     void count_prints_hits();
     void collect_writes_corpus_and_status_rows();
+    void resume_after_kill_fetches_only_what_is_missing_data();
+    void resume_after_kill_fetches_only_what_is_missing();
     void argument_errors_exit_2_data();
     void argument_errors_exit_2();
     void failures_exit_1_with_one_line();
@@ -36,6 +40,7 @@ private slots:
     void cluster_exit_codes();
 
 private:
+    QProcessEnvironment environment(const QString &url) const;
     Result run(const QStringList &arguments, const QString &serviceUrl = QString(),
                const QByteArray &input = QByteArray()) const;
     std::unique_ptr<testservice::PlosTestService> service;
@@ -52,17 +57,21 @@ void MorvaneCliTest::cleanupTestCase()
     service.reset();
 }
 
-Result MorvaneCliTest::run(const QStringList &arguments, const QString &serviceUrl,
-                           const QByteArray &input) const
+QProcessEnvironment MorvaneCliTest::environment(const QString &url) const
 {
-    const QString url =
-        serviceUrl.isEmpty() ? QString::fromStdString(service->baseUrl()) : serviceUrl;
-    QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("MORVANE_SEARCH_URL"), url);
     env.insert(QStringLiteral("MORVANE_JOURNAL_URL"), url);
     env.insert(QStringLiteral("MORVANE_API_KEY"), QStringLiteral("CLI_KEY"));
-    process.setProcessEnvironment(env);
+    return env;
+}
+
+Result MorvaneCliTest::run(const QStringList &arguments, const QString &serviceUrl,
+                           const QByteArray &input) const
+{
+    QProcess process;
+    process.setProcessEnvironment(environment(
+        serviceUrl.isEmpty() ? QString::fromStdString(service->baseUrl()) : serviceUrl));
     process.start(QStringLiteral(APP_CLI), arguments);
     process.write(input);
     process.closeWriteChannel();
@@ -121,6 +130,120 @@ void MorvaneCliTest::collect_writes_corpus_and_status_rows()
     for (const std::string &target : service->searchRequests()) {
         QVERIFY(target.find("api_key=CLI_KEY") != std::string::npos);
     }
+}
+
+namespace {
+
+// The identifiers in a corpus folder's manifest, in order.
+QStringList manifestIds(const QString &folder)
+{
+    QFile file(QDir(folder).filePath(QStringLiteral("manifest.csv")));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QStringList ids;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (int i = 1; i < lines.size(); ++i) {
+        if (!lines[i].isEmpty()) {
+            ids << QString::fromUtf8(lines[i].split(',').value(1));
+        }
+    }
+    return ids;
+}
+
+// The identifiers whose article files were asked for.
+QStringList fileRequests(const std::vector<std::string> &targets)
+{
+    QStringList ids;
+    for (const std::string &target : targets) {
+        const QString t = QString::fromStdString(target);
+        if (t.startsWith(QStringLiteral("/plosone/article/file"))) {
+            ids << QUrlQuery(QUrl(t).query()).queryItemValue(QStringLiteral("id"));
+        }
+    }
+    return ids;
+}
+
+} // namespace
+
+void MorvaneCliTest::resume_after_kill_fetches_only_what_is_missing_data()
+{
+    // The moment of the kill: while the PDF of the 111th article is on its
+    // way (its fields written, its manifest row not), or while the second
+    // page of hits is.
+    QTest::addColumn<QString>("heldArticle");
+    QTest::addColumn<int>("collectedBefore");
+    QTest::newRow("during an article") << QStringLiteral("10.1371/journal.pone.1000219") << 110;
+    QTest::newRow("between pages") << QString() << 100;
+}
+
+void MorvaneCliTest::resume_after_kill_fetches_only_what_is_missing()
+{
+    QFETCH(QString, heldArticle);
+    QFETCH(int, collectedBefore);
+    // 126 articles in "/Earth sciences": the reef article and 125 generated ones.
+    testservice::PlosTestService big(250);
+    big.start();
+    const QString url = QString::fromStdString(big.baseUrl());
+    QTemporaryDir corpus;
+    const QStringList arguments{"collect", "--out", corpus.path(), "--sleep",
+                                "0",       "--pdf", "--subject",   "/Earth sciences"};
+    if (heldArticle.isEmpty()) {
+        big.failSearch(testservice::SearchFailure::Stall, 2); // the count and the first page
+    } else {
+        big.holdFiles(heldArticle.toStdString());
+    }
+    QProcess killed;
+    killed.setProcessEnvironment(environment(url));
+    killed.start(QStringLiteral(APP_CLI), arguments);
+    QTRY_VERIFY_WITH_TIMEOUT(heldArticle.isEmpty()
+                                 ? big.searchRequests().size() == 3
+                                 : fileRequests(big.requests()).contains(heldArticle),
+                             60000);
+    killed.kill(); // SIGKILL: nothing of the process runs after it
+    QVERIFY(killed.waitForFinished());
+    big.failSearch(testservice::SearchFailure::None);
+    big.release();
+    const QStringList before = manifestIds(corpus.path());
+    QCOMPARE(before.size(), collectedBefore);
+    big.clearRequests();
+
+    const Result r = run(QStringList(arguments) << "--resume", url);
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.err.startsWith(
+                 QStringLiteral("resuming: %1 of 126 articles collected\n").arg(collectedBefore)),
+             qPrintable(r.err));
+    QCOMPARE(r.out.count(QStringLiteral("\talready collected\n")), collectedBefore);
+    QVERIFY(
+        r.err.contains(QStringLiteral("126 articles (%1 already collected)").arg(collectedBefore)));
+    // No complete article asked for again, every other one asked for once.
+    const QStringList fetched = fileRequests(big.requests());
+    QCOMPARE(fetched.size(), 126 - collectedBefore);
+    for (const QString &id : before) {
+        QVERIFY2(!fetched.contains(id), qPrintable(id));
+    }
+    // Every article of the query present exactly once.
+    const QStringList after = manifestIds(corpus.path());
+    QCOMPARE(after.size(), 126);
+    QCOMPARE(QSet<QString>(after.begin(), after.end()).size(), 126);
+    QCOMPARE(QDir(corpus.filePath("title")).entryList(QDir::Files).size(), 126);
+    QCOMPARE(QDir(corpus.filePath("pdf")).entryList(QDir::Files).size(), 1);
+    const QJsonObject record = [&] {
+        QFile file(corpus.filePath("collection.json"));
+        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object()
+                                              : QJsonObject();
+    }();
+    QCOMPARE(record.value("outcome").toString(), QStringLiteral("finished"));
+    QCOMPARE(record.value("resumed").toArray().size(), 1);
+
+    // Another query is not mixed into this corpus.
+    const Result other = run({"collect", "--out", corpus.path(), "--sleep", "0", "--pdf",
+                              "--subject", "/Medicine", "--resume"},
+                             url);
+    QCOMPARE(other.exitCode, 1);
+    QVERIFY2(other.err.contains(QStringLiteral("holds a collection of another query")),
+             qPrintable(other.err));
+    QCOMPARE(manifestIds(corpus.path()), after);
 }
 
 void MorvaneCliTest::argument_errors_exit_2_data()

@@ -240,10 +240,28 @@ void PlosTestService::setFileReply(const std::string &type, std::optional<Reply>
     }
 }
 
+void PlosTestService::holdFiles(const std::string &id)
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    heldId = id;
+}
+
+void PlosTestService::release()
+{
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        heldId.clear();
+        ++releases;
+    }
+    stopping.notify_all();
+}
+
 bool PlosTestService::waitForStop()
 {
     std::unique_lock<std::mutex> guard(lock);
-    return stopping.wait_for(guard, std::chrono::minutes(2), [this] { return stopped; });
+    const int released = releases;
+    return stopping.wait_for(guard, std::chrono::minutes(2),
+                             [this, released] { return stopped || releases != released; });
 }
 
 std::string PlosTestService::searchReply(const std::string &q, const std::string &fl, int start,
@@ -401,8 +419,12 @@ void PlosTestService::route()
             std::optional<Reply> fixed;
             {
                 const std::lock_guard<std::mutex> guard(lock);
+                if (!heldId.empty() && req.get_param_value("id") == heldId) {
+                    fixed = Reply{};
+                    fixed->stall = true;
+                }
                 const auto found = fileReplies.find(type);
-                if (found != fileReplies.end()) {
+                if (!fixed && found != fileReplies.end()) {
                     fixed = found->second;
                 }
             }

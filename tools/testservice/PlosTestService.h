@@ -78,6 +78,11 @@ public:
     // From now on every request for an article file of `type` ("printable",
     // "manuscript") gets `reply`; std::nullopt restores the corpus's own files.
     void setFileReply(const std::string &type, std::optional<Reply> reply);
+    // From now on the article file requests for the article `id` get no
+    // answer until release() or stop(); an empty id holds none.
+    void holdFiles(const std::string &id);
+    // Ends every stall so far: its connection closes without an answer.
+    void release();
 
     const TestCorpus corpus;
 
@@ -85,6 +90,7 @@ private:
     void route();
     std::string searchReply(const std::string &q, const std::string &fl, int start, int rows) const;
     std::string taxonomyReply(const std::string &parent) const;
+    // Waits until the service stops or release() is called.
     bool waitForStop();
 
     std::unique_ptr<httplib::Server> server;
@@ -102,6 +108,8 @@ private:
     std::map<std::string, std::string> taxonomyReplies;
     std::function<Reply(int, int)> searchOverride;
     std::map<std::string, Reply> fileReplies;
+    std::string heldId;
+    int releases = 0;
 };
 
 } // namespace testservice
