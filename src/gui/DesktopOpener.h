@@ -6,6 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QObject;
+
 // Opens a document with the viewer the user has chosen for its kind. The path
 // always travels as one whole argument and never through a command interpreter.
 class DesktopOpener
@@ -25,4 +29,10 @@ public:
     // at the viewer's outcome; throws std::runtime_error when the hand-over
     // itself fails.
     static void open(const QString &path);
+    // Hands `path` to the desktop and watches the opener: when it cannot be
+    // started or says it found no program for the file (no PDF viewer
+    // installed, say), `failed` gets its reason on the event loop. The
+    // watch belongs to `owner` and ends with it.
+    using Failed = std::function<void(const QString &reason)>;
+    static void open(const QString &path, QObject *owner, Failed failed);
 };

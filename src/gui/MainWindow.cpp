@@ -37,7 +37,7 @@ MainWindow::MainWindow(Platform platform, const PlosConfig &config)
     , helpFile(getBaseNames.resource_path(QStringLiteral("help.pdf")))
     , licenseFile(getBaseNames.resource_path(QStringLiteral("license.pdf")))
     , versionHistoryFile(getBaseNames.resource_path(QStringLiteral("version_history.pdf")))
-    , openDocument(&DesktopOpener::open)
+    , openDocument([this](const QString &path) { openWithDesktop(path); })
     , exitProcess(&std::_Exit)
 {
     changeWorkingDirectory(getBaseNames.application_base_path);
@@ -128,6 +128,22 @@ void MainWindow::setInitialDescription(const QString &text)
 void MainWindow::setDocumentOpener(DocumentOpener opener)
 {
     openDocument = std::move(opener);
+}
+
+void MainWindow::setPrompter(Prompter newPrompter)
+{
+    prompter = std::move(newPrompter);
+}
+
+void MainWindow::openWithDesktop(const QString &path)
+{
+    DesktopOpener::open(path, this, [this, path](const QString &reason) {
+        prompter.warn(this,
+                      QStringLiteral("No program could show %1. Install a PDF viewer, or open the "
+                                     "file with one of your choice. ")
+                          .arg(QDir::toNativeSeparators(path)),
+                      reason);
+    });
 }
 
 void MainWindow::setProcessExit(ProcessExit exit)

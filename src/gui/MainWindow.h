@@ -4,6 +4,7 @@
 #include "GetBaseNames.h"
 #include "Platform.h"
 #include "PlosConfig.h"
+#include "Prompter.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -39,6 +40,11 @@ public:
     void setInitialDescription(const QString &text);
 
     void setDocumentOpener(DocumentOpener opener);
+    // How the window puts a warning before the user; replaced in tests.
+    void setPrompter(Prompter prompter);
+    // The document opener of the running program: the desktop's viewer, and a
+    // warning naming the file when none could show it.
+    void openWithDesktop(const QString &path);
     void setProcessExit(ProcessExit exit);
     // Where the window and its tabs keep their settings between launches:
     // restores them from `path` now and saves them there on leaving. No
@@ -92,5 +98,6 @@ private:
     QString description;
 
     DocumentOpener openDocument;
+    Prompter prompter = Prompter::dialogs();
     ProcessExit exitProcess;
 };

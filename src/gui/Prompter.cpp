@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Prompter.h"
 
+#include <QAbstractButton>
+#include <QList>
+#include <QPushButton>
+
 namespace {
 
 // A box for `message`; plain text, so that a "<" in a message shows as it is.
@@ -40,8 +44,10 @@ QString Prompter::breakable(const QString &text)
     return out;
 }
 
-Prompter::Prompter(Show showMessage, Ask askQuestion)
-    : show(std::move(showMessage)), question(std::move(askQuestion))
+Prompter::Prompter(Show showMessage, Ask askQuestion, Choose chooseButton)
+    : show(std::move(showMessage))
+    , question(std::move(askQuestion))
+    , choice(std::move(chooseButton))
 {}
 
 Prompter Prompter::dialogs()
@@ -59,6 +65,23 @@ Prompter Prompter::dialogs()
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
             box.setDefaultButton(QMessageBox::No);
             return box.exec() == QMessageBox::Yes;
+        },
+        [](QWidget *parent, const Message &message, const QStringList &choices) {
+            QMessageBox box(parent);
+            fill(box, message);
+            QList<QAbstractButton *> buttons;
+            for (int i = 0; i < choices.size(); ++i) {
+                const bool last = i + 1 == choices.size();
+                buttons << box.addButton(choices[i],
+                                         last ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+            }
+            if (!buttons.isEmpty()) {
+                box.setDefaultButton(qobject_cast<QPushButton *>(buttons.front()));
+                box.setEscapeButton(buttons.back());
+            }
+            box.exec();
+            const int pressed = static_cast<int>(buttons.indexOf(box.clickedButton()));
+            return pressed < 0 ? static_cast<int>(choices.size()) - 1 : pressed;
         });
 }
 
@@ -70,6 +93,12 @@ void Prompter::warn(QWidget *parent, const QString &text, const QString &informa
 bool Prompter::ask(QWidget *parent, const QString &text) const
 {
     return question(parent, {QStringLiteral("Warning"), text, QString(), QMessageBox::Warning});
+}
+
+int Prompter::choose(QWidget *parent, const QString &text, const QStringList &choices) const
+{
+    return choice(parent, {QStringLiteral("Warning"), text, QString(), QMessageBox::Warning},
+                  choices);
 }
 
 void Prompter::inform(QWidget *parent, const QString &title, const QString &text,

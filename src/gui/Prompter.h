@@ -3,6 +3,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -26,8 +27,13 @@ public:
     using Show = std::function<void(QWidget *parent, const Message &message)>;
     // Asks the message's question; true for Yes. No is the default answer.
     using Ask = std::function<bool(QWidget *parent, const Message &message)>;
+    // Asks the message's question with a button for each of `choices`, the
+    // first the default and the last the one Escape presses; the index of
+    // the button pressed.
+    using Choose =
+        std::function<int(QWidget *parent, const Message &message, const QStringList &choices)>;
 
-    Prompter(Show show, Ask ask);
+    Prompter(Show show, Ask ask, Choose choose);
     // Modal message boxes, their text shown as plain text.
     static Prompter dialogs();
     // `text` with invisible break chances in words too long for a line (a
@@ -39,6 +45,8 @@ public:
     void warn(QWidget *parent, const QString &text, const QString &informative = {}) const;
     // "Warning" with Yes and No; true for Yes.
     bool ask(QWidget *parent, const QString &text) const;
+    // "Warning" with a button for each of `choices`; the index of the one pressed.
+    int choose(QWidget *parent, const QString &text, const QStringList &choices) const;
     void inform(QWidget *parent, const QString &title, const QString &text,
                 const QString &informative = {},
                 QMessageBox::Icon icon = QMessageBox::Information) const;
@@ -46,4 +54,5 @@ public:
 private:
     Show show;
     Ask question;
+    Choose choice;
 };

@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
@@ -63,7 +64,14 @@ WidgetPlosCollector::WidgetPlosCollector(const PlosConfig &plosConfig, QWidget *
     , chooseFolder([](QWidget *owner, const QString &title, const QString &folder) {
         return FileIOGUI().getDirectoryName(owner, title, folder);
     })
-    , openFolder(&DesktopOpener::open)
+    , openFolder([this](const QString &folder) {
+        DesktopOpener::open(folder, this, [this, folder](const QString &reason) {
+            prompter.warn(this,
+                          QStringLiteral("No program could show the folder %1. ")
+                              .arg(QDir::toNativeSeparators(folder)),
+                          reason);
+        });
+    })
 {
     tweak_interface();
     create_connections();
@@ -233,8 +241,30 @@ void WidgetPlosCollector::choose_project_folder()
     }
 }
 
+PlosSearch::Settings WidgetPlosCollector::run_settings() const
+{
+    const std::optional<int> limit =
+        checkBoxMaxHits->isChecked() ? std::optional<int>(spinBoxMaxHits->value()) : std::nullopt;
+    PlosSearch::Settings settings =
+        runSettings(plosFields->get_required_fields(), plosQueryWindow->lineEditQueryViewer->text(),
+                    plosTree->get_active_children().first, lineEditProjectPath->text(), limit,
+                    sleep_time, config);
+    settings.resume = resumeChosen;
+    return settings;
+}
+
+std::optional<PlosSearch::Unfinished> WidgetPlosCollector::unfinished_collection() const
+{
+    try {
+        return PlosSearch(run_settings()).unfinished();
+    } catch (const std::invalid_argument &) {
+        return std::nullopt; // the run itself will say what is wrong
+    }
+}
+
 bool WidgetPlosCollector::do_sanity_test_dont_use_non_empty_project_folder()
 {
+    resumeChosen = false;
     const QDir folder(lineEditProjectPath->text());
     if (!folder.exists()) {
         warn(QStringLiteral("The corpus folder does not exist any more; choose another one. "));
@@ -247,6 +277,17 @@ bool WidgetPlosCollector::do_sanity_test_dont_use_non_empty_project_folder()
     }
     if (folder.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
         return false;
+    }
+    if (const std::optional<PlosSearch::Unfinished> earlier = unfinished_collection()) {
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        const int choice = prompter.choose(
+            this,
+            QStringLiteral("This folder holds an unfinished collection of the same query (%1 of "
+                           "%2 articles). Resume it? ")
+                .arg(english.toString(earlier->collected), english.toString(earlier->planned)),
+            {QStringLiteral("&Resume"), QStringLiteral("&Start Over"), QStringLiteral("Cancel")});
+        resumeChosen = choice == 0;
+        return choice != 0 && choice != 1;
     }
     return !prompter.ask(
         this, QStringLiteral("The project folder is not empty Do you want to continue? "));
@@ -317,9 +358,7 @@ void WidgetPlosCollector::get_search_hit_count()
 
 void WidgetPlosCollector::start_work_thread()
 {
-    const QString folder = lineEditProjectPath->text();
     const QStringList fields = plosFields->get_required_fields();
-    const QString query = plosQueryWindow->lineEditQueryViewer->text();
     const QStringList paths = plosTree->get_active_children().first;
     if (do_sanity_test_dont_use_non_empty_project_folder()) {
         return;
@@ -332,20 +371,19 @@ void WidgetPlosCollector::start_work_thread()
         warn(noQueryMessage());
         return;
     }
-    const std::optional<int> limit =
-        checkBoxMaxHits->isChecked() ? std::optional<int>(spinBoxMaxHits->value()) : std::nullopt;
+    const PlosSearch::Settings settings = run_settings();
     reset_interface();
     pushButtonStart->setEnabled(false);
     pushButtonStop->setEnabled(true);
     pushButtonOpenFolder->setEnabled(false);
     pushButtonStop->setFocus();
-    runLimit = limit.value_or(std::numeric_limits<int>::max());
+    runLimit = settings.max_hits.value_or(std::numeric_limits<int>::max());
+    runAlready = 0;
     runPace.emplace(now());
 
     // The previous run's thread has finished: Create Corpus was disabled until then.
     job.reset();
-    auto engine = std::make_unique<PlosSearch>(
-        runSettings(fields, query, paths, folder, limit, sleep_time, config));
+    auto engine = std::make_unique<PlosSearch>(settings);
     runFailure.reset();
     runSummary.reset();
     if (engineSetup) {
@@ -361,6 +399,9 @@ void WidgetPlosCollector::start_work_thread()
         ExceptionHandler::guarded([this](int done, int total) { show_hit_progress(done, total); }));
     connect(obj, &PlosSearch::signal_status_row, this,
             ExceptionHandler::guarded([this](const StatusRow &row) {
+                if (row.status == QLatin1String("already collected")) {
+                    ++runAlready;
+                }
                 plosResultsTable->table->addDictTuples({{row.index, row.clean_id, row.status}});
             }));
     connect(obj, &PlosSearch::signal_waiting, this,
@@ -380,8 +421,10 @@ void WidgetPlosCollector::start_work_thread()
 
 void WidgetPlosCollector::show_hit_progress(int done, int total)
 {
+    // The articles a resumed run found collected say nothing of its pace.
     const QString pace =
-        runPace ? runPace->text(done, std::min(total, runLimit), now()) : QString();
+        runPace ? runPace->text(done - runAlready, std::min(total, runLimit) - runAlready, now())
+                : QString();
     plosResultsTable->labelHitCount->setText(QStringLiteral("%1/%2").arg(done).arg(total) + pace);
     plosResultsTable->progressBar->setValue(
         total == 0 ? 0 : static_cast<int>(static_cast<double>(done) / total * 100));

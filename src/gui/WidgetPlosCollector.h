@@ -5,6 +5,7 @@
 #include "CollectionSummary.h"
 #include "EngineRun.h"
 #include "PlosConfig.h"
+#include "PlosSearch.h"
 #include "Prompter.h"
 
 #include <QString>
@@ -15,7 +16,6 @@
 #include <memory>
 #include <optional>
 
-class PlosSearch;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
@@ -65,7 +65,8 @@ public:
     void restore_settings(const QSettings &settings);
 
     // Each is true when the action must not go ahead. The folder check asks
-    // whether to write into a folder that is not empty.
+    // whether to write into a folder that is not empty, or, when it holds an
+    // unfinished collection of the same query, whether to resume it.
     bool do_sanity_test_dont_use_non_empty_project_folder();
     bool do_sanity_test_sections_empty(const QStringList &req_fields) const;
     bool do_sanity_test_query_viewer_empty() const;
@@ -105,6 +106,9 @@ private:
     void create_connections();
     void show_hit_progress(int done, int total);
     void warn(const QString &text);
+    // The run the tab's controls describe.
+    PlosSearch::Settings run_settings() const;
+    std::optional<PlosSearch::Unfinished> unfinished_collection() const;
 
     const PlosConfig config;
     FolderChooser chooseFolder;
@@ -113,8 +117,12 @@ private:
     double sleep_time = 5;
     std::optional<QString> runFailure;
     std::optional<CollectionSummary> runSummary;
-    // Of the run under way: how many articles it is to write, and its pace.
+    // Of the run under way: how many articles it is to write, whether it
+    // resumes the folder's collection, how many it found collected already,
+    // and its pace.
     int runLimit = 0;
+    bool resumeChosen = false;
+    int runAlready = 0;
     std::optional<CollectionPace> runPace;
     std::function<void(const QString &)> openFolder;
     std::function<CollectionPace::Clock::time_point()> now = &CollectionPace::Clock::now;

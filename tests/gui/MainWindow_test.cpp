@@ -4,6 +4,7 @@
 #include "GuiTestMain.h"
 #include "MainWindow.h"
 #include "PlosTestService.h"
+#include "PromptAnswerer.h"
 #include "ReportRecorder.h"
 #include "WidgetClusterViewer.h"
 #include "WidgetPlosCollector.h"
@@ -59,6 +60,7 @@ private slots:
     void documents_open_from_resource_folder();
     void opener_passes_path_as_one_argument();
     void failed_hand_over_is_reported_not_shown();
+    void missing_viewer_is_a_warning_naming_the_file();
     void failure_in_button_slot_is_reported_once_and_window_stays_usable();
     void about_box();
     void exit_ends_event_loop_without_closing();
@@ -203,6 +205,34 @@ void MainWindowTest::failed_hand_over_is_reported_not_shown()
         recorder->reports().front().contains(QStringLiteral("cannot open ") + window->helpFile));
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
     QVERIFY(window->isVisible());
+}
+
+void MainWindowTest::missing_viewer_is_a_warning_naming_the_file()
+{
+    // An opener that finds no program for the file, as xdg-open does on a
+    // desktop without a PDF viewer.
+    QTemporaryDir bin;
+    QFile opener(bin.filePath(QStringLiteral("xdg-open")));
+    QVERIFY(opener.open(QIODevice::WriteOnly));
+    opener.write("#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\n"
+                 "exit 3\n");
+    opener.close();
+    QVERIFY(opener.setPermissions(opener.permissions() | QFileDevice::ExeOwner));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+    const PromptAnswerer answerer(*window);
+    window->openWithDesktop(window->helpFile);
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seen().size(), 1, 30000);
+    qputenv("PATH", path);
+    QCOMPARE(answerer.seen().first().title, QStringLiteral("Warning"));
+    QCOMPARE(answerer.seen().first().text,
+             QStringLiteral("No program could show %1. Install a PDF viewer, or open the file with "
+                            "one of your choice. ")
+                 .arg(window->helpFile));
+    QCOMPARE(
+        answerer.seen().first().informative,
+        QStringLiteral("xdg-open: no method available for opening '%1'").arg(window->helpFile));
+    QVERIFY(recorder->reports().empty());
 }
 
 void MainWindowTest::failure_in_button_slot_is_reported_once_and_window_stays_usable()

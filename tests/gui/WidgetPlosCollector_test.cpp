@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CollectionPace.h"
+#include "CorpusManifest.h"
 #include "GuiTestMain.h"
 #include "PlosSearch.h"
 #include "PlosTestService.h"
@@ -102,6 +103,7 @@ private slots:
     void create_corpus_runs_to_the_end();
     void limit_measures_against_the_total();
     void stop_during_a_run_after_find_hits();
+    void stopped_run_is_resumed_or_started_over();
     void failed_run_returns_to_idle();
     void closing_the_tab_stops_a_run();
 
@@ -509,6 +511,69 @@ void WidgetPlosCollectorTest::stop_during_a_run_after_find_hits()
     QCOMPARE(QDir(corpus->filePath(QStringLiteral("title"))).entryList(QDir::Files).size(), 100);
     QVERIFY(tab->pushButtonStart->isEnabled());
     QVERIFY(!tab->pushButtonStop->isEnabled());
+}
+
+void WidgetPlosCollectorTest::stopped_run_is_resumed_or_started_over()
+{
+    makeTab(250);
+    tab->plosQueryWindow->lineEditQueryViewer->setText(kGenerated);
+    const auto stopAfterFirstPage = [this] {
+        PauseGate gate;
+        holdRunsAtPagePause(gate);
+        tab->pushButtonStart->click();
+        QTRY_VERIFY_WITH_TIMEOUT(gate.isReached(), 60000);
+        tab->pushButtonStop->click();
+        gate.release();
+        waitForIdle();
+    };
+    {
+        const PromptAnswerer answerer(*tab);
+        stopAfterFirstPage();
+    }
+    const QString question = QStringLiteral("This folder holds an unfinished collection of the "
+                                            "same query (100 of 250 articles). Resume it? ");
+    {
+        // Cancel starts nothing.
+        const PromptAnswerer answerer(*tab, {}, {QStringLiteral("Cancel")});
+        tab->pushButtonStart->click();
+        QCOMPARE(answerer.seen().size(), 1);
+        QCOMPARE(answerer.seen().first().text, question);
+        QVERIFY(tab->pushButtonStart->isEnabled());
+        QCOMPARE(tab->plosResultsTable->table->rowCount(), 100);
+    }
+    {
+        // Other fields make another collection: the plain question.
+        QCheckBox *author = tab->plosFields->field_widget(QStringLiteral("Author"));
+        author->setChecked(true);
+        const PromptAnswerer answerer(*tab, {QMessageBox::No});
+        tab->pushButtonStart->click();
+        QCOMPARE(answerer.seen().size(), 1);
+        QCOMPARE(answerer.seen().first().text, kNotEmpty);
+        author->setChecked(false);
+    }
+    {
+        // Start Over collects from the first article again.
+        const PromptAnswerer answerer(*tab, {}, {QStringLiteral("&Start Over")});
+        stopAfterFirstPage();
+        QCOMPARE(answerer.seen().first().text, question);
+        QCOMPARE(tab->plosResultsTable->table->item(0, 2)->text(), QStringLiteral("created"));
+        QCOMPARE(tab->plosResultsTable->table->rowCount(), 100);
+    }
+    tab->setEngineSetup({});
+    tab->setSleepTime(0);
+    const PromptAnswerer answerer(*tab, {}, {QStringLiteral("&Resume")});
+    tab->pushButtonStart->click();
+    waitForIdle();
+    QCOMPARE(answerer.seen().first().text, question);
+    const WidgetTableWidgetCopyContents *table = tab->plosResultsTable->table;
+    QCOMPARE(table->rowCount(), 250);
+    QCOMPARE(table->item(99, 2)->text(), QStringLiteral("already collected"));
+    QCOMPARE(table->item(100, 2)->text(), QStringLiteral("created"));
+    QCOMPARE(table->item(100, 1)->text(), QStringLiteral("_10_1371_journal_pone_1000101"));
+    QTRY_COMPARE(answerer.seen().size(), 2);
+    QCOMPARE(answerer.seen().last().text, QStringLiteral("Finished collection. "));
+    QCOMPARE(QDir(corpus->filePath(QStringLiteral("title"))).entryList(QDir::Files).size(), 250);
+    QCOMPARE(CorpusManifest::read(corpus->path()).size(), size_t(250));
 }
 
 void WidgetPlosCollectorTest::failed_run_returns_to_idle()
