@@ -12,10 +12,51 @@
 #include <QLoggingCategory>
 #include <QtGlobal>
 
+#include <cstdio>
+#include <cstring>
 #include <exception>
+
+namespace {
+
+const char kUsage[] = "Usage: morvane [--help | --version]\n"
+                      "Builds corpora of research-paper text from the PLOS article search service\n"
+                      "and clusters their sentences, in a window with one tab for each tool.\n"
+                      "\n"
+                      "  --help     show this help and exit\n"
+                      "  --version  show the version and exit\n"
+                      "\n"
+                      "Environment:\n"
+                      "  MORVANE_SEARCH_URL    base address of the PLOS search service\n"
+                      "  MORVANE_JOURNAL_URL   base address of the journal site\n"
+                      "  MORVANE_API_KEY       your search service access key\n"
+                      "  MORVANE_HTTP_TIMEOUT  seconds allowed for each request (default 60)\n"
+                      "\n"
+                      "morvane-cli counts, collects, tags and clusters without a window.\n";
+
+// --help and --version are answered before any window: they need no display.
+bool answeredOnTerminal(int argc, char *argv[])
+{
+    if (argc != 2) {
+        return false;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("morvane %s\n", APP_VERSION);
+        return true;
+    }
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+        std::fputs(kUsage, stdout);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    if (answeredOnTerminal(argc, argv)) {
+        return 0;
+    }
 #ifdef Q_OS_MACOS
     qputenv("QT_MAC_WANTS_LAYER", QByteArrayLiteral("1"));
 #endif

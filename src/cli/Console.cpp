@@ -23,11 +23,17 @@ void print(FILE *stream, const QString &text)
 void parseOrExit(QCommandLineParser &parser, const QCoreApplication &app)
 {
     parser.addHelpOption();
+    parser.addVersionOption();
     if (!parser.parse(app.arguments())) {
         usageError(parser, parser.errorText());
     }
     if (parser.isSet(QStringLiteral("help"))) {
         print(stdout, parser.helpText());
+        std::exit(0);
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        print(stdout, QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
+                                                    QCoreApplication::applicationVersion()));
         std::exit(0);
     }
 }

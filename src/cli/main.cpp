@@ -31,6 +31,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("morvane-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(APP_VERSION));
     if (app.arguments().value(1) == QLatin1String("cluster")) {
         const ClusterArguments clusterArgs = parseCluster(app);
         SentenceFolder::removeStale();

@@ -44,6 +44,8 @@ QString configureApplication(QApplication &app, const SetupMainSettings &setting
     QApplication::setOrganizationDomain(settings.org_domain);
     QApplication::setApplicationName(settings.app_name);
     QApplication::setApplicationVersion(settings.version);
+    // The desktop entry the window belongs to, for its icon and name in docks.
+    QGuiApplication::setDesktopFileName(QStringLiteral("morvane"));
 
     if (platform == Platform::Linux) {
         // Where no such style exists the platform's default stays in force.

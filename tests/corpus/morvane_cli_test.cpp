@@ -86,6 +86,7 @@ Result MorvaneCliTest::run(const QStringList &arguments, const QString &serviceU
 
 void MorvaneCliTest::count_prints_hits()
 {
+    QCOMPARE(run({"--version"}).out, QStringLiteral("morvane-cli %1\n").arg(APP_VERSION));
     Result r = run({"count"});
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out, QStringLiteral("7\n"));
