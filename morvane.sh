@@ -2,11 +2,13 @@
 # Morvane's entry points; each installs what is missing (Debian 12) first.
 #   ./morvane.sh run      build and start the application
 #   ./morvane.sh test     build the checked configuration (sanitizers, warnings
-#                         as errors) and run the whole test suite
+#                         as errors), run the whole test suite, then build,
+#                         install, try and remove the Debian package
 #   ./morvane.sh bench    build the benchmarks (optimised) and run them on ../shared
 #                         (CLUSTER_BENCH=1 adds the clustering benchmark against scikit-learn,
 #                         PIPELINE_BENCH=1 the 100,000-sentence text pipeline)
 #   ./morvane.sh install  build and install (cmake --install; PREFIX=/usr/local by default)
+#   ./morvane.sh package  build the Debian package build/package/morvane_<version>_amd64.deb
 #   ./morvane.sh fuzz [SECONDS]  build the libFuzzer targets (clang) and run each for
 #                         SECONDS (default 60), seeded from ../shared/realdata
 #   ./morvane.sh format   format the C++ sources in place
@@ -14,7 +16,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 usage() {
-    sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
 }
 
@@ -36,6 +38,8 @@ test)
     # scikit-learn for the round trip of clustering elsewhere and back
     bash scripts/install-deps.sh python3-sklearn python3-numpy python3-scipy
     cmake --workflow --preset ci
+    # The Debian package: built, checked, installed, run and removed.
+    bash scripts/package-test.sh
     ;;
 bench)
     deps
@@ -69,6 +73,15 @@ bench)
         bash bench/cluster_bench.sh 2000 --max-k 50
         bash bench/cluster_bench.sh 1000 --no-reference
     fi
+    ;;
+package)
+    deps
+    # man pages, the package's library dependencies, its checks
+    bash scripts/install-deps.sh help2man file lintian appstream desktop-file-utils
+    cmake --preset package >/dev/null
+    cmake --build --preset package
+    (cd build/package && cpack -G DEB >/dev/null)
+    ls build/package/morvane_*_amd64.deb
     ;;
 install)
     deps

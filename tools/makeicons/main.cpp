@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
 // morvane-makeicons SILK_DIR OUT_DIR
+// morvane-makeicons --hicolor OUT_DIR
 //
-// Lays out the application's seven icons in OUT_DIR: five images taken as they
-// are from the Silk icon set, a 32x32 search image made from Silk's magnifier,
-// and the window icon, which is drawn here.
+// Lays out the application's icons in OUT_DIR: images taken as they are from
+// the Silk icon set, a 32x32 search image made from Silk's magnifier, and the
+// window icon, which is drawn here. With --hicolor, the window icon for the
+// desktop's icon theme instead: OUT_DIR/SIZExSIZE/apps/morvane.png at the
+// usual sizes.
 
 #include <QColor>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLinearGradient>
@@ -17,7 +21,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -119,12 +125,35 @@ QImage drawWindowIcon()
     return image;
 }
 
+// The window icon, square, at each size of the hicolor theme.
+bool makeThemeIcons(const QString &outDir)
+{
+    const QImage drawn = drawWindowIcon();
+    const int side = std::min(drawn.width(), drawn.height());
+    const QImage square =
+        drawn.copy((drawn.width() - side) / 2, (drawn.height() - side) / 2, side, side);
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QString folder = outDir + QStringLiteral("/%1x%1/apps").arg(size);
+        if (!QDir().mkpath(folder) ||
+            !saveImage(square.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                       folder + QStringLiteral("/morvane.png"))) {
+            std::fprintf(stderr, "cannot write the theme icons to %s\n", qPrintable(folder));
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (argc == 3 && std::strcmp(argv[1], "--hicolor") == 0) {
+        return makeThemeIcons(QFile::decodeName(argv[2])) ? 0 : 1;
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: morvane-makeicons SILK_DIR OUT_DIR\n");
+        std::fprintf(stderr, "usage: morvane-makeicons SILK_DIR OUT_DIR\n"
+                             "       morvane-makeicons --hicolor OUT_DIR\n");
         return 2;
     }
     const QString silkDir = QFile::decodeName(argv[1]);
