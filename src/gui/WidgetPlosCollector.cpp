@@ -256,6 +256,8 @@ PlosSearch::Settings WidgetPlosCollector::run_settings() const
 std::optional<PlosSearch::Unfinished> WidgetPlosCollector::unfinished_collection() const
 {
     try {
+        // A large corpus takes a moment to check file by file.
+        const BusyCursor busy;
         return PlosSearch(run_settings()).unfinished();
     } catch (const std::invalid_argument &) {
         return std::nullopt; // the run itself will say what is wrong
