@@ -22,12 +22,16 @@ int collect(QCoreApplication &app, const Arguments &args, const PlosConfig &conf
     EngineRun<PlosSearch> run(std::make_unique<PlosSearch>(searchSettings(args, config)),
                               &PlosSearch::signal_finished, &PlosSearch::signal_failed);
     PlosSearch *engine = &run.engine();
-    if (args.resume) {
-        if (const std::optional<PlosSearch::Unfinished> earlier = engine->unfinished()) {
-            print(stderr, QStringLiteral("resuming: %1 of %2 articles collected\n")
-                              .arg(earlier->collected)
-                              .arg(earlier->planned));
-        }
+    if (const std::optional<PlosSearch::Unfinished> earlier = engine->unfinished()) {
+        print(stderr,
+              args.resume
+                  ? QStringLiteral("resuming: %1 of %2 articles collected\n")
+                        .arg(earlier->collected)
+                        .arg(earlier->planned)
+                  : QStringLiteral("starting over: the folder holds an unfinished collection of "
+                                   "this query (%1 of %2 articles); --resume carries it on\n")
+                        .arg(earlier->collected)
+                        .arg(earlier->planned));
     }
     QString failure;
     CollectionSummary summary;

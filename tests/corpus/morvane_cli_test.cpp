@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PlosTestService.h"
 
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -207,6 +208,25 @@ void MorvaneCliTest::resume_after_kill_fetches_only_what_is_missing()
     big.release();
     const QStringList before = manifestIds(corpus.path());
     QCOMPARE(before.size(), collectedBefore);
+    // Without --resume, a copy of the folder is collected again, with a hint.
+    QTemporaryDir copy;
+    for (QDirIterator files(corpus.path(), QDir::Files, QDirIterator::Subdirectories);
+         files.hasNext();) {
+        const QString to = copy.filePath(QDir(corpus.path()).relativeFilePath(files.next()));
+        QVERIFY(QDir().mkpath(QFileInfo(to).path()) && QFile::copy(files.filePath(), to));
+    }
+    QStringList again = arguments;
+    again[2] = copy.path();
+    const Result restarted = run(again << "--max-hits"
+                                       << "1",
+                                 url);
+    QCOMPARE(restarted.exitCode, 0);
+    QVERIFY2(restarted.err.startsWith(
+                 QStringLiteral("starting over: the folder holds an unfinished collection of this "
+                                "query (%1 of 126 articles); --resume carries it on\n")
+                     .arg(collectedBefore)),
+             qPrintable(restarted.err));
+    QCOMPARE(restarted.out, QStringLiteral("1\t_10_1371_journal_pone_0000001\tcreated\n"));
     big.clearRequests();
 
     const Result r = run(QStringList(arguments) << "--resume", url);
