@@ -2,8 +2,7 @@
 #include "CollectionPace.h"
 
 #include "DurationText.h"
-
-#include <QLocale>
+#include "NumberText.h"
 
 #include <cmath>
 
@@ -24,9 +23,8 @@ QString CollectionPace::text(int done, int limit, Clock::time_point now) const
     }
     const double perMinute = done / (elapsed.count() / 60);
     const auto left = std::chrono::seconds(std::llround((limit - done) / perMinute * 60));
-    const QLocale english(QLocale::English, QLocale::UnitedStates);
-    const QString rate = perMinute >= 10 ? english.toString(std::lround(perMinute))
-                                         : english.toString(perMinute, 'f', 1);
+    const QString rate = perMinute >= 10 ? NumberText::grouped(std::lround(perMinute))
+                                         : NumberText::english().toString(perMinute, 'f', 1);
     return QStringLiteral(" \u00b7 %1 articles a minute \u00b7 about %2 left")
         .arg(rate, DurationText::of(left));
 }

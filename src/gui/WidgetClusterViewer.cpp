@@ -9,6 +9,7 @@
 #include "ExceptionHandler.h"
 #include "FileIOGUI.h"
 #include "NavigationToolbar2.h"
+#include "NumberText.h"
 #include "PlosConfig.h"
 #include "SearchCurvePlot.h"
 
@@ -21,7 +22,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
@@ -46,12 +46,6 @@ constexpr int kHoverCharacters = 150;
 // The keys of the remembered check boxes, in the order of optionBoxes().
 const QStringList kBoxKeys{"adjectives", "adpositions", "conjunctions", "nouns",
                            "pronouns",   "adverbs",     "verbs",        "auto_k"};
-const QLocale &english()
-{
-    static const QLocale locale(QLocale::English, QLocale::UnitedStates);
-    return locale;
-}
-
 QHBoxLayout *row()
 {
     auto *layout = new QHBoxLayout;
@@ -614,11 +608,11 @@ void WidgetClusterViewer::confirm_written_output()
     if (writingTo.isEmpty() || !resultShown || runFailed || stopPressed) {
         return;
     }
-    prompter.inform(
-        this, QStringLiteral("Create Clusters"),
-        QStringLiteral("Wrote %1 cluster folders with %2 sentences and the report to "
-                       "%3.")
-            .arg(english().toString(shownClusters), english().toString(shownSentences), writingTo));
+    prompter.inform(this, QStringLiteral("Create Clusters"),
+                    QStringLiteral("Wrote %1 cluster folders with %2 sentences and the report to "
+                                   "%3.")
+                        .arg(NumberText::grouped(shownClusters),
+                             NumberText::grouped(shownSentences), writingTo));
 }
 
 void WidgetClusterViewer::keep_stopped_search()
@@ -759,8 +753,8 @@ void WidgetClusterViewer::show_plt(const ClusterData &result)
     // Counts as English text has them: "3,592 sentences, 2,104 words".
     const QString counts =
         QStringLiteral("%1 sentences, %2 words")
-            .arg(english().toString(static_cast<qlonglong>(result.kmeans.labels.size())),
-                 english().toString(static_cast<qlonglong>(result.kmeans.centers.cols())));
+            .arg(NumberText::grouped(static_cast<qint64>(result.kmeans.labels.size())),
+                 NumberText::grouped(static_cast<qint64>(result.kmeans.centers.cols())));
     labelSearchProgress->setText(result.silhouette ? QStringLiteral("k = %1 (silhouette %2), %3")
                                                          .arg(result.centers2D.rows())
                                                          .arg(*result.silhouette, 0, 'f', 3)
@@ -917,7 +911,7 @@ void WidgetClusterViewer::find_sentences(const QString &phrase)
         labelFindCount->setText(
             found.size() == 1 ? QStringLiteral("1 sentence")
                               : QStringLiteral("%1 sentences")
-                                    .arg(english().toString(static_cast<qlonglong>(found.size()))));
+                                    .arg(NumberText::grouped(static_cast<qint64>(found.size()))));
     }
     refresh_highlight();
 }
@@ -930,8 +924,8 @@ void WidgetClusterViewer::find_next()
     foundAt = (foundAt + 1) % static_cast<int>(found.size());
     const int sentence = found[static_cast<size_t>(foundAt)];
     labelFindCount->setText(QStringLiteral("%1 of %2 sentences")
-                                .arg(english().toString(foundAt + 1),
-                                     english().toString(static_cast<qlonglong>(found.size()))));
+                                .arg(NumberText::grouped(foundAt + 1),
+                                     NumberText::grouped(static_cast<qint64>(found.size()))));
     canvas->mark_sentences(found, sentence);
     canvas->centre_on(sentence);
 }
@@ -974,7 +968,7 @@ void WidgetClusterViewer::export_report()
     prompter.inform(
         this, QStringLiteral("Export Report"),
         QStringLiteral("Wrote the report of %1 sentences in %2 clusters to %3.")
-            .arg(english().toString(static_cast<qlonglong>(shownRows.size())),
-                 english().toString(static_cast<qlonglong>(shownResult->kmeans.centers.rows())),
+            .arg(NumberText::grouped(static_cast<qint64>(shownRows.size())),
+                 NumberText::grouped(static_cast<qint64>(shownResult->kmeans.centers.rows())),
                  *folder));
 }

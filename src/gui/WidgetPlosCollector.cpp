@@ -8,6 +8,7 @@
 #include "ExceptionHandler.h"
 #include "FileIO.h"
 #include "FileIOGUI.h"
+#include "NumberText.h"
 #include "PlosSearch.h"
 #include "WidgetPlosFields.h"
 #include "WidgetPlosQuery.h"
@@ -20,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
@@ -281,12 +281,12 @@ bool WidgetPlosCollector::do_sanity_test_dont_use_non_empty_project_folder()
         return false;
     }
     if (const std::optional<PlosSearch::Unfinished> earlier = unfinished_collection()) {
-        const QLocale english(QLocale::English, QLocale::UnitedStates);
         const int choice = prompter.choose(
             this,
             QStringLiteral("This folder holds an unfinished collection of the same query (%1 of "
                            "%2 articles). Resume it? ")
-                .arg(english.toString(earlier->collected), english.toString(earlier->planned)),
+                .arg(NumberText::grouped(earlier->collected),
+                     NumberText::grouped(earlier->planned)),
             {QStringLiteral("&Resume"), QStringLiteral("&Start Over"), QStringLiteral("Cancel")});
         resumeChosen = choice == 0;
         return choice != 0 && choice != 1;
