@@ -67,9 +67,7 @@ CorpusManifest::~CorpusManifest() = default;
 
 void CorpusManifest::write(const QByteArray &bytes)
 {
-    if (file->write(bytes) != bytes.size() || !file->flush()) {
-        throw writeError(*file);
-    }
+    FileIO::writeFully(*file, bytes);
 }
 
 void CorpusManifest::append(const Row &row)

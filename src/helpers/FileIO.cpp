@@ -12,8 +12,10 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -126,16 +128,56 @@ mode_t processUmask()
     return 022;
 }
 
+std::runtime_error cannotWrite(const QString &path, const QString &reason)
+{
+    return std::runtime_error(
+        QStringLiteral("Cannot write %1: %2").arg(path, reason).toStdString());
+}
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Hands all of `bytes` to the open file's descriptor, past Qt's buffer, and
+// waits for the disk when `sync` is set. A write or sync the system refuses
+// (a full disk) throws with the system's own reason: Qt's buffered writes
+// would report it as an unknown error, or (in a save file's commit) not at all.
+void writeAll(QFileDevice &file, const QString &path, const QByteArray &bytes, bool sync)
+{
+    const int fd = file.handle();
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n =
+            ::write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            throw cannotWrite(path, systemReason(n < 0 ? errno : ENOSPC));
+        }
+        written += n;
+    }
+    if (sync && ::fsync(fd) != 0 && errno != EINVAL) {
+        throw cannotWrite(path, systemReason(errno));
+    }
+}
+
 void writeAtomic(const QString &path, const QByteArray &bytes, QIODevice::OpenMode mode)
 {
     QSaveFile file(path);
     const bool replacing = QFileInfo::exists(path);
-    if (file.open(mode) && !replacing) {
+    if (!file.open(mode)) {
+        throw cannotWrite(path, file.errorString());
+    }
+    if (!replacing) {
         FileIO::setNewFilePermissions(file);
     }
-    if (!file.isOpen() || file.write(bytes) != bytes.size() || !file.commit()) {
-        throw std::runtime_error(
-            QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()).toStdString());
+    // The save file's temporary file is removed when it goes out of scope
+    // uncommitted, so the file under `path` stays as it was.
+    writeAll(file, path, bytes, true);
+    if (!file.commit()) {
+        throw cannotWrite(path, file.errorString());
     }
 }
 
@@ -264,15 +306,14 @@ void FileIO::writeNewText(const QString &path, const QString &text)
     QFile file(path);
     const QByteArray bytes = text.toUtf8();
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        throw std::runtime_error(
-            QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()).toStdString());
+        throw cannotWrite(path, file.errorString());
     }
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString reason = file.errorString();
+    try {
+        writeAll(file, path, bytes, false);
+    } catch (const std::runtime_error &) {
         file.close();
         file.remove();
-        throw std::runtime_error(
-            QStringLiteral("Cannot write %1: %2").arg(path, reason).toStdString());
+        throw;
     }
 }
 
@@ -294,10 +335,7 @@ void FileIO::writeTextAtomicUnsynced(const QString &path, const QString &text)
     } else {
         setNewFilePermissions(part);
     }
-    part.setTextModeEnabled(true); // the platform's line endings
-    if (part.write(bytes) != bytes.size() || !part.flush()) {
-        fail();
-    }
+    writeAll(part, path, bytes, false);
     part.close();
     // rename(2) replaces an existing file in one step.
     if (std::rename(QFile::encodeName(part.fileName()).constData(),
@@ -347,4 +385,76 @@ void FileIO::setNewFilePermissions(QFileDevice &file)
 void FileIO::writeBytesAtomic(const QString &path, const QByteArray &bytes)
 {
     writeAtomic(path, bytes, QIODevice::WriteOnly);
+}
+
+FileIO::OutputKind FileIO::outputKind(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat link = {};
+    if (lstat(name.constData(), &link) != 0) {
+        return OutputKind::File; // a new file
+    }
+    struct stat target = {};
+    if (stat(name.constData(), &target) != 0) {
+        return OutputKind::File; // a dangling link: writing replaces it
+    }
+    // /dev/stdout and its kin lead into /proc: whatever the process's
+    // descriptor is (a pipe, a terminal, a file the shell opened), it is
+    // written into, never replaced.
+    if (S_ISLNK(link.st_mode) &&
+        QFileInfo(path).symLinkTarget().startsWith(QLatin1String("/proc/"))) {
+        return OutputKind::Stream;
+    }
+    if (S_ISREG(target.st_mode)) {
+        return OutputKind::File;
+    }
+    if (S_ISFIFO(target.st_mode)) {
+        return OutputKind::Stream;
+    }
+    if (S_ISCHR(target.st_mode)) {
+        const int fd = ::open(name.constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        const bool terminal = fd >= 0 && isatty(fd);
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return terminal ? OutputKind::Stream : OutputKind::Refused;
+    }
+    return OutputKind::Refused;
+}
+
+QString FileIO::outputRefusal(const QString &path)
+{
+    if (outputKind(path) != OutputKind::Refused) {
+        return {};
+    }
+    const QString what = QFileInfo(path).isDir() ? QStringLiteral("a folder")
+                                                 : QStringLiteral("a device or a socket");
+    return QStringLiteral("%1 is %2, not a regular file, a pipe or a terminal").arg(path, what);
+}
+
+void FileIO::writeOutput(const QString &path, const QByteArray &bytes)
+{
+    switch (outputKind(path)) {
+    case OutputKind::File:
+        writeBytesAtomic(path, bytes);
+        return;
+    case OutputKind::Stream: {
+        QFile stream(path);
+        if (!stream.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered) ||
+            stream.write(bytes) != bytes.size()) {
+            throw std::runtime_error(QStringLiteral("Cannot write %1: %2")
+                                         .arg(path, stream.errorString())
+                                         .toStdString());
+        }
+        return;
+    }
+    case OutputKind::Refused:
+        break;
+    }
+    throw std::runtime_error(outputRefusal(path).toStdString());
+}
+
+void FileIO::writeFully(QFileDevice &file, const QByteArray &bytes)
+{
+    writeAll(file, file.fileName(), bytes, false);
 }

@@ -75,6 +75,27 @@ public:
     // file; an existing file is an error and stays as it was.
     static void writeNewText(const QString &path, const QString &text);
 
+    // How a file that the user names for output is written.
+    enum class OutputKind {
+        File,    // a regular file, or none yet: whole or not at all
+        Stream,  // a pipe, a terminal, or the process's own standard output
+                 // (/dev/stdout): written straight into it, never replaced
+        Refused, // any other special file (a device, a socket)
+    };
+    static OutputKind outputKind(const QString &path);
+    // Writes `bytes` to a file the user named, as its kind asks. Throws
+    // std::runtime_error naming the file when it cannot, or when the kind is
+    // Refused.
+    static void writeOutput(const QString &path, const QByteArray &bytes);
+    // Why `path` cannot take output ("/dev/full is a device, not a regular
+    // file, a pipe or a terminal"); empty when it can.
+    static QString outputRefusal(const QString &path);
+
+    // Writes all of `bytes` into an open file at once (past any buffer of
+    // Qt's). Throws std::runtime_error naming the file and the system's
+    // reason (a full disk) when it cannot.
+    static void writeFully(QFileDevice &file, const QByteArray &bytes);
+
     // True when the folder's entries can be read (an unreadable folder would
     // otherwise look empty).
     static bool canList(const QString &folder);

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FileIO.h"
+#include "FileSizeLimit.h"
 
 #include <QtTest>
 
+#include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <sys/stat.h>
 
@@ -42,6 +45,8 @@ private slots:
     void chunks_of_lines();
     void atomic_write_replaces_whole_file();
     void atomic_write_failure_names_file_and_keeps_old_content();
+    void refused_data_keeps_the_old_file_data();
+    void refused_data_keeps_the_old_file();
 };
 
 void FileIOTest::natural_sort_data()
@@ -203,6 +208,54 @@ void FileIOTest::atomic_write_failure_names_file_and_keeps_old_content()
                              std::runtime_error);
     QVERIFY(QFileInfo(folder + QStringLiteral("/inner")).isDir());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{});
+}
+
+using Writer = std::function<void(const QString &path, const QString &text)>;
+Q_DECLARE_METATYPE(Writer)
+
+void FileIOTest::refused_data_keeps_the_old_file_data()
+{
+    QTest::addColumn<Writer>("write");
+    QTest::addColumn<bool>("replaces");
+    QTest::newRow("text") << Writer(&FileIO::writeTextAtomic) << true;
+    QTest::newRow("text, unsynced") << Writer(&FileIO::writeTextAtomicUnsynced) << true;
+    QTest::newRow("bytes") << Writer([](const QString &path, const QString &text) {
+        FileIO::writeBytesAtomic(path, text.toUtf8());
+    }) << true;
+    QTest::newRow("new file") << Writer(&FileIO::writeNewText) << false;
+}
+
+// A disk that takes the first bytes of a file and refuses the rest (a full
+// disk) must fail the write with the system's reason and leave the earlier
+// file as it was: never an empty or cut file in its place, nor a stray
+// temporary file beside it.
+void FileIOTest::refused_data_keeps_the_old_file()
+{
+    QFETCH(Writer, write);
+    QFETCH(bool, replaces);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("record.json"));
+    const QByteArray old = "{\"whole\": true}\n";
+    if (replaces) {
+        writeRaw(path, old);
+    }
+    QString message;
+    {
+        const FileSizeLimit limit(8);
+        try {
+            write(path, QString(4000, QLatin1Char('x')));
+        } catch (const std::runtime_error &e) {
+            message = QString::fromUtf8(e.what());
+        }
+    }
+    QVERIFY2(message.contains(path), qPrintable(message));
+    QVERIFY2(message.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(message));
+    if (replaces) {
+        QCOMPARE(readRaw(path), old);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"record.json"});
+    } else {
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{});
+    }
 }
 
 void FileIOTest::initTestCase()
