@@ -193,8 +193,17 @@ void PlosSearch::spend_search_budget()
         const QDateTime resumes = QDateTime::fromMSecsSinceEpoch(
             std::chrono::duration_cast<std::chrono::milliseconds>(wait->until.time_since_epoch())
                 .count());
+        // The time alone when it is today; with its date when it is not.
+        const QString when =
+            resumes.date() ==
+                    QDateTime::fromMSecsSinceEpoch(
+                        std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch())
+                            .count())
+                        .date()
+                ? resumes.toString(QStringLiteral("HH:mm"))
+                : resumes.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
         emit signal_waiting(QStringLiteral("Waiting for the search service's %1: resumes at %2")
-                                .arg(wait->limit, resumes.toString(QStringLiteral("HH:mm"))));
+                                .arg(wait->limit, when));
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(wait->until - clock());
     if (left.count() > 0) {
@@ -394,8 +403,10 @@ PlosSearch::Piece PlosSearch::get_pdf(const QString &clean_doc_id, const QString
         QDir(base_name).filePath(QStringLiteral("pdf/") + clean_doc_id + QStringLiteral(".pdf"));
     // The PDF streams into a temporary file that replaces the old one only
     // when the whole of it arrived.
+    // Unbuffered, so that a disk that refuses the data fails the write that
+    // hands it over, with its reason.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         fail(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
     }
     FileIO::setNewFilePermissions(file);
@@ -403,6 +414,11 @@ PlosSearch::Piece PlosSearch::get_pdf(const QString &clean_doc_id, const QString
     try {
         reply = http.download(article_file_url(doc_id, "printable"), file);
     } catch (const std::runtime_error &e) {
+        // A disk that refuses the file ends the run; a failed download is a
+        // missing piece.
+        if (file.error() != QFileDevice::NoError) {
+            fail(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+        }
         return {0, mask_key(QStringLiteral("no PDF (%1)").arg(shortReason(e)))};
     }
     if (reply.status != 200) {
@@ -412,7 +428,7 @@ PlosSearch::Piece PlosSearch::get_pdf(const QString &clean_doc_id, const QString
     if (!reply.head.startsWith("%PDF-")) {
         return {0, QStringLiteral("no PDF (the reply is not a PDF)")};
     }
-    if (!file.commit()) {
+    if (file.error() != QFileDevice::NoError || !file.commit()) {
         fail(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
     }
     return {1, QString()};
@@ -675,7 +691,9 @@ void PlosSearch::begin_record(int total, int pageSize, const std::vector<CorpusM
         resumed.append(now);
         record.insert(QStringLiteral("resumed"), resumed);
     }
-    CorpusManifest::write_record(base_name, record);
+    // The requests of earlier runs and of this one so far, so that a run
+    // killed while it waits for the first page leaves them for the next.
+    save_search_requests();
 }
 
 void PlosSearch::remove_empty_leftovers()

@@ -88,8 +88,10 @@ void SearchBudget::restore(const QJsonArray &times, Clock::time_point now)
     }
     std::sort(read.begin(), read.end());
     for (const Clock::time_point at : read) {
+        // A time after now (a clock set wrong, a tampered record) counts as
+        // now: it must not hold the requests back for longer than a window.
         if (at > now - longest) {
-            sent.push_back(std::max(at, latest()));
+            sent.push_back(std::max(std::min(at, now), latest()));
         }
     }
 }

@@ -44,7 +44,7 @@ public:
     Clock::time_point latest() const;
 
     // The send times of the longest window before `now`, as ISO 8601 UTC
-    // texts with milliseconds, and back.
+    // texts with milliseconds, and back (a time after `now` read as `now`).
     QJsonArray toJson(Clock::time_point now) const;
     void restore(const QJsonArray &times, Clock::time_point now);
 

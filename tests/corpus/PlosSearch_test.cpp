@@ -150,6 +150,7 @@ private slots:
     void search_budget_holds_every_window_data();
     void search_budget_holds_every_window();
     void runs_wait_for_the_hourly_limit_across_runs();
+    void a_wait_for_the_first_page_keeps_the_request_log();
     void stop_before_main_has_no_effect();
     void stop_cuts_a_long_pause_short();
     void failed_run_reports_once_and_thread_finishes();
@@ -665,6 +666,17 @@ void PlosSearchTest::search_budget_holds_every_window()
     SearchBudget later;
     later.restore(budget.toJson(now), now + std::chrono::hours(25));
     QVERIFY(!later.wait(now + std::chrono::hours(25)));
+    // Times after now (a clock set wrong, a tampered record) count as now:
+    // they hold a request back for a window at most, not for years.
+    QJsonArray future;
+    for (int i = 0; i < 10; ++i) {
+        future.append(QStringLiteral("2100-01-01T00:00:0%1.000Z").arg(i));
+    }
+    SearchBudget poisoned;
+    poisoned.restore(future, now);
+    const std::optional<SearchBudget::Wait> wait = poisoned.wait(now);
+    QVERIFY(!wait || wait->until <= now + std::chrono::hours(24));
+    QVERIFY(!poisoned.wait(now + std::chrono::hours(24)));
 }
 
 void PlosSearchTest::runs_wait_for_the_hourly_limit_across_runs()
@@ -677,7 +689,9 @@ void PlosSearchTest::runs_wait_for_the_hourly_limit_across_runs()
     o.base = corpus.path();
     o.sleep = 0;
     using Clock = SearchBudget::Clock;
-    const Clock::time_point start{std::chrono::hours(24 * 365 * 50)};
+    // Half an hour before midnight: the wait ends on the next day.
+    const Clock::time_point start{
+        std::chrono::milliseconds(QDateTime(QDate(2070, 1, 1), QTime(23, 30)).toMSecsSinceEpoch())};
     Clock::time_point now = start;
     const std::vector<SearchBudget::Limit> limits{
         {std::chrono::seconds(3600), 4, QStringLiteral("hourly limit")}};
@@ -701,8 +715,8 @@ void PlosSearchTest::runs_wait_for_the_hourly_limit_across_runs()
     QCOMPARE(pages(service).size(), 5);
     QCOMPARE(first.pauses, (QList<qint64>{3600 * 1000}));
     QCOMPARE(firstWaits.size(), 1);
-    QVERIFY(firstWaits[0].startsWith(
-        QStringLiteral("Waiting for the search service's hourly limit: resumes at ")));
+    QCOMPARE(firstWaits[0], QStringLiteral("Waiting for the search service's hourly limit: "
+                                           "resumes at 2070-01-02 00:30"));
     QCOMPARE(now - start, std::chrono::hours(1));
     // The requests of the last hour are kept with the corpus (the last two
     // pages'): a second run right after, of three requests, waits before its
@@ -717,6 +731,34 @@ void PlosSearchTest::runs_wait_for_the_hourly_limit_across_runs()
     QCOMPARE(second.events.back(), QStringLiteral("finished"));
     QCOMPARE(second.pauses, (QList<qint64>{3600 * 1000}));
     QCOMPARE(now - start, std::chrono::hours(2));
+}
+
+// A run killed while it waits for its first page must leave the requests it
+// has sent in the record, or the next run would send them again at once.
+void PlosSearchTest::a_wait_for_the_first_page_keeps_the_request_log()
+{
+    PlosTestService service(50);
+    service.start();
+    QTemporaryDir corpus;
+    Options o;
+    o.query = kGenerated;
+    o.base = corpus.path();
+    o.sleep = 0;
+    using Clock = SearchBudget::Clock;
+    Clock::time_point now{std::chrono::hours(24 * 365 * 50)};
+    Trace trace;
+    const auto e = engine(service, trace, o);
+    e->setClock([&now] { return now; });
+    QList<int> logged; // the requests on disk at each wait
+    e->setSleeper([&](std::chrono::milliseconds d) {
+        logged
+            << CorpusManifest::read_record(corpus.path()).value("search_requests").toArray().size();
+        now += d;
+    });
+    e->setSearchLimits({{std::chrono::seconds(3600), 1, QStringLiteral("hourly limit")}});
+    e->main();
+    QCOMPARE(trace.events.back(), QStringLiteral("finished"));
+    QCOMPARE(logged, QList<int>{1}); // the count, before the page waited for
 }
 
 void PlosSearchTest::manifest_reading_skips_a_torn_last_row()
