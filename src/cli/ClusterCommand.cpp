@@ -136,7 +136,7 @@ void writeJson(const QString &path, const ClusterData &data, const QStringList &
         words.append(QJsonArray{word, static_cast<double>(count)});
     }
     result.insert(QStringLiteral("vocabulary"), words);
-    FileIO::writeBytesAtomic(path, QJsonDocument(result).toJson(QJsonDocument::Indented));
+    FileIO::writeOutput(path, QJsonDocument(result).toJson(QJsonDocument::Indented));
 }
 
 } // namespace
@@ -294,6 +294,13 @@ ClusterArguments parseCluster(const QCoreApplication &app)
         usageError(parser, QStringLiteral("--output writes the report beside the cluster "
                                           "folders: say --output or --report, not both"));
     }
+    // Output that could never be written is refused now, not after the run.
+    for (const auto &[option, path] : {std::pair{"--json", parser.value(json)},
+                                       std::pair{"--export-matrix", args.exportMatrix}}) {
+        if (const QString refusal = FileIO::outputRefusal(path); !refusal.isEmpty()) {
+            usageError(parser, QStringLiteral("%1: %2").arg(QLatin1String(option), refusal));
+        }
+    }
     args.sentencesFile = parser.value(sentences);
     args.vocabularyFile = parser.value(vocabulary);
     args.json = parser.value(json);
@@ -373,8 +380,12 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
     });
     QObject::connect(engine, &ClusterFiles::signal_cluster_data, &app,
                      [&result](const ClusterData &d) { result = d; });
+    QString noClustersReason;
     QObject::connect(engine, &ClusterFiles::signal_error, &app,
-                     [&noClusters] { noClusters = true; });
+                     [&noClusters, &noClustersReason](const QString &reason) {
+                         noClusters = true;
+                         noClustersReason = reason;
+                     });
     QObject::connect(engine, &ClusterFiles::signal_failed, &app,
                      [&failure](const QString &m) { failure = m; });
     runToEnd(app, run);
@@ -385,13 +396,22 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
         return 1;
     }
     if (noClusters) {
-        print(stderr, QStringLiteral("morvane-cli: %1\n").arg(QLatin1String(kNoClusters)));
+        print(stderr, QStringLiteral("morvane-cli: %1\n")
+                          .arg(noClustersReason.isEmpty()
+                                   ? QLatin1String(kNoClusters)
+                                   : QStringLiteral("The current settings could not produce "
+                                                    "clusters: %1. ")
+                                         .arg(noClustersReason)));
         return 3;
     }
     if (result && !args.json.isEmpty()) {
         writeJson(args.json, *result, sentPaths, words);
     }
-    if (result) {
+    if (result && result->kmeans.centers.rows() == 1) {
+        print(stderr, QStringLiteral("clustered %1 sentences into one cluster: with k = 1 every "
+                                     "sentence is in it\n")
+                          .arg(result->kmeans.labels.size()));
+    } else if (result) {
         print(stderr, QStringLiteral("clustered %1 sentences into %2 clusters\n")
                           .arg(result->kmeans.labels.size())
                           .arg(result->kmeans.centers.rows()));

@@ -32,8 +32,13 @@ void LibsvmFile::write(const QString &path, const numeric::SparseRows &rows,
     for (const QString &word : words) {
         vocabulary += word.toUtf8() + '\n';
     }
-    FileIO::writeBytesAtomic(path, text);
-    FileIO::writeBytesAtomic(vocabularyPath(path), vocabulary);
+    // A matrix streamed into a pipe or a terminal has no folder of its own
+    // for the words beside it.
+    const bool file = FileIO::outputKind(path) == FileIO::OutputKind::File;
+    FileIO::writeOutput(path, text);
+    if (file) {
+        FileIO::writeBytesAtomic(vocabularyPath(path), vocabulary);
+    }
 }
 
 numeric::SparseRows LibsvmFile::read(const QString &path, Eigen::Index columns)

@@ -14,8 +14,9 @@
 class LibsvmFile
 {
 public:
-    // Writes both files, each whole or not at all. Throws std::runtime_error
-    // naming a file that cannot be written.
+    // Writes both files, each whole or not at all; a matrix that goes into a
+    // pipe or a terminal is written straight into it, without the words.
+    // Throws std::runtime_error naming a file that cannot be written.
     static void write(const QString &path, const numeric::SparseRows &rows,
                       const QStringList &words);
     // The matrix of a file of `columns` columns. Throws std::runtime_error

@@ -425,11 +425,9 @@ void MorvaneCliTest::cluster_exit_codes()
     text.close();
     Result r = run({"cluster", dir.path(), "--k", "5"});
     QCOMPARE(r.exitCode, 3);
-    QCOMPARE(
-        r.err.split(QLatin1Char('\n')).filter(QStringLiteral("morvane-cli:")),
-        QStringList{
-            "morvane-cli: The current settings could not produce clusters. Try increasing the max "
-            "features or decreasing the min frequency. "});
+    QCOMPARE(r.err.split(QLatin1Char('\n')).filter(QStringLiteral("morvane-cli:")),
+             QStringList{"morvane-cli: The current settings could not produce clusters: 5 clusters "
+                         "were asked for, but there are only 2 sentences; choose at most 1. "});
     QCOMPARE(run({"cluster"}).exitCode, 2);
     QCOMPARE(run({"cluster", dir.path(), "--k", "2", "--auto"}).exitCode, 2);
     QCOMPARE(run({"cluster", dir.path(), "--pos", "NOUN,FOO"}).exitCode, 2);
@@ -437,6 +435,26 @@ void MorvaneCliTest::cluster_exit_codes()
     r = run({"cluster", dir.path(), "--vocabulary", dir.filePath("missing.tsv")});
     QCOMPARE(r.exitCode, 1);
     QVERIFY(r.err.contains(dir.filePath("missing.tsv")));
+
+    // Output named as a device is refused before the run; a link into the
+    // process's own descriptors (as /dev/stdout is) is written into, and
+    // stays a link.
+    for (const char *option : {"--json", "--export-matrix"}) {
+        r = run({"cluster", dir.path(), "--k", "1", QLatin1String(option), "/dev/full"});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(QStringLiteral("%1: /dev/full is a device or a socket, not a "
+                                               "regular file, a pipe or a terminal")
+                                    .arg(QLatin1String(option))),
+                 qPrintable(r.err));
+        QVERIFY(!r.err.contains(QStringLiteral("clustered")));
+    }
+    const QString stdoutLink = dir.filePath(QStringLiteral("stdout"));
+    QVERIFY(QFile::link(QStringLiteral("/proc/self/fd/1"), stdoutLink));
+    r = run({"cluster", dir.path(), "--k", "1", "--json", stdoutLink});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(QJsonDocument::fromJson(r.out.toUtf8()).object().value("k").toInt(), 1);
+    QVERIFY(QFileInfo(stdoutLink).isSymLink());
+    QVERIFY(r.err.contains(QStringLiteral("into one cluster: with k = 1 every sentence is in it")));
 }
 
 QTEST_GUILESS_MAIN(MorvaneCliTest)
