@@ -55,6 +55,8 @@ bench)
     ./build/bench/bin/boundary_bench build/bench/morvane-data/en_tagger \
         "$shared/realdata/ud-gum-academic"
     ./build/bench/bin/plot_bench
+    # A result of many more clusters than colours: clearing and drawing it.
+    ./build/bench/bin/plot_bench 50000 5 3000
     ./build/bench/bin/sections_bench
     # The text and numeric parts of a 100,000-sentence run (generated text, k = 10).
     if [ "${PIPELINE_BENCH:-0}" = 1 ]; then

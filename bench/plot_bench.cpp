@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
-// plot_bench [POINTS] [ROUNDS]
+// plot_bench [POINTS] [ROUNDS] [CLUSTERS]
 //
-// Draws a clustering result of POINTS sentences (default 50,000) in ten
-// clusters on the cluster plot, offscreen, and pans it once; finds the point
+// Draws a clustering result of POINTS sentences (default 50,000) in CLUSTERS
+// clusters (default 10) on the cluster plot, offscreen, clears it, and pans
+// it once; finds the point
 // under the pointer (the hover lookup, at 200 places over the panel), and
 // redraws with one cluster highlighted and with 500 sentences marked (the
 // cluster table's and the find field's highlight). Prints the median time
@@ -45,14 +46,16 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const int points = argc > 1 ? std::atoi(argv[1]) : 50000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 9;
-    constexpr int k = 10;
+    const int k = argc > 3 ? std::max(1, std::atoi(argv[3])) : 10;
 
     std::mt19937_64 random(7);
     std::normal_distribution<double> spread(0, 1);
     numeric::DenseRows centers(k, 2);
     for (int c = 0; c < k; ++c) {
-        centers(c, 0) = 6 * std::cos(c);
-        centers(c, 1) = 6 * std::sin(c);
+        // On a spiral, so that many clusters spread over the panel.
+        const double radius = 6 * std::sqrt(1.0 + c / 10.0);
+        centers(c, 0) = radius * std::cos(c);
+        centers(c, 1) = radius * std::sin(c);
     }
     std::vector<int> labels(static_cast<size_t>(points));
     numeric::DenseRows data(points, 2);
@@ -67,6 +70,7 @@ int main(int argc, char *argv[])
     plot.resize(1300, 560);
     plot.show();
     std::vector<double> draw;
+    std::vector<double> clear;
     std::vector<double> pan;
     std::vector<double> hover;
     std::vector<double> highlight;
@@ -76,7 +80,12 @@ int main(int argc, char *argv[])
         marked.push_back(i);
     }
     std::uniform_real_distribution<double> unit(0, 1);
+    plot.show_clusters(labels, data, centers);
     for (int round = 0; round < rounds; ++round) {
+        clear.push_back(millisecondsOf([&] {
+            plot.clear_plot();
+            plot.replot();
+        }));
         draw.push_back(millisecondsOf([&] { plot.show_clusters(labels, data, centers); }));
         pan.push_back(millisecondsOf([&] {
             plot.xAxis->moveRange(0.7);
@@ -101,6 +110,7 @@ int main(int argc, char *argv[])
     }
     std::printf("cluster plot, %d points in %d clusters, median of %d rounds:\n", points, k,
                 rounds);
+    std::printf("  clear a result %8.1f ms\n", median(clear));
     std::printf("  draw a result  %8.1f ms\n", median(draw));
     std::printf("  one pan        %8.1f ms\n", median(pan));
     std::printf("  hover lookup   %8.3f ms\n", median(hover));

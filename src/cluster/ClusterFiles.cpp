@@ -636,7 +636,7 @@ void ClusterFiles::run()
     emit signal_vocabulary(vocabulary);
     emit signal_processing_unknown(0, 0);
     if (vocabulary.isEmpty()) {
-        emit signal_error();
+        emit signal_error(QString());
         return;
     }
 
@@ -665,7 +665,9 @@ void ClusterFiles::run()
         k = labels.empty() ? 0 : *std::max_element(labels.begin(), labels.end()) + 1;
     } else if (auto_custer_size) {
         const qint64 searchStart = clock.elapsed();
-        const int max_k = search_bound ? std::min(n, *search_bound + 1) : n;
+        // The bound is cut to the sentences before any sum: a bound near the
+        // largest int must not wrap round.
+        const int max_k = (search_bound ? std::min(*search_bound, n - 1) : n - 1) + 1;
         const std::optional<int> found = find_optimal_k(X, max_k);
         if (!found) {
             return;
@@ -679,8 +681,16 @@ void ClusterFiles::run()
         emit signal_finished();
         return;
     }
+    if (k > n && n > 0) {
+        emit signal_error(QStringLiteral("%1 clusters were asked for, but there are only %2 "
+                                         "sentences; choose at most %3")
+                              .arg(k)
+                              .arg(n)
+                              .arg(std::max(1, n - 1)));
+        return;
+    }
     if (k <= 0 || k > n) {
-        emit signal_error();
+        emit signal_error(QString());
         return;
     }
 
@@ -688,7 +698,7 @@ void ClusterFiles::run()
     try {
         clustered = cluster(counts, X, k, words);
     } catch (const std::invalid_argument &) {
-        emit signal_error();
+        emit signal_error(QString());
         return;
     }
     if (!clustered) {

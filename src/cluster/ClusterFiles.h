@@ -155,7 +155,9 @@ signals:
     // and text) and the run's record, enough to write its report later.
     void signal_report(const ReportSentences &sentences, const QJsonObject &run);
     void signal_finished();
-    void signal_error();
+    // The settings make no clusters of these sentences: `reason` says why
+    // when it is known (too many clusters asked for), else it is empty.
+    void signal_error(const QString &reason);
     // A run that failed for another reason; the failure hook has it first.
     void signal_failed(const QString &message);
     // Something the user should know that did not stop the run.

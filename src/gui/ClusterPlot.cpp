@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ClusterPlot.h"
 
+#include "OutlinedText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -15,6 +17,8 @@ constexpr double kPointSize = 7;     // pixels across
 constexpr double kPickTolerance = 5; // pixels
 constexpr int kClickSlack = 3;       // pixels a click may move
 constexpr double kViewMargin = 0.05; // of the data's extent, on each side
+constexpr int kDistinctColours = 20; // clusters the jet map tells apart
+constexpr int kReadableNumbers = 20; // centre numbers in view that can still be read
 const QColor kPanel(229, 229, 229);  // the grey panel with a white grid
 const QColor kText(77, 77, 77);
 
@@ -54,6 +58,9 @@ ClusterPlot::ClusterPlot(QWidget *parent) : QCustomPlot(parent)
     title = new QCPTextElement(this, QString(), QFont(font().family(), 12));
     title->setTextColor(kText);
     plotLayout()->addElement(0, 0, title);
+    // No legend: a legend item per cluster would make adding and removing
+    // thousands of clusters take minutes.
+    setAutoAddPlottableToLegend(false);
     setInteraction(QCP::iRangeZoom, true);
     setMinimumHeight(200);
     setMouseTracking(true);
@@ -65,8 +72,8 @@ ClusterPlot::ClusterPlot(QWidget *parent) : QCustomPlot(parent)
     addLayer(QStringLiteral("highlight"), layer(QStringLiteral("veil")), limAbove);
     layer(QStringLiteral("veil"))->setMode(QCPLayer::lmBuffered);
     layer(QStringLiteral("highlight"))->setMode(QCPLayer::lmBuffered);
-    addLayer(QStringLiteral("centreOutlines"), layer(QStringLiteral("highlight")), limAbove);
-    addLayer(QStringLiteral("centres"), layer(QStringLiteral("centreOutlines")), limAbove);
+    addLayer(QStringLiteral("centres"), layer(QStringLiteral("highlight")), limAbove);
+    connect(this, &QCustomPlot::beforeReplot, this, [this] { showReadableNumbers(); });
 }
 
 ClusterPlot::~ClusterPlot() = default;
@@ -166,7 +173,7 @@ void ClusterPlot::show_clusters(const std::vector<int> &labels, const numeric::D
     numberFont.setPointSizeF(11);
     numberFont.setBold(true);
     for (int c = 0; c < k; ++c) {
-        auto *number = new QCPItemText(this);
+        auto *number = new OutlinedText(this);
         number->position->setType(QCPItemPosition::ptPlotCoords);
         number->position->setCoords(centers2D(c, 0), centers2D(c, 1));
         number->setPositionAlignment(Qt::AlignCenter);
@@ -176,22 +183,6 @@ void ClusterPlot::show_clusters(const std::vector<int> &labels, const numeric::D
         number->setSelectable(false);
         number->setLayer(QStringLiteral("centres"));
         centreLabels.append(number);
-        // White copies a pixel and a half around it keep it readable over
-        // points of its own colour.
-        for (const QPointF offset :
-             {QPointF(-1.5, 0), QPointF(1.5, 0), QPointF(0, -1.5), QPointF(0, 1.5), QPointF(-1, -1),
-              QPointF(1, 1), QPointF(-1, 1), QPointF(1, -1)}) {
-            auto *outline = new QCPItemText(this);
-            outline->position->setParentAnchor(number->position);
-            outline->position->setType(QCPItemPosition::ptAbsolute);
-            outline->position->setCoords(offset);
-            outline->setPositionAlignment(Qt::AlignCenter);
-            outline->setText(number->text());
-            outline->setColor(Qt::white);
-            outline->setFont(numberFont);
-            outline->setSelectable(false);
-            outline->setLayer(QStringLiteral("centreOutlines"));
-        }
     }
     title->setText(QStringLiteral("2D Visualization of Sentence Clusters"));
     xAxis->setLabel(QStringLiteral("1st principal component"));
@@ -215,6 +206,32 @@ void ClusterPlot::show_clusters(const std::vector<int> &labels, const numeric::D
     homeX = any ? paddedRange(minX, maxX) : QCPRange(-1, 1);
     homeY = any ? paddedRange(minY, maxY) : QCPRange(-1, 1);
     home();
+}
+
+void ClusterPlot::showReadableNumbers()
+{
+    // As many clusters as colours can tell apart: every number, always. More
+    // would bury the points under a block of numbers, so they show only once
+    // the view is close enough that those in it can be read.
+    if (centreLabels.size() <= kDistinctColours) {
+        for (QCPItemText *number : centreLabels) {
+            number->setVisible(true);
+        }
+        return;
+    }
+    const QCPRange x = xAxis->range();
+    const QCPRange y = yAxis->range();
+    std::vector<bool> inView(static_cast<size_t>(centreLabels.size()));
+    int shown = 0;
+    for (int c = 0; c < centreLabels.size(); ++c) {
+        const QPointF at = centreLabels[c]->position->coords();
+        inView[static_cast<size_t>(c)] = x.contains(at.x()) && y.contains(at.y());
+        shown += inView[static_cast<size_t>(c)] ? 1 : 0;
+    }
+    const bool readable = shown <= kReadableNumbers;
+    for (int c = 0; c < centreLabels.size(); ++c) {
+        centreLabels[c]->setVisible(readable && inView[static_cast<size_t>(c)]);
+    }
 }
 
 void ClusterPlot::home()

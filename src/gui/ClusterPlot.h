@@ -13,8 +13,9 @@
 
 // The scatter plot of a clustering: every sentence a point on the first two
 // principal components, coloured by its cluster on the "jet" map, and every
-// cluster centre marked with its red number. A click (press and release in
-// one place) on a point reports the sentences drawn there.
+// cluster centre marked with its red number (with more clusters than colours
+// can tell apart, only once the view is close enough to read those in it). A click (press and
+// release in one place) on a point reports the sentences drawn there.
 //
 // Sentences are drawn as one graph per cluster, not one item each, so that
 // tens of thousands of points draw and pan smoothly; each graph keeps the
@@ -89,6 +90,8 @@ protected:
 
 private:
     void applyStyle();
+    // Shows the centres' numbers that can be read at the current view.
+    void showReadableNumbers();
     void addHighlightLayers();
     void replotHighlight();
     // The nearest drawn point within the tolerance: (graph, index), or graph -1.

@@ -43,6 +43,7 @@ constexpr int kProgressBarWidth = 320;
 constexpr int kSidePaneWidth = 440;
 constexpr int kSearchCurveHeight = 200;
 constexpr int kHoverCharacters = 150;
+constexpr int kUncountedMaxK = 999999; // the k box before the sentences are counted
 // The keys of the remembered check boxes, in the order of optionBoxes().
 const QStringList kBoxKeys{"adjectives", "adpositions", "conjunctions", "nouns",
                            "pronouns",   "adverbs",     "verbs",        "auto_k"};
@@ -157,8 +158,7 @@ void WidgetClusterViewer::restore_settings(const QSettings &settings)
         bool ok = false;
         const int read = value(key).toInt(&ok);
         if (ok) {
-            box->setMaximum(std::max(box->maximum(), read));
-            box->setValue(read);
+            box->setValue(read); // within the box's range, whatever the file says
         }
     };
     if (const QVariant source = value(QStringLiteral("source")); source.isValid()) {
@@ -250,7 +250,9 @@ void WidgetClusterViewer::tweak_interface()
 
     // Row 4: the number of clusters, given or searched for.
     auto *kRow = row();
-    spinBoxK = spinBox(1, 10, 2, this);
+    // Any k up to one less than the sentences: until a run has counted them,
+    // any k at all.
+    spinBoxK = spinBox(1, kUncountedMaxK, 2, this);
     checkBoxAutoClusterSize = new QCheckBox(this);
     checkBoxAutoClusterSize->setChecked(true);
     kRow->addWidget(boldLabel(QStringLiteral("Clusters"), this));
@@ -375,6 +377,7 @@ void WidgetClusterViewer::reset_caches()
 {
     searchCurve->hide();
     sent_paths.reset();
+    spinBoxK->setMaximum(kUncountedMaxK);
     sent_origins.reset();
     cacheFolder.reset();
     vocabulary.reset();
@@ -572,7 +575,7 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
     to(&ClusterFiles::signal_processing_unknown,
        [this](int minimum, int maximum) { progressBarClusters->setRange(minimum, maximum); });
     to(&ClusterFiles::signal_cluster_size, [this](int k) { spinBoxK->setValue(k); });
-    to(&ClusterFiles::signal_error, [this] { report_error(); });
+    to(&ClusterFiles::signal_error, [this](const QString &reason) { report_error(reason); });
     to(&ClusterFiles::signal_failed, [this](const QString &message) { report_failure(message); });
     to(&ClusterFiles::signal_search_progress, [this](int k, int max_k, int best_k, double best) {
         show_search_progress(k, max_k, best_k, best);
@@ -631,7 +634,6 @@ void WidgetClusterViewer::keep_stopped_search()
     if (checkBoxAutoClusterSize->isChecked()) {
         checkBoxAutoClusterSize->click();
     }
-    spinBoxK->setMaximum(std::max(spinBoxK->maximum(), searchSoFar->best_k));
     spinBoxK->setValue(searchSoFar->best_k);
     labelSearchProgress->setText(
         QStringLiteral("Search stopped at k = %1: best k = %2 (%3). Press Preview to cluster "
@@ -707,11 +709,13 @@ void WidgetClusterViewer::add_vocabulary(const WordCounter &values)
     vocabulary = values;
 }
 
-void WidgetClusterViewer::report_error()
+void WidgetClusterViewer::report_error(const QString &reason)
 {
     runFailed = true;
-    warn(QStringLiteral("The current settings could not produce clusters. Try increasing the max "
-                        "features or decreasing the min frequency. "));
+    warn(reason.isEmpty()
+             ? QStringLiteral("The current settings could not produce clusters. Try increasing "
+                              "the max features or decreasing the min frequency. ")
+             : QStringLiteral("The current settings could not produce clusters: %1. ").arg(reason));
     progressBarClusters->setRange(0, 1);
     progressBarClusters->setValue(0);
     if (job) {
@@ -738,6 +742,7 @@ void WidgetClusterViewer::show_plt(const ClusterData &result)
 {
     resultShown = true;
     shownSentences = static_cast<int>(result.kmeans.labels.size());
+    spinBoxK->setMaximum(std::max({1, shownSentences - 1, spinBoxK->value()}));
     shownClusters = static_cast<int>(
         std::count_if(result.clusters.begin(), result.clusters.end(),
                       [](const ClusterData::Cluster &cluster) { return cluster.size > 0; }));
@@ -755,11 +760,17 @@ void WidgetClusterViewer::show_plt(const ClusterData &result)
         QStringLiteral("%1 sentences, %2 words")
             .arg(NumberText::grouped(static_cast<qint64>(result.kmeans.labels.size())),
                  NumberText::grouped(static_cast<qint64>(result.kmeans.centers.cols())));
-    labelSearchProgress->setText(result.silhouette ? QStringLiteral("k = %1 (silhouette %2), %3")
-                                                         .arg(result.centers2D.rows())
-                                                         .arg(*result.silhouette, 0, 'f', 3)
-                                                         .arg(counts)
-                                                   : counts);
+    if (result.silhouette) {
+        labelSearchProgress->setText(QStringLiteral("k = %1 (silhouette %2), %3")
+                                         .arg(result.centers2D.rows())
+                                         .arg(*result.silhouette, 0, 'f', 3)
+                                         .arg(counts));
+    } else if (result.centers2D.rows() == 1) {
+        labelSearchProgress->setText(
+            QStringLiteral("One cluster: with k = 1 every sentence is in it. %1").arg(counts));
+    } else {
+        labelSearchProgress->setText(counts);
+    }
 }
 
 void WidgetClusterViewer::show_search_progress(int k, int max_k, int best_k, double best_score)
@@ -787,7 +798,6 @@ void WidgetClusterViewer::preview_k(int k)
     if (checkBoxAutoClusterSize->isChecked()) {
         checkBoxAutoClusterSize->click();
     }
-    spinBoxK->setMaximum(std::max(spinBoxK->maximum(), k));
     spinBoxK->setValue(k);
     start_work_thread(false);
 }

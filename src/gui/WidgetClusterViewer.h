@@ -129,7 +129,7 @@ public slots:
     void choose_target_folder();
     void add_sent_paths(const QStringList &values);
     void add_vocabulary(const WordCounter &values);
-    void report_error();
+    void report_error(const QString &reason = QString());
     void report_failure(const QString &message);
     void show_plt(const ClusterData &result);
     void canvas_onclick(const QList<int> &sentences);

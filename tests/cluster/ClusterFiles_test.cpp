@@ -65,8 +65,9 @@ std::unique_ptr<ClusterFiles> engine(const Settings &s, QStringList &events)
                      [&events](const ClusterData &) { events << QStringLiteral("data"); });
     QObject::connect(raw, &ClusterFiles::signal_finished, raw,
                      [&events] { events << QStringLiteral("finished"); });
-    QObject::connect(raw, &ClusterFiles::signal_error, raw,
-                     [&events] { events << QStringLiteral("error"); });
+    QObject::connect(raw, &ClusterFiles::signal_error, raw, [&events](const QString &reason) {
+        events << (reason.isEmpty() ? QStringLiteral("error") : QStringLiteral("error ") + reason);
+    });
     QObject::connect(raw, &ClusterFiles::signal_skipped_files, raw,
                      [&events](const QStringList &files) {
                          events << QStringLiteral("skipped ") + files.join(QLatin1Char('|'));
@@ -310,8 +311,25 @@ void ClusterFilesTest::k_out_of_range_is_an_error()
     s.automatic = false;
     s.k = 4;
     engine(s, events)->main();
-    QCOMPARE(events.back(), QStringLiteral("error"));
+    QCOMPARE(events.back(),
+             QStringLiteral("error 4 clusters were asked for, but there are only 3 sentences; "
+                            "choose at most 2"));
     QVERIFY(!events.contains(QStringLiteral("data")));
+
+    // A bound on the search near the largest int is cut to the sentences
+    // before any sum: the search tries k = 2 and 3 of four sentences.
+    writeFile(dir.path() + "/two.txt",
+              "The cat sat. The cat sat. The market fell. The market fell.");
+    events.clear();
+    s.automatic = true;
+    auto bounded = engine(s, events);
+    bounded->set_max_k(std::numeric_limits<int>::max());
+    QList<int> searched;
+    QObject::connect(bounded.get(), &ClusterFiles::signal_search_progress, bounded.get(),
+                     [&searched](int k, int max_k, int, double) { searched << k << max_k; });
+    bounded->main();
+    QCOMPARE(searched, (QList<int>{2, 4, 3, 4}));
+    QVERIFY2(events.contains(QStringLiteral("data")), qPrintable(events.join('|')));
 }
 
 void ClusterFilesTest::equal_scores_keep_the_smaller_k()

@@ -91,6 +91,7 @@ private slots:
     void click_shows_the_sentence_and_its_origin();
     void export_writes_the_shown_report();
     void settings_are_restored();
+    void many_clusters_number_only_what_can_be_read();
 
 private:
     void showResult();
@@ -328,7 +329,6 @@ void ClusterExplorerTest::settings_are_restored()
     viewer->lineEditClusterTargetPath->setText(QStringLiteral("/data/clusters"));
     viewer->checkBoxNouns->setChecked(false);
     viewer->checkBoxAutoClusterSize->setChecked(false);
-    viewer->spinBoxK->setMaximum(40);
     viewer->spinBoxK->setValue(23);
     viewer->spinBoxF->setValue(500);
     viewer->spinBoxMinF->setValue(3);
@@ -352,12 +352,73 @@ void ClusterExplorerTest::settings_are_restored()
     QCOMPARE(restored.spinBoxMaxK->value(), 60);
     QCOMPARE(restored.comboBoxWeighting->currentText(), QStringLiteral("TF-IDF"));
 
+    // Values past a box's range (a tampered file) are held to it; the range stays.
+    const QString tampered = folder.filePath(QStringLiteral("tampered.ini"));
+    {
+        QSettings settings(tampered, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("clustering/max_k"), 2147483647);
+        settings.setValue(QStringLiteral("clustering/min_freq"), 2147483647);
+    }
+    WidgetClusterViewer held;
+    held.restore_settings(QSettings(tampered, QSettings::IniFormat));
+    QCOMPARE(held.spinBoxMaxK->maximum(), 999999);
+    QCOMPARE(held.spinBoxMaxK->value(), 999999);
+    QCOMPARE(held.spinBoxMinF->maximum(), 100);
+
     // A file without the tab's keys changes nothing.
     WidgetClusterViewer untouched;
     untouched.restore_settings(QSettings(folder.filePath("none.ini"), QSettings::IniFormat));
     QVERIFY(untouched.checkBoxNouns->isChecked());
     QCOMPARE(untouched.spinBoxK->value(), 2);
     QCOMPARE(untouched.comboBoxWeighting->currentIndex(), 0);
+}
+
+// More clusters than colours can tell apart: their numbers show only where
+// the view is close enough to read them, and no legend entry is made per
+// cluster (removing thousands of those froze the window for minutes).
+void ClusterExplorerTest::many_clusters_number_only_what_can_be_read()
+{
+    constexpr int k = 60;
+    std::vector<int> labels;
+    numeric::DenseRows points(2 * k, 2);
+    numeric::DenseRows centres(k, 2);
+    for (int c = 0; c < k; ++c) {
+        const double x = 10.0 * (c % 10);
+        const double y = 10.0 * (c / 10);
+        centres.row(c) << x, y;
+        points.row(2 * c) << x - 1, y - 1;
+        points.row(2 * c + 1) << x + 1, y + 1;
+        labels.insert(labels.end(), {c, c});
+    }
+    ClusterPlot *plot = viewer->canvas;
+    const auto shownNumbers = [plot] {
+        QSet<int> shown;
+        for (int c = 0; c < plot->centreLabels.size(); ++c) {
+            if (plot->centreLabels[c]->visible()) {
+                shown.insert(c);
+            }
+        }
+        return shown;
+    };
+    plot->show_clusters(labels, points, centres);
+    QCOMPARE(plot->legend->itemCount(), 0);
+    QCOMPARE(plot->centreLabels.size(), k);
+    QCOMPARE(plot->itemCount(), k + 1); // the numbers and the veil
+    QVERIFY(shownNumbers().isEmpty());
+    plot->zoom_to_cluster(23);
+    QCOMPARE(shownNumbers(), QSet<int>{23});
+    plot->home();
+    QVERIFY(shownNumbers().isEmpty());
+
+    // A few clusters keep every number at any view.
+    plot->show_clusters(handMadeResult().kmeans.labels, handMadeResult().data2D,
+                        handMadeResult().centers2D);
+    QCOMPARE(shownNumbers(), (QSet<int>{0, 1, 2}));
+    plot->zoom_to_cluster(0);
+    QCOMPARE(shownNumbers(), (QSet<int>{0, 1, 2}));
+    plot->clear_plot();
+    QCOMPARE(plot->itemCount(), 0);
+    QCOMPARE(plot->graphCount(), 0);
 }
 
 MORVANE_GUI_TEST_MAIN(ClusterExplorerTest)

@@ -75,7 +75,7 @@ private slots:
     void caches_are_reused_and_cleared();
     void create_clusters_writes_the_previewed_clusters();
     void stopped_run_sends_no_sentence_list();
-    void automatic_search_clamps_the_k_box();
+    void automatic_search_sets_the_k_box();
     void stop_during_the_search_keeps_the_best_k();
     void settings_without_clusters_warn_once();
     void failed_run_names_the_problem();
@@ -142,7 +142,7 @@ void WidgetClusterViewerTest::starts_with_its_controls()
     QCOMPARE(viewer->spinBoxF->value(), -1);
     QCOMPARE(viewer->spinBoxMinF->minimum(), 1);
     QCOMPARE(viewer->spinBoxMinF->maximum(), 100);
-    QCOMPARE(viewer->spinBoxK->maximum(), 10);
+    QCOMPARE(viewer->spinBoxK->maximum(), 999999); // until the sentences are counted
     QCOMPARE(viewer->spinBoxK->value(), 2);
     QVERIFY(viewer->checkBoxAutoClusterSize->isChecked());
     QVERIFY(!viewer->spinBoxK->isEnabled());
@@ -411,14 +411,16 @@ void WidgetClusterViewerTest::stopped_run_sends_no_sentence_list()
     QCOMPARE(viewer->canvas->graphCount(), 0);
 }
 
-void WidgetClusterViewerTest::automatic_search_clamps_the_k_box()
+void WidgetClusterViewerTest::automatic_search_sets_the_k_box()
 {
     source = std::make_unique<QTemporaryDir>();
     writeTwelveGroups(source->path());
     preview();
     QCOMPARE(viewer->canvas->centreLabels.size(), 12);
     QCOMPARE(viewer->canvas->centreLabels.last()->text(), QStringLiteral("12"));
-    QCOMPARE(viewer->spinBoxK->value(), 10);
+    // The box shows the k found and takes any k up to one less than the 36 sentences.
+    QCOMPARE(viewer->spinBoxK->value(), 12);
+    QCOMPARE(viewer->spinBoxK->maximum(), 35);
     QVERIFY(!viewer->spinBoxK->isEnabled());
     QVERIFY(viewer->labelSearchProgress->text().startsWith(QStringLiteral("k = 12")));
 
