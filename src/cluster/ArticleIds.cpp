@@ -7,24 +7,56 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
+
+namespace {
+
+// A plain file of the folder: not a link (which could lead anywhere), a pipe
+// (which would hang the reader) or a device.
+bool isPlainFile(const QDir &dir, const char *name)
+{
+    const QFileInfo info(dir.filePath(QLatin1String(name)));
+    return info.isFile() && !info.isSymLink();
+}
+
+// The corpus folder `folder` lies in, if any: itself or a folder a few
+// levels above it, holding a manifest beside a collection record.
+std::optional<QDir> corpusOf(const QString &folder)
+{
+    QDir dir(QFileInfo(folder).absoluteFilePath());
+    for (int level = 0; level <= ArticleIds::kLevelsUp; ++level) {
+        if (isPlainFile(dir, ArticleIds::kManifest) && isPlainFile(dir, ArticleIds::kRecord)) {
+            return dir;
+        }
+        if (!dir.cdUp()) {
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 ArticleIds ArticleIds::forFolder(const QString &folder)
 {
     ArticleIds ids;
     if (folder.isEmpty()) {
         return ids;
     }
-    QDir dir(QFileInfo(folder).absoluteFilePath());
-    while (!dir.exists(QLatin1String(kManifest))) {
-        if (!dir.cdUp()) {
-            return ids;
-        }
+    const std::optional<QDir> corpus = corpusOf(folder);
+    if (!corpus) {
+        return ids;
     }
-    QFile file(dir.filePath(QLatin1String(kManifest)));
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file(corpus->filePath(QLatin1String(kManifest)));
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxManifestBytes) {
+        return ids;
+    }
+    const QByteArray bytes = file.read(kMaxManifestBytes + 1);
+    if (bytes.size() > kMaxManifestBytes) {
         return ids;
     }
     // A collection that was stopped may have left its last record torn.
-    const std::vector<QStringList> records = CsvTable::parse(file.readAll(), true);
+    const std::vector<QStringList> records = CsvTable::parse(bytes, true);
     if (records.empty()) {
         return ids;
     }

@@ -166,6 +166,7 @@ void ClusterReportTest::report_rows_say_where_each_sentence_came_from()
               "index,id,name,status,fields,pdf,sections,time\r\n"
               "1,10.1371/journal.pone.0000001,_10_1371_journal_pone_0000001,ok,abstract,no,0,t\r\n"
               "2,10.1371/journal.pone.00000");
+    writeFile(dir.filePath("corpus/collection.json"), "{\"program\": \"Morvane\"}\n");
     writeFile(dir.filePath("corpus/abstract/_10_1371_journal_pone_0000001.txt"), kSky);
     writeFile(dir.filePath("corpus/abstract/other.txt"), "\xEF\xBB\xBF" + kBread);
     ClusterFiles::Settings settings;
