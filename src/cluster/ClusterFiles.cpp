@@ -458,6 +458,7 @@ void ClusterFiles::output_clusters(const ClusterData::KMeans &kmeans)
     }
     for (const auto &[cluster, rows] : cluster_folders(kmeans)) {
         const QString &name = cluster.name;
+        FileIO::removeLink(target.filePath(name)); // never copy through a link
         if (!target.exists(name) && !target.mkdir(name)) {
             fail(QStringLiteral("Cannot create the cluster folder %1").arg(target.filePath(name)));
         }

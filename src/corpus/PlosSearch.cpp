@@ -84,6 +84,9 @@ void makeFolder(const QString &parent, const QString &name)
     if (!dir.exists()) {
         fail(QStringLiteral("The corpus folder %1 does not exist").arg(parent));
     }
+    // A link standing for the folder could lead the articles' files out of
+    // the corpus: it is replaced by a folder of the corpus's own.
+    FileIO::removeLink(dir.filePath(name));
     if (!dir.exists(name) && !dir.mkdir(name)) {
         fail(QStringLiteral("Cannot create the folder %1").arg(dir.filePath(name)));
     }
@@ -405,6 +408,7 @@ PlosSearch::Piece PlosSearch::get_pdf(const QString &clean_doc_id, const QString
     // when the whole of it arrived.
     // Unbuffered, so that a disk that refuses the data fails the write that
     // hands it over, with its reason.
+    FileIO::removeLink(path); // a save file would write through it
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         fail(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));

@@ -165,6 +165,7 @@ void writeAll(QFileDevice &file, const QString &path, const QByteArray &bytes, b
 
 void writeAtomic(const QString &path, const QByteArray &bytes, QIODevice::OpenMode mode)
 {
+    FileIO::removeLink(path);
     QSaveFile file(path);
     const bool replacing = QFileInfo::exists(path);
     if (!file.open(mode)) {
@@ -330,7 +331,7 @@ void FileIO::writeTextAtomicUnsynced(const QString &path, const QString &text)
         fail();
     }
     const QFileInfo existing(path);
-    if (existing.exists()) {
+    if (existing.exists() && !existing.isSymLink()) {
         part.setPermissions(existing.permissions());
     } else {
         setNewFilePermissions(part);
@@ -435,9 +436,13 @@ QString FileIO::outputRefusal(const QString &path)
 void FileIO::writeOutput(const QString &path, const QByteArray &bytes)
 {
     switch (outputKind(path)) {
-    case OutputKind::File:
-        writeBytesAtomic(path, bytes);
+    case OutputKind::File: {
+        // The user named this path: a link to a file is written through.
+        const QFileInfo info(path);
+        writeBytesAtomic(info.isSymLink() && info.exists() ? info.canonicalFilePath() : path,
+                         bytes);
         return;
+    }
     case OutputKind::Stream: {
         QFile stream(path);
         if (!stream.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered) ||
@@ -457,4 +462,14 @@ void FileIO::writeOutput(const QString &path, const QByteArray &bytes)
 void FileIO::writeFully(QFileDevice &file, const QByteArray &bytes)
 {
     writeAll(file, file.fileName(), bytes, false);
+}
+
+void FileIO::removeLink(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat link = {};
+    if (lstat(name.constData(), &link) == 0 && S_ISLNK(link.st_mode) &&
+        ::unlink(name.constData()) != 0) {
+        throw cannotWrite(path, systemReason(errno));
+    }
 }

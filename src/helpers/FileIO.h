@@ -61,7 +61,8 @@ public:
                               const std::function<void(const QStringList &)> &sink);
 
     // Writes the whole file or nothing: the data goes to a temporary file in the
-    // same folder, which then replaces `path`. Text is UTF-8 with the platform's
+    // same folder, which then replaces `path` (a link there is replaced, never
+    // written through: it may lead out of the folder). Text is UTF-8 with the platform's
     // line endings. Throws std::runtime_error naming the file when it fails.
     static void writeTextAtomic(const QString &path, const QString &text);
     // The same without waiting for the disk (no fsync): still never a
@@ -95,6 +96,11 @@ public:
     // Qt's). Throws std::runtime_error naming the file and the system's
     // reason (a full disk) when it cannot.
     static void writeFully(QFileDevice &file, const QByteArray &bytes);
+
+    // Removes `path` when it is a symbolic link (the link, not what it leads
+    // to), so that what is written there next cannot leave its folder.
+    // Throws std::runtime_error when the link cannot be removed.
+    static void removeLink(const QString &path);
 
     // True when the folder's entries can be read (an unreadable folder would
     // otherwise look empty).

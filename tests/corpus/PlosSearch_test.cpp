@@ -151,6 +151,7 @@ private slots:
     void search_budget_holds_every_window();
     void runs_wait_for_the_hourly_limit_across_runs();
     void a_wait_for_the_first_page_keeps_the_request_log();
+    void links_in_the_corpus_are_replaced_not_written_through();
     void stop_before_main_has_no_effect();
     void stop_cuts_a_long_pause_short();
     void failed_run_reports_once_and_thread_finishes();
@@ -827,6 +828,46 @@ void PlosSearchTest::rerun_replaces_only_what_it_collects_again()
     QCOMPARE(readText(section), QStringLiteral("IntroductionReefs recover slowly.\n"));
     QCOMPARE(readText(dir.filePath("title/mine.txt")), QStringLiteral("stale"));
     QCOMPARE(QDir(dir.filePath("title")).entryList(QDir::Files).size(), 6 + 1);
+}
+
+// Links planted in a corpus folder, for its record, its manifest, an
+// article's file or a whole field folder, must not lead the run's writes out
+// of the folder: each is replaced, and what it pointed at stays as it was.
+void PlosSearchTest::links_in_the_corpus_are_replaced_not_written_through()
+{
+    PlosTestService service(3);
+    service.start();
+    QTemporaryDir corpus;
+    QTemporaryDir outside;
+    const QDir dir(corpus.path());
+    const QString victim = outside.filePath("victim.txt");
+    {
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("precious");
+    }
+    QVERIFY(QDir().mkpath(outside.filePath("elsewhere")));
+    QVERIFY(dir.mkpath("title"));
+    const QString article = QStringLiteral("title/%1.txt").arg(reef);
+    for (const QString &name : QStringList{"collection.json", "manifest.csv", article}) {
+        QVERIFY(QFile::link(victim, dir.filePath(name)));
+    }
+    QVERIFY(QFile::link(outside.filePath("elsewhere"), dir.filePath("auto")));
+    Trace trace;
+    Options o;
+    o.fields = QStringList{"title", "auto"};
+    o.base = corpus.path();
+    o.sleep = 0;
+    engine(service, trace, o)->main();
+    QCOMPARE(trace.events.back(), QStringLiteral("finished"));
+    QCOMPARE(readText(victim), QStringLiteral("precious"));
+    QVERIFY(QDir(outside.filePath("elsewhere")).isEmpty());
+    for (const QString &name : QStringList{"collection.json", "manifest.csv", article, "auto"}) {
+        QVERIFY2(!QFileInfo(dir.filePath(name)).isSymLink(), qPrintable(name));
+    }
+    QCOMPARE(readText(dir.filePath(article)),
+             QStringLiteral("Coral reef recovery after bleaching\n"));
+    QCOMPARE(CorpusManifest::read(corpus.path()).size(), size_t(6));
 }
 
 void PlosSearchTest::resume_keeps_complete_articles_and_fetches_the_rest()

@@ -47,6 +47,11 @@ private slots:
     void atomic_write_failure_names_file_and_keeps_old_content();
     void refused_data_keeps_the_old_file_data();
     void refused_data_keeps_the_old_file();
+    void links_are_replaced_not_written_through_data() { writers(); }
+    void links_are_replaced_not_written_through();
+
+private:
+    void writers();
 };
 
 void FileIOTest::natural_sort_data()
@@ -215,6 +220,11 @@ Q_DECLARE_METATYPE(Writer)
 
 void FileIOTest::refused_data_keeps_the_old_file_data()
 {
+    writers();
+}
+
+void FileIOTest::writers()
+{
     QTest::addColumn<Writer>("write");
     QTest::addColumn<bool>("replaces");
     QTest::newRow("text") << Writer(&FileIO::writeTextAtomic) << true;
@@ -256,6 +266,30 @@ void FileIOTest::refused_data_keeps_the_old_file()
     } else {
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{});
     }
+}
+
+// A link where a file is written is replaced, never written through: one
+// planted in a folder of ours could otherwise lead a write anywhere.
+void FileIOTest::links_are_replaced_not_written_through()
+{
+    QFETCH(Writer, write);
+    QTemporaryDir dir;
+    QTemporaryDir outside;
+    const QString victim = outside.filePath(QStringLiteral("victim"));
+    writeRaw(victim, "precious");
+    const QString path = dir.filePath(QStringLiteral("record.json"));
+    QVERIFY(QFile::link(victim, path));
+    QFETCH(bool, replaces);
+    if (!replaces) {
+        // A new file's place is taken: it is not written at all.
+        QVERIFY_EXCEPTION_THROWN(write(path, QStringLiteral("ours")), std::runtime_error);
+        QCOMPARE(readRaw(victim), QByteArray("precious"));
+        return;
+    }
+    write(path, QStringLiteral("ours"));
+    QCOMPARE(readRaw(victim), QByteArray("precious"));
+    QVERIFY(!QFileInfo(path).isSymLink());
+    QCOMPARE(readRaw(path), QByteArray("ours"));
 }
 
 void FileIOTest::initTestCase()
