@@ -8,6 +8,7 @@
 #include "MainWindow.h"
 #include "SentenceFolder.h"
 #include "SetupMain.h"
+#include "TerminationSignals.h"
 
 #include <QLoggingCategory>
 #include <QtGlobal>
@@ -70,6 +71,11 @@ int main(int argc, char *argv[])
         const MainSetup setup = setupMain(argc, argv, startupSettings());
         // Sentence folders left by a process that was killed.
         SentenceFolder::removeStale();
+        // Ended by a signal, the window still removes its scratch folders.
+        const TerminationSignals termination;
+        QObject::connect(
+            &termination, &TerminationSignals::signal_received, setup.window.get(),
+            [window = setup.window.get()](int signal) { window->endOnSignal(signal); });
         setup.window->show();
         return Application::exec();
     } catch (...) {

@@ -6,6 +6,7 @@
 #include "FileIO.h"
 #include "SearchProgressLine.h"
 #include "SentenceFolder.h"
+#include "TerminationSignals.h"
 #include "WorkerThread.h"
 
 #include <QCommandLineParser>
@@ -388,8 +389,21 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
                      });
     QObject::connect(engine, &ClusterFiles::signal_failed, &app,
                      [&failure](const QString &m) { failure = m; });
+    // Ctrl+C, a terminal that closes or a polite kill stop the run, so that
+    // its scratch sentence files are removed before the command ends.
+    int endedBy = 0;
+    const TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::signal_received, &app,
+                     [&endedBy, engine](int signal) {
+                         endedBy = signal;
+                         engine->stop_running();
+                     });
     runToEnd(app, run);
     progress.finish();
+    if (endedBy > 0) {
+        print(stderr, QStringLiteral("morvane-cli: stopped by signal %1\n").arg(endedBy));
+        return TerminationSignals::exitStatus(endedBy);
+    }
 
     if (!failure.isEmpty()) {
         print(stderr, QStringLiteral("morvane-cli: %1\n").arg(failure));

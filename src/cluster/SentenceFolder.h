@@ -25,12 +25,18 @@ public:
 
     // Removes the sentence folders of runs that ended without removing their
     // own (a killed process): only folders of that name in the temporary
-    // folder, and only those not changed for `age`. Returns how many went.
+    // folder, and only those whose owner is gone. A folder's owner holds a
+    // lock on its file ".lock" while it lives; a folder without one (of an
+    // older version) goes once it has not changed for `age`. Returns how
+    // many went.
     static int removeStale(std::chrono::hours age = std::chrono::hours(24));
 
+    static constexpr char kLockFile[] = ".lock";
+
 private:
-    explicit SentenceFolder(QString path);
+    SentenceFolder(QString path, int lock);
     const QString folder;
+    const int lockFd; // held while the folder lives
 };
 
 using SentenceFolderHold = std::shared_ptr<const SentenceFolder>;

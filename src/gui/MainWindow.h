@@ -82,6 +82,9 @@ public slots:
     void quitApplication();
     // "Export Report...": the clustering tab's shown result.
     void exportReport();
+    // A signal asked the process to end (SIGINT, SIGTERM, SIGHUP): as closing
+    // the window does, but with the status of that signal (128 + its number).
+    void endOnSignal(int signal);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

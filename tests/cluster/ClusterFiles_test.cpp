@@ -577,6 +577,17 @@ void ClusterFilesTest::sentence_folder_lives_while_held()
     QVERIFY(SentenceFolder::removeStale() >= 1);
     QVERIFY(!QFileInfo::exists(old.path()));
     QVERIFY(QFileInfo::exists(fresh.path()));
+
+    // A folder whose owner still lives stays, however old; one whose owner
+    // is gone (its lock file no longer held) goes at once.
+    const SentenceFolderHold inUse = SentenceFolder::create();
+    QVERIFY(utimes(QFile::encodeName(inUse->path()).constData(), twoDaysAgo) == 0);
+    QTemporaryDir orphan(QDir::tempPath() + "/morvane-sentences-XXXXXX");
+    orphan.setAutoRemove(false);
+    writeFile(orphan.path() + "/" + SentenceFolder::kLockFile, "");
+    SentenceFolder::removeStale();
+    QVERIFY(QFileInfo::exists(inUse->path()));
+    QVERIFY(!QFileInfo::exists(orphan.path()));
 }
 
 // The time of one k rises over the first ks and then holds: the estimate

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <csignal>
 
 namespace {
 
@@ -39,6 +40,8 @@ private slots:
     void tag_writes_one_line_per_sentence();
     void cluster_runs_the_engine_and_writes_json();
     void cluster_exit_codes();
+    void a_signal_stops_the_run_and_removes_its_sentences_data();
+    void a_signal_stops_the_run_and_removes_its_sentences();
 
 private:
     QProcessEnvironment environment(const QString &url) const;
@@ -455,6 +458,54 @@ void MorvaneCliTest::cluster_exit_codes()
     QCOMPARE(QJsonDocument::fromJson(r.out.toUtf8()).object().value("k").toInt(), 1);
     QVERIFY(QFileInfo(stdoutLink).isSymLink());
     QVERIFY(r.err.contains(QStringLiteral("into one cluster: with k = 1 every sentence is in it")));
+}
+
+void MorvaneCliTest::a_signal_stops_the_run_and_removes_its_sentences_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGHUP") << SIGHUP;
+}
+
+// Ctrl+C, a closed terminal or a kill during a run end it with the signal's
+// status and leave no scratch sentence files behind (they were thousands of
+// files for a large run).
+void MorvaneCliTest::a_signal_stops_the_run_and_removes_its_sentences()
+{
+    QFETCH(int, signal);
+    QTemporaryDir corpus;
+    QTemporaryDir temp; // the run's own temporary folder
+    // 1,500 sentences of a few hundred made-up words: a search over every k
+    // takes many seconds, far longer than it takes to see its sentence folder.
+    const auto word = [](int i) {
+        QByteArray letters;
+        for (int place = 0; place < 3; ++place, i /= 26) {
+            letters += static_cast<char>('a' + i % 26);
+        }
+        return letters;
+    };
+    QByteArray text;
+    for (int i = 0; i < 1500; ++i) {
+        text +=
+            "The " + word(i % 97) + "el cells grew in the " + word(i * 7 % 89 + 100) + "or dish. ";
+    }
+    QFile file(corpus.filePath("long.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+    QProcess process;
+    QProcessEnvironment env = environment(QString());
+    env.insert(QStringLiteral("TMPDIR"), temp.path());
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(APP_CLI), {"cluster", corpus.path(), "--auto"});
+    const QStringList scratch{QStringLiteral("morvane-sentences-*")};
+    QTRY_VERIFY_WITH_TIMEOUT(!QDir(temp.path()).entryList(scratch, QDir::Dirs).isEmpty(), 60000);
+    QCOMPARE(::kill(static_cast<pid_t>(process.processId()), signal), 0);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(QDir(temp.path()).entryList(scratch, QDir::Dirs), QStringList());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 128 + signal);
 }
 
 QTEST_GUILESS_MAIN(MorvaneCliTest)

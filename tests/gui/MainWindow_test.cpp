@@ -6,6 +6,7 @@
 #include "PlosTestService.h"
 #include "PromptAnswerer.h"
 #include "ReportRecorder.h"
+#include "TerminationSignals.h"
 #include "WidgetClusterViewer.h"
 #include "WidgetPlosCollector.h"
 #include "WidgetPlosFields.h"
@@ -24,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <stdexcept>
 
 namespace {
@@ -310,6 +312,15 @@ void MainWindowTest::closing_ends_process_with_status_one()
     window->show();
     window->close();
     QCOMPARE(statuses, QList<int>{1});
+    // A signal that asks the process to end takes the same way out, with
+    // the signal's status, once the event loop hands it over.
+    {
+        const TerminationSignals termination;
+        QObject::connect(&termination, &TerminationSignals::signal_received, window.get(),
+                         [this](int signal) { window->endOnSignal(signal); });
+        QCOMPARE(::raise(SIGTERM), 0);
+        QTRY_COMPARE(statuses, (QList<int>{1, 128 + SIGTERM}));
+    }
 }
 
 void MainWindowTest::settings_are_kept_between_launches()

@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "TerminationSignals.h"
+
+#include <QSocketNotifier>
+
+#include <array>
+#include <atomic>
+#include <csignal>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::array<int, TerminationSignals::kCount> kSignals{SIGINT, SIGTERM, SIGHUP};
+
+// The write end the handler sends the signal's number into; -1 when no
+// instance lives.
+std::atomic<int> handlerFd{-1};
+static_assert(std::atomic<int>::is_always_lock_free, "the handler needs a lock-free descriptor");
+
+extern "C" void onTerminationSignal(int signal)
+{
+    const int saved = errno;
+    const int fd = handlerFd.load();
+    if (fd >= 0) {
+        const auto number = static_cast<unsigned char>(signal);
+        [[maybe_unused]] const ssize_t sent = ::write(fd, &number, 1);
+    }
+    errno = saved;
+}
+
+} // namespace
+
+TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
+        throw std::runtime_error("Cannot watch for termination signals");
+    }
+    notifier = std::make_unique<QSocketNotifier>(fds[1], QSocketNotifier::Read);
+    connect(notifier.get(), &QSocketNotifier::activated, this, [this] { readSignal(); });
+    handlerFd = fds[0];
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (size_t i = 0; i < kSignals.size(); ++i) {
+        sigaction(kSignals[i], &action, &earlier[i]);
+    }
+}
+
+TerminationSignals::~TerminationSignals()
+{
+    for (size_t i = 0; i < kSignals.size(); ++i) {
+        sigaction(kSignals[i], &earlier[i], nullptr);
+    }
+    handlerFd = -1;
+    notifier.reset();
+    ::close(fds[0]);
+    ::close(fds[1]);
+}
+
+void TerminationSignals::readSignal()
+{
+    unsigned char number = 0;
+    if (::read(fds[1], &number, 1) == 1) {
+        emit signal_received(number);
+    }
+}
