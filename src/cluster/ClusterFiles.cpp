@@ -202,6 +202,32 @@ bool ClusterFiles::target_inside_source(const QString &source, const QString &ta
     return to == from || to.startsWith(from.endsWith(QLatin1Char('/')) ? from : from + '/');
 }
 
+void ClusterFiles::refuse_clearing_what_is_needed() const
+{
+    // The folder this run writes into loses the cluster folders of the run
+    // recorded there: never the sentences this run reads, and never without
+    // the folders' own report being replaced too.
+    const QString folder = create_output ? target_folder_path : report_folder_path;
+    if (folder.isEmpty()) {
+        return;
+    }
+    for (const QString &earlier : ClusterReport::earlier_run_folders(folder)) {
+        if (target_inside_source(source_folder_path, earlier) ||
+            target_inside_source(earlier, source_folder_path)) {
+            fail(QStringLiteral("The source folder %1 and the cluster folder %2 of an earlier run "
+                                "overlap, and writing into %3 would remove that folder. Copy the "
+                                "sentences elsewhere first, or choose another folder.")
+                     .arg(source_folder_path, earlier, folder));
+        }
+        if (!create_output) {
+            fail(QStringLiteral("%1 holds the cluster folders of an earlier run (%2, ...); a "
+                                "report alone would leave them without their report. Write the "
+                                "report into another folder, or write cluster folders there.")
+                     .arg(folder, QFileInfo(earlier).fileName()));
+        }
+    }
+}
+
 void ClusterFiles::walk(const QString &folder, QStringList &found)
 {
     const QDir dir(folder);
@@ -627,6 +653,7 @@ void ClusterFiles::run()
     if (create_output && target_inside_source(source_folder_path, target_folder_path)) {
         fail(QStringLiteral("The target folder must not lie inside the source folder. "));
     }
+    refuse_clearing_what_is_needed();
     if (sentences_given ? !readHandedSentences() : !buildSentences()) {
         return;
     }

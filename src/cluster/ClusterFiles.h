@@ -96,6 +96,9 @@ public:
     // The k of the best silhouette for k = 2 .. max_k - 1 (0 when no score is
     // positive); nothing when a stop test ended the run inside the search.
     std::optional<int> find_optimal_k(const numeric::SparseRows &X, int max_k);
+    // Fails when writing this run's output would remove the cluster folders
+    // of an earlier run that this run reads, or leave them without a report.
+    void refuse_clearing_what_is_needed() const;
     // Every k the last search tried, with its silhouette and inertia.
     const std::vector<ClusterData::SearchPoint> &search_points() const { return search_curve; }
     // The cluster folders of a labelling: in order of their labels' first

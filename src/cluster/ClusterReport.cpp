@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -34,6 +35,37 @@ bool plainName(const QString &name)
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
            !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
            !name.contains(QChar(0));
+}
+
+// The names this program gives cluster folders ("2_87": cluster 2 of 87
+// sentences) and sentence files ("14_191.txt": sentence 191 of document 14).
+// A record only leads the clean-up to entries of these shapes: it may be
+// another program's run.json, or edited.
+bool madeFolderName(const QString &name)
+{
+    static const QRegularExpression shape(QStringLiteral("^[0-9]+_[0-9]+$"));
+    return plainName(name) && shape.match(name).hasMatch();
+}
+
+bool madeFileName(const QString &name)
+{
+    static const QRegularExpression shape(QStringLiteral("^[0-9]+_[0-9]+\\.txt$"));
+    return plainName(name) && shape.match(name).hasMatch();
+}
+
+QJsonObject writtenBy(const QString &folder, bool &isRecord)
+{
+    QFile file(QDir(folder).filePath(QLatin1String(ClusterReport::kRun)));
+    isRecord = false;
+    if (!QFileInfo(file.fileName()).isFile() || !file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QJsonObject written = QJsonDocument::fromJson(file.readAll())
+                                    .object()
+                                    .value(QStringLiteral("written"))
+                                    .toObject();
+    isRecord = !written.isEmpty();
+    return written;
 }
 
 QStringList names(const QJsonValue &list)
@@ -143,22 +175,34 @@ void ClusterReport::write(const QString &folder, const std::vector<Folder> &fold
     write_record(folder, folders);
 }
 
+QStringList ClusterReport::earlier_run_folders(const QString &folder)
+{
+    bool isRecord = false;
+    const QJsonObject written = writtenBy(folder, isRecord);
+    const QDir dir(folder);
+    QStringList folders;
+    for (const QJsonValue &entry : written.value(QStringLiteral("folders")).toArray()) {
+        const QString name = entry.toObject().value(QStringLiteral("folder")).toString();
+        const QFileInfo info(dir.filePath(name));
+        if (madeFolderName(name) && info.isDir() && !info.isSymLink()) {
+            folders << info.absoluteFilePath();
+        }
+    }
+    return folders;
+}
+
 QStringList ClusterReport::clear_earlier_run(const QString &folder)
 {
     QDir dir(folder);
-    QFile file(dir.filePath(QLatin1String(kRun)));
-    if (!file.exists()) {
+    if (!QFileInfo::exists(dir.filePath(QLatin1String(kRun)))) {
         return {};
     }
-    QJsonParseError error{};
-    const QJsonDocument document = file.open(QIODevice::ReadOnly)
-                                       ? QJsonDocument::fromJson(file.readAll(), &error)
-                                       : QJsonDocument();
-    const QJsonObject written = document.object().value(QStringLiteral("written")).toObject();
-    if (written.isEmpty()) {
+    bool isRecord = false;
+    const QJsonObject written = writtenBy(folder, isRecord);
+    if (!isRecord) {
         return {QStringLiteral("%1 is not the record of a clustering run: nothing of an earlier "
                                "run was removed from %2.")
-                    .arg(file.fileName(), folder)};
+                    .arg(dir.filePath(QLatin1String(kRun)), folder)};
     }
     QStringList warnings;
     const QStringList known{QLatin1String(kSentences), QLatin1String(kClusters),
@@ -170,13 +214,14 @@ QStringList ClusterReport::clear_earlier_run(const QString &folder)
     }
     for (const QJsonValue &entry : written.value(QStringLiteral("folders")).toArray()) {
         const QString name = entry.toObject().value(QStringLiteral("folder")).toString();
-        if (!plainName(name) || !QFileInfo(dir.filePath(name)).isDir() ||
+        if (!madeFolderName(name) || !QFileInfo(dir.filePath(name)).isDir() ||
             QFileInfo(dir.filePath(name)).isSymLink()) {
             continue;
         }
         QDir cluster(dir.filePath(name));
         for (const QString &sentence : names(entry.toObject().value(QStringLiteral("files")))) {
-            if (plainName(sentence)) {
+            if (madeFileName(sentence) && !QFileInfo(cluster.filePath(sentence)).isSymLink() &&
+                QFileInfo(cluster.filePath(sentence)).isFile()) {
                 cluster.remove(sentence);
             }
         }

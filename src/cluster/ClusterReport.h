@@ -50,7 +50,12 @@ public:
     // files, and the files it put in its cluster folders, then those folders
     // when nothing else is in them. Anything else stays. Returns a warning
     // for each folder kept, and for a run.json that is not a run's record.
+    // Only cluster folders and sentence files of the names this program
+    // gives them are removed, whatever the record lists.
     static QStringList clear_earlier_run(const QString &folder);
+    // The cluster folders (absolute paths) that the run recorded in
+    // `folder`'s run.json wrote and that are still there.
+    static QStringList earlier_run_folders(const QString &folder);
 
     // run.json alone, naming the files and folders about to be written: a
     // run that fails on the way still leaves the record of what it wrote.

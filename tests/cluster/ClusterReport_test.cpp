@@ -261,6 +261,34 @@ void ClusterReportTest::an_earlier_run_is_removed_and_nothing_else()
     settings.no_of_clusters = 2;
     QVERIFY(cluster(settings).failures.isEmpty());
     QCOMPARE(readBytes(dir.filePath("outside/keep.txt")), QByteArray("keep"));
+
+    // Another program's record lists a folder and file of the user's: only
+    // names of the shapes this program writes are ever removed.
+    writeFile(target + "/notes/plan.txt", "mine");
+    writeFile(target + "/run.json", R"({"written": {"report": [],
+              "folders": [{"folder": "notes", "files": ["plan.txt"]}]}})");
+    QVERIFY(cluster(settings).failures.isEmpty());
+    QCOMPARE(readBytes(target + "/notes/plan.txt"), QByteArray("mine"));
+
+    // Clustering one of the run's own cluster folders into the same target
+    // would remove the very sentences read: refused, and nothing goes.
+    const QString own = ClusterReport::earlier_run_folders(target).value(0);
+    QVERIFY(QFileInfo(own).isDir());
+    const int files = static_cast<int>(entries(own).size());
+    settings.source_folder_path = own;
+    Run reclustered = cluster(settings);
+    QCOMPARE(reclustered.failures.size(), 1);
+    QVERIFY2(reclustered.failures[0].contains(QStringLiteral("overlap")),
+             qPrintable(reclustered.failures[0]));
+    QCOMPARE(static_cast<int>(entries(own).size()), files);
+
+    // A report alone into that folder would orphan its cluster folders.
+    settings.source_folder_path = dir.filePath("src");
+    settings.create_output = false;
+    settings.report_folder_path = target;
+    const Run reportOnly = cluster(settings);
+    QCOMPARE(reportOnly.failures.size(), 1);
+    QVERIFY(QFileInfo(own).isDir());
 }
 
 QTEST_GUILESS_MAIN(ClusterReportTest)
