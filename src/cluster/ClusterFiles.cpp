@@ -60,7 +60,9 @@ bool isTextFileName(const QString &name)
 }
 
 // Larger source files are left out: a text that size is no corpus document.
-constexpr qint64 kMaxDocumentBytes = qint64(1) << 30;
+// A larger document is skipped: reading, splitting and tagging hold a
+// document many times over in memory.
+constexpr qint64 kMaxDocumentBytes = qint64(64) << 20;
 
 // The path with links resolved; a path that does not exist yet resolves
 // through its folder.
@@ -292,7 +294,9 @@ ClusterFiles::Prepared ClusterFiles::prepare(const QString &path, bool tag) cons
                                           std::move(words)});
         };
         if (tag) {
-            for (const PosTagger::Sentence &sentence : tagger.sentences(text)) {
+            // A stop is seen between the sentences of a long document too.
+            const auto goOn = [this] { return bool(still_running); };
+            for (const PosTagger::Sentence &sentence : tagger.sentences(text, goOn)) {
                 keep(sentence.begin, sentence.end, countedWords(sentence.tokens));
             }
         } else {

@@ -47,9 +47,9 @@ QString DecodedDocument::readUtf8(const QString &path, bool keepByteOrderMark)
 DecodedDocument DecodedDocument::read(const QString &path, qint64 maxBytes)
 {
     if (QFileInfo(path).size() > maxBytes) {
-        unusable(QStringLiteral("%1 is larger than %2 GiB")
+        unusable(QStringLiteral("%1 is larger than %2 MiB: split it into smaller files")
                      .arg(path)
-                     .arg(static_cast<double>(maxBytes) / (qint64(1) << 30)));
+                     .arg(static_cast<double>(maxBytes) / (qint64(1) << 20)));
     }
     return DecodedDocument(readUtf8(path, true));
 }

@@ -307,10 +307,14 @@ std::vector<PosTagger::Token> PosTagger::tagged(const QStringList &tokens) const
     return out;
 }
 
-std::vector<PosTagger::Sentence> PosTagger::sentences(const QString &text) const
+std::vector<PosTagger::Sentence> PosTagger::sentences(const QString &text,
+                                                      const std::function<bool()> &goOn) const
 {
     std::vector<Sentence> found;
     for (const SentenceSplitter::Span &span : splitter.split(text)) {
+        if (goOn && !goOn()) {
+            break;
+        }
         Sentence sentence;
         sentence.text = text.mid(span.begin, span.end - span.begin);
         sentence.tokens = tagged(words.tokenize(sentence.text));

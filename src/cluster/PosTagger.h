@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 // The English sentence splitter and part-of-speech tagger of the clustering
@@ -42,7 +43,10 @@ public:
     static PosTagger load(const QString &folder);
     explicit PosTagger(TaggerModel model);
 
-    std::vector<Sentence> sentences(const QString &text) const;
+    // The text's sentences, tagged; tagging ends early, with the sentences
+    // done so far, once `goOn` (asked before each sentence) says no.
+    std::vector<Sentence> sentences(const QString &text,
+                                    const std::function<bool()> &goOn = {}) const;
     // The sentences' places without tagging them.
     std::vector<SentenceSplitter::Span> split(const QString &text) const
     {

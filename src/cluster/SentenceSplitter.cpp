@@ -178,21 +178,77 @@ bool closes(QChar c)
     return c == QLatin1Char(')') || c == QLatin1Char(']');
 }
 
-// True when [begin, end) leaves a bracket or parenthesis open that the span
-// [next, nextEnd) closes: no boundary falls inside brackets.
-bool closesBracket(const QString &text, int begin, int end, int next, int nextEnd)
+// The brackets and parentheses left open after [begin, end), starting with
+// `depth` open.
+int openBrackets(const QString &text, int begin, int end, int depth)
 {
-    int depth = 0;
     for (int i = begin; i < end; ++i) {
         depth += opens(text[i]) ? 1 : (closes(text[i]) && depth > 0 ? -1 : 0);
     }
-    for (int i = next; i < nextEnd && depth > 0; ++i) {
+    return depth;
+}
+
+// True when the span [next, nextEnd) closes one of `depth` open brackets or
+// parentheses: no boundary falls inside brackets. Looks no further than the
+// longest sentence, so that a run of openers costs no more than its length.
+bool closesBracket(const QString &text, int depth, int next, int nextEnd)
+{
+    const int limit = std::min(nextEnd, next + SentenceSplitter::kLongestSentence);
+    for (int i = next; i < limit && depth > 0; ++i) {
         depth += opens(text[i]) ? 1 : (closes(text[i]) ? -1 : 0);
         if (depth == 0) {
             return true;
         }
     }
     return false;
+}
+
+// The spans with every one longer than the longest sentence cut into pieces,
+// each at the last blank before the bound where there is one: a text without
+// sentence marks (a table, a list of numbers) must not make one sentence of
+// a whole file.
+std::vector<SentenceSplitter::Span> bounded(const QString &text,
+                                            std::vector<SentenceSplitter::Span> spans)
+{
+    constexpr int kLongest = SentenceSplitter::kLongestSentence;
+    if (std::none_of(spans.begin(), spans.end(), [](const SentenceSplitter::Span &span) {
+            return span.end - span.begin > kLongest;
+        })) {
+        return spans;
+    }
+    std::vector<SentenceSplitter::Span> cut;
+    for (const SentenceSplitter::Span &span : spans) {
+        int begin = span.begin;
+        while (span.end - begin > kLongest) {
+            int end = begin + kLongest;
+            int blank = end;
+            while (blank > begin + kLongest / 2 && !text[blank].isSpace()) {
+                --blank;
+            }
+            if (text[blank].isSpace()) {
+                end = blank;
+            }
+            // No piece ends inside a surrogate pair.
+            if (text[end - 1].isHighSurrogate()) {
+                --end;
+            }
+            int trimmedEnd = end;
+            while (trimmedEnd > begin && text[trimmedEnd - 1].isSpace()) {
+                --trimmedEnd;
+            }
+            if (trimmedEnd > begin) {
+                cut.push_back({begin, trimmedEnd});
+            }
+            begin = end;
+            while (begin < span.end && text[begin].isSpace()) {
+                ++begin;
+            }
+        }
+        if (begin < span.end) {
+            cut.push_back({begin, span.end});
+        }
+    }
+    return cut;
 }
 
 } // namespace
@@ -220,11 +276,14 @@ std::vector<SentenceSplitter::Span> SentenceSplitter::split(const QString &text)
         return spans;
     }
     const QString joined = joinLines(text);
-    const icu::UnicodeString source(reinterpret_cast<const UChar *>(joined.utf16()), joined.size());
+    // Read in place: no copy of a large text.
+    const icu::UnicodeString source(false, reinterpret_cast<const UChar *>(joined.utf16()),
+                                    joined.size());
     const std::unique_ptr<icu::BreakIterator> breaks(prototype->clone());
     breaks->setText(source);
     int begin = breaks->first();
-    int consumed = 0; // text up to here belongs to a span already
+    int consumed = 0;  // text up to here belongs to a span already
+    int openDepth = 0; // brackets the last span leaves open
     for (int end = breaks->next(); end != icu::BreakIterator::DONE;
          begin = end, end = breaks->next()) {
         int b = std::max(begin, consumed);
@@ -247,6 +306,7 @@ std::vector<SentenceSplitter::Span> SentenceSplitter::split(const QString &text)
             const int citationEnd = leadingCitationEnd(text, previous, b, e);
             if (citationEnd > b) {
                 // The citation goes with the sentence it follows.
+                openDepth = openBrackets(text, previous.end, citationEnd, openDepth);
                 previous.end = citationEnd;
                 b = citationEnd;
                 while (b < e && isBlank(text[b])) {
@@ -255,22 +315,27 @@ std::vector<SentenceSplitter::Span> SentenceSplitter::split(const QString &text)
                 if (b >= e) {
                     continue;
                 }
-            } else if (continues(text, previous, b, e)) {
+            } else if (previous.end - previous.begin < kLongestSentence &&
+                       continues(text, previous, openDepth, b, e)) {
+                openDepth = openBrackets(text, previous.end, e, openDepth);
                 previous.end = e;
                 continue;
             }
         }
         spans.push_back({b, e});
+        openDepth = openBrackets(text, b, e, 0);
     }
-    return spans;
+    return bounded(text, std::move(spans));
 }
 
 int SentenceSplitter::leadingCitationEnd(const QString &text, const Span &previous, int begin,
                                          int end)
 {
     // Only after a sentence's final mark, possibly closed by a quote.
+    constexpr int kMostQuotes = 3; // a run of quotes longer than this closes no sentence
     int last = previous.end - 1;
-    while (last > previous.begin && isClosingQuote(text[last])) {
+    while (last > previous.begin && last >= previous.end - kMostQuotes &&
+           isClosingQuote(text[last])) {
         --last;
     }
     const QChar mark = text[last];
@@ -292,10 +357,10 @@ int SentenceSplitter::leadingCitationEnd(const QString &text, const Span &previo
     return begin;
 }
 
-bool SentenceSplitter::continues(const QString &text, const Span &previous, int next,
+bool SentenceSplitter::continues(const QString &text, const Span &previous, int openDepth, int next,
                                  int nextEnd) const
 {
-    if (closesBracket(text, previous.begin, previous.end, next, nextEnd)) {
+    if (closesBracket(text, openDepth, next, nextEnd)) {
         return true;
     }
     // Our abbreviations are not handed to ICU's filter, which matches them at
@@ -309,7 +374,8 @@ bool SentenceSplitter::continues(const QString &text, const Span &previous, int 
     static const QRegularExpression label(QStringLiteral(
         "^(?:\\d+(?:\\.\\d+)*\\.?|(?:Figure|Fig\\.|Table|Section|Box|Appendix|Supplementary "
         "(?:Figure|Table)|Scheme|Chart)\\s+[A-Z]?\\d+[A-Za-z]?\\.?)$"));
-    if (label.match(sentence).hasMatch()) {
+    constexpr int kLongestLabel = 40;
+    if (sentence.size() <= kLongestLabel && label.match(sentence).hasMatch()) {
         return true;
     }
     // "Huh? is a word": a question or exclamation mark before a small letter.
@@ -329,10 +395,12 @@ bool SentenceSplitter::continues(const QString &text, const Span &previous, int 
 
 bool SentenceSplitter::endsWithAbbreviation(const QString &text, const Span &span) const
 {
-    const QStringRef sentence = text.midRef(span.begin, span.end - span.begin);
+    constexpr int kLongestAbbreviation = 40;
+    const int from = std::max(span.begin, span.end - kLongestAbbreviation);
+    const QStringRef sentence = text.midRef(from, span.end - from);
     for (const QString &abbreviation : abbreviations) {
         if (sentence.endsWith(abbreviation)) {
-            const int before = span.end - abbreviation.size() - 1;
+            const int before = span.end - static_cast<int>(abbreviation.size()) - 1;
             if (before < span.begin || !text[before].isLetterOrNumber()) {
                 return true;
             }

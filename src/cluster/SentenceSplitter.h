@@ -20,6 +20,7 @@ U_NAMESPACE_END
 // habits are kept together: a citation after the full stop ("...shown.[1-3]",
 // "...shown. [4] Next") stays with its sentence, a section number or figure
 // label ("2.1.", "Figure 1.") with what it heads, an initial with its name.
+// Splitting takes time in proportion to the text's length, whatever it holds.
 class SentenceSplitter
 {
 public:
@@ -28,6 +29,10 @@ public:
         int begin; // UTF-16 offsets into the text
         int end;
     };
+
+    // No sentence is longer (UTF-16 units): a longer stretch without a
+    // sentence's end is cut at blanks into pieces of at most this length.
+    static constexpr int kLongestSentence = 5000;
 
     explicit SentenceSplitter(const QStringList &abbreviations);
     ~SentenceSplitter();
@@ -46,7 +51,9 @@ private:
     static int leadingCitationEnd(const QString &text, const Span &previous, int begin, int end);
     // True when the break between `previous` and the span [next, nextEnd)
     // falls inside a sentence.
-    bool continues(const QString &text, const Span &previous, int next, int nextEnd) const;
+    // `openDepth`: the brackets `previous` leaves open.
+    bool continues(const QString &text, const Span &previous, int openDepth, int next,
+                   int nextEnd) const;
 
     std::unique_ptr<icu::BreakIterator> prototype;
     QStringList abbreviations;

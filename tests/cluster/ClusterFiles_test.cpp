@@ -471,7 +471,7 @@ void ClusterFilesTest::unusable_sources_are_skipped()
     QVERIFY(QFile::link(QStringLiteral("/dev/zero"), dir.path() + "/zero.txt"));
     QVERIFY(QFile::link(dir.path() + "/cats.txt", dir.path() + "/linked.txt"));
     QFile huge(dir.path() + "/huge.txt"); // sparse: no disk space taken
-    QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize((qint64(1) << 30) + 1));
+    QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize((qint64(64) << 20) + 1));
     huge.close();
 
     QStringList events;
@@ -484,7 +484,7 @@ void ClusterFilesTest::unusable_sources_are_skipped()
     const QString skipped = events.filter(QRegularExpression(QStringLiteral("^skipped "))).value(0);
     for (const QString &expected : QStringList{dir.path() + "/binary.txt holds binary data",
                                                dir.path() + "/fifo.txt: not a regular file",
-                                               dir.path() + "/huge.txt is larger than 1 GiB",
+                                               dir.path() + "/huge.txt is larger than 64 MiB",
                                                dir.path() + "/latin1.txt is not valid UTF-8 text",
                                                dir.path() + "/zero.txt: not a regular file"}) {
         QVERIFY2(skipped.contains(expected), qPrintable(skipped));

@@ -67,6 +67,9 @@ private slots:
     void sentence_splitting_data();
     void sentence_splitting();
     void long_runs_of_breaks_and_blanks();
+    void hostile_runs_make_bounded_sentences_data();
+    void hostile_runs_make_bounded_sentences();
+    void tagging_ends_when_asked_between_sentences();
     void byte_order_mark_stays_in_text_not_in_tokens();
     void coarse_tags_of_a_sentence();
     void concurrent_use_gives_same_result();
@@ -314,6 +317,48 @@ void PosTaggerTest::long_runs_of_breaks_and_blanks()
         found << sentence.text;
     }
     QCOMPARE(found, (QStringList{"One here.", "Two here.", "Three here.", "Four."}));
+}
+
+void PosTaggerTest::hostile_runs_make_bounded_sentences_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("an abbreviation again and again") << QStringLiteral("Dr. ").repeated(60000);
+    QTest::newRow("opening parentheses") << QString(200000, QLatin1Char('('));
+    QTest::newRow("quotes and full stops") << QStringLiteral("\". ").repeated(60000);
+    QTest::newRow("one long word") << QString(30000, QLatin1Char('a'));
+    QTest::newRow("words without a full stop")
+        << QStringLiteral("cells grow and divide ").repeated(2000);
+}
+
+// Texts that kept one growing sentence open (an abbreviation repeated, a run
+// of openers) took time in the square of their length, and a text without a
+// sentence mark made one sentence of a whole file. Sentences now end within
+// a bound, and no character but blanks is lost between them.
+void PosTaggerTest::hostile_runs_make_bounded_sentences()
+{
+    QFETCH(QString, text);
+    const std::vector<SentenceSplitter::Span> spans = tagger->split(text);
+    QVERIFY(!spans.empty());
+    int end = 0;
+    for (const SentenceSplitter::Span &span : spans) {
+        QVERIFY(span.begin >= end && span.end > span.begin);
+        QVERIFY(span.end - span.begin <= SentenceSplitter::kLongestSentence);
+        QVERIFY(text.midRef(end, span.begin - end).trimmed().isEmpty());
+        end = span.end;
+    }
+    QVERIFY(text.midRef(end).trimmed().isEmpty());
+}
+
+// A stop asked for during a long document ends its tagging at the next
+// sentence, with the sentences done so far.
+void PosTaggerTest::tagging_ends_when_asked_between_sentences()
+{
+    const QString text = QStringLiteral("The cells grew. ").repeated(1000);
+    int asked = 0;
+    const std::vector<PosTagger::Sentence> done =
+        tagger->sentences(text, [&asked] { return ++asked <= 10; });
+    QCOMPARE(done.size(), size_t(10));
+    QCOMPARE(asked, 11);
 }
 
 void PosTaggerTest::byte_order_mark_stays_in_text_not_in_tokens()
