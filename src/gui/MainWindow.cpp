@@ -17,8 +17,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace {
 
@@ -96,18 +98,48 @@ void MainWindow::add_menus()
     actionAbout = add(helpMenu, QStringLiteral("About Morvane"), &MainWindow::helpAbout);
 }
 
+QSize MainWindow::defaultSize(Platform platform)
+{
+    return platform == Platform::MacOS ? QSize(1248, 702) : QSize(1344, 756);
+}
+
 void MainWindow::placeOnScreen(Platform platform)
 {
-    if (platform == Platform::MacOS) {
-        resize(1248, 702);
-    } else {
-        resize(1344, 756);
-    }
+    resize(defaultSize(platform));
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect frame = frameGeometry();
-        frame.moveCenter(screen->geometry().center());
+        frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
+    fitToScreen();
+}
+
+void MainWindow::fitToScreen()
+{
+    // The screen the window mostly lies on, or the primary one when it lies
+    // on none (a geometry saved on a larger or another screen).
+    const QScreen *screen = QGuiApplication::screenAt(frameGeometry().center());
+    if (!screen) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (!screen) {
+        return;
+    }
+    const QRect available = screen->availableGeometry();
+    // The frame (title bar, borders) around the window's own area.
+    const QMargins frame(geometry().left() - frameGeometry().left(),
+                         geometry().top() - frameGeometry().top(),
+                         frameGeometry().right() - geometry().right(),
+                         frameGeometry().bottom() - geometry().bottom());
+    const QSize room = available.marginsRemoved(frame).size();
+    resize(std::max(std::min(width(), room.width()), minimumWidth()),
+           std::max(std::min(height(), room.height()), minimumHeight()));
+    QRect placed = frameGeometry();
+    placed.moveLeft(std::max(available.left(),
+                             std::min(placed.left(), available.right() + 1 - placed.width())));
+    placed.moveTop(std::max(available.top(),
+                            std::min(placed.top(), available.bottom() + 1 - placed.height())));
+    move(placed.topLeft());
 }
 
 void MainWindow::setCopyright(const QString &year)
@@ -199,7 +231,11 @@ void MainWindow::exportReport()
 void MainWindow::setSettingsFile(const QString &path)
 {
     settingsFile = path;
-    if (!path.isEmpty()) {
+    // Only a regular file is read: a pipe there would keep the window from
+    // ever appearing.
+    struct stat info = {};
+    if (!path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &info) == 0 &&
+        S_ISREG(info.st_mode)) {
         restore_settings(QSettings(path, QSettings::IniFormat));
     }
 }
@@ -217,6 +253,7 @@ void MainWindow::restore_settings(const QSettings &settings)
     if (const QByteArray geometry = settings.value(QStringLiteral("window/geometry")).toByteArray();
         !geometry.isEmpty()) {
         restoreGeometry(geometry);
+        fitToScreen(); // saved on another screen, or edited
     }
     bool ok = false;
     if (const int tab = settings.value(QStringLiteral("window/tab")).toInt(&ok);

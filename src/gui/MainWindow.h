@@ -86,6 +86,11 @@ public slots:
     // the window does, but with the status of that signal (128 + its number).
     void endOnSignal(int signal);
 
+public:
+    // The window's size at its first start, on a screen large enough for it
+    // (a smaller screen gets a window of its free area).
+    static QSize defaultSize(Platform platform);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -93,6 +98,9 @@ private:
     void tweak_interface(const PlosConfig &config);
     void add_menus();
     void placeOnScreen(Platform platform);
+    // Makes the window no larger than its screen's free area and moves it
+    // wholly onto it.
+    void fitToScreen();
     void saveSettingsFile() const;
 
     QString settingsFile;

@@ -27,6 +27,7 @@
 
 #include <csignal>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace {
 
@@ -154,11 +155,19 @@ void MainWindowTest::working_directory_is_application_folder()
 
 void MainWindowTest::size_and_centre()
 {
-    QCOMPARE(window->size(), QSize(1344, 756));
+    QCOMPARE(MainWindow::defaultSize(Platform::Linux), QSize(1344, 756));
+    QCOMPARE(MainWindow::defaultSize(Platform::MacOS), QSize(1248, 702));
+    // On a screen smaller than that (the test platform's is 800 x 600) the
+    // window takes the screen's free area, wholly on it.
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     const MainWindow mac(Platform::MacOS);
-    QCOMPARE(mac.size(), QSize(1248, 702));
-    const QPoint screenCentre = QGuiApplication::primaryScreen()->geometry().center();
-    QVERIFY((window->frameGeometry().center() - screenCentre).manhattanLength() <= 1);
+    for (const MainWindow *shown : {static_cast<const MainWindow *>(window.get()), &mac}) {
+        QCOMPARE(shown->size(),
+                 MainWindow::defaultSize(shown == &mac ? Platform::MacOS : Platform::Linux)
+                     .boundedTo(available.size()));
+        QVERIFY(available.contains(shown->frameGeometry()));
+        QVERIFY((shown->frameGeometry().center() - available.center()).manhattanLength() <= 1);
+    }
 }
 
 void MainWindowTest::documents_open_from_resource_folder()
@@ -339,13 +348,16 @@ void MainWindowTest::settings_are_kept_between_launches()
     }
     window->widgetClusterViewer->lineEditClusterSourcePath->setText(folder.path());
     window->tabWidget->setCurrentIndex(1);
-    window->resize(1111, 666);
+    window->resize(711, 466); // no narrower than the window's minimum, though
     window->show();
+    const QSize saved = window->size();
     window->close(); // saves
 
     MainWindow next;
     next.setSettingsFile(file);
-    QCOMPARE(next.size(), QSize(1111, 666));
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(next.size(), saved.boundedTo(available.size()));
+    QCOMPARE(next.height(), 466);
     QCOMPARE(next.tabWidget->currentIndex(), 1);
     QCOMPARE(next.widgetPlosCollector->lineEditProjectPath->text(), folder.path());
     QVERIFY(next.widgetPlosCollector->checkBoxMaxHits->isChecked());
@@ -354,6 +366,29 @@ void MainWindowTest::settings_are_kept_between_launches()
     QCOMPARE(next.widgetPlosCollector->plosFields->get_required_fields(),
              (QStringList{"title", "pdf"}));
     QCOMPARE(next.widgetClusterViewer->lineEditClusterSourcePath->text(), folder.path());
+
+    // A geometry far off the screen and larger than it (saved on another
+    // screen, or edited) comes back fitted onto the screen.
+    {
+        MainWindow huge;
+        huge.setGeometry(30000, -20000, 32000, 32000);
+        QSettings settings(file, QSettings::IniFormat);
+        huge.save_settings(settings);
+    }
+    MainWindow fitted;
+    fitted.setSettingsFile(file);
+    QVERIFY2(available.contains(fitted.frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                        .arg(fitted.x())
+                                                                        .arg(fitted.y())
+                                                                        .arg(fitted.width())
+                                                                        .arg(fitted.height())));
+
+    // A pipe in the settings file's place is not read (it would never end).
+    const QString pipe = folder.filePath(QStringLiteral("pipe.conf"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    MainWindow piped;
+    piped.setSettingsFile(pipe);
+    QCOMPARE(piped.tabWidget->currentIndex(), 0);
 
     // No file given: nothing is read or kept.
     MainWindow fresh;
