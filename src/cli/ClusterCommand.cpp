@@ -206,9 +206,13 @@ ClusterArguments parseCluster(const QCoreApplication &app)
         QStringLiteral("Take the clusters from FILE (one whole number a line, in sentence "
                        "order) instead of running k-means."),
         QStringLiteral("FILE"));
+    const QCommandLineOption spreadsheetSafe(
+        QStringLiteral("spreadsheet-safe"),
+        QStringLiteral("Write report texts that begin like a formula (=, +, -, @) with a leading "
+                       "apostrophe, so that a spreadsheet shows them instead of running them."));
     parser.addOptions({target, output, pos, k, automatic, maxFeatures, minFreq, sentences,
-                       vocabulary, maxK, seed, json, model, weighting, report, exportMatrix,
-                       labels});
+                       vocabulary, maxK, seed, json, model, weighting, report, exportMatrix, labels,
+                       spreadsheetSafe});
     parseOrExit(parser, app);
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 2) {
@@ -291,6 +295,7 @@ ClusterArguments parseCluster(const QCoreApplication &app)
     args.report = parser.value(report);
     args.exportMatrix = parser.value(exportMatrix);
     args.labelsFile = parser.value(labels);
+    args.spreadsheetSafe = parser.isSet(spreadsheetSafe);
     if (!args.report.isEmpty() && args.output) {
         usageError(parser, QStringLiteral("--output writes the report beside the cluster "
                                           "folders: say --output or --report, not both"));
@@ -336,6 +341,7 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
     settings.weighting = args.weighting;
     settings.report_folder_path = args.report;
     settings.matrix_path = args.exportMatrix;
+    settings.spreadsheet_safe = args.spreadsheetSafe;
     if (!args.labelsFile.isEmpty()) {
         settings.labels = readLabels(args.labelsFile);
         settings.auto_custer_size = false;

@@ -34,6 +34,7 @@ struct ClusterArguments
     QString report;
     QString exportMatrix;
     QString labelsFile;
+    bool spreadsheetSafe = false;
 };
 
 // Reads the command line of cluster; a wrong one ends the process with the

@@ -149,6 +149,7 @@ ClusterFiles::ClusterFiles(Settings settings)
     , report_folder_path(std::move(settings.report_folder_path))
     , given_labels(std::move(settings.labels))
     , matrix_path(std::move(settings.matrix_path))
+    , spreadsheet_safe(settings.spreadsheet_safe)
     , sent_paths(settings.sent_paths.value_or(QStringList()))
     , vocabulary(settings.vocabulary.value_or(WordCounter()))
     , documents(settings.origins ? settings.origins->documents : QStringList())
@@ -837,6 +838,9 @@ QJsonObject ClusterFiles::runRecord(const ClusterData &data) const
     }
     if (search_bound) {
         settings.insert(QStringLiteral("max_k"), *search_bound);
+    }
+    if (spreadsheet_safe) {
+        settings.insert(QStringLiteral("spreadsheet_safe"), true);
     }
     return QJsonObject{
         {QStringLiteral("program"), QStringLiteral("Morvane")},

@@ -61,6 +61,9 @@ public:
         std::optional<std::vector<qint64>> labels;
         // Where to write the clustered matrix in LIBSVM format; empty: nowhere.
         QString matrix_path;
+        // Report texts that begin like a formula get a leading apostrophe,
+        // so that a spreadsheet shows them instead of running them.
+        bool spreadsheet_safe = false;
     };
 
     // Loads the tagger from the settings' folder.
@@ -125,6 +128,7 @@ public:
     const QString report_folder_path;
     const std::optional<std::vector<qint64>> given_labels;
     const QString matrix_path;
+    const bool spreadsheet_safe;
     std::atomic<bool> still_running{false};
 
     QStringList sent_paths;

@@ -81,8 +81,19 @@ QStringList names(const QJsonValue &list)
 
 ClusterReport::ClusterReport(const ClusterData &result, std::vector<Sentence> rows,
                              QJsonObject record)
-    : data(result), sentences(std::move(rows)), run(std::move(record))
+    : data(result)
+    , sentences(std::move(rows))
+    , run(std::move(record))
+    , spreadsheetSafe(run.value(QStringLiteral("settings"))
+                          .toObject()
+                          .value(QStringLiteral("spreadsheet_safe"))
+                          .toBool())
 {}
+
+QString ClusterReport::cellText(const QString &text) const
+{
+    return spreadsheetSafe ? CsvTable::spreadsheetText(text) : text;
+}
 
 QByteArray ClusterReport::sentences_csv() const
 {
@@ -94,14 +105,14 @@ QByteArray ClusterReport::sentences_csv() const
         const bool placed = s.place.document >= 0;
         const auto row = static_cast<Eigen::Index>(i);
         table += CsvTable::record(
-            {QString::number(data.kmeans.labels.at(i) + 1), s.file, s.source, s.article,
-             placed ? QString::number(s.place.index) : QString(),
+            {QString::number(data.kmeans.labels.at(i) + 1), cellText(s.file), cellText(s.source),
+             cellText(s.article), placed ? QString::number(s.place.index) : QString(),
              placed ? QString::number(s.place.offset) : QString(),
              placed ? QString::number(s.place.length) : QString(), number(data.data2D(row, 0)),
              number(data.data2D.cols() > 1 ? data.data2D(row, 1) : 0.0),
              i < data.sentence_silhouettes.size() ? number(data.sentence_silhouettes[i])
                                                   : QString(),
-             s.text});
+             cellText(s.text)});
     }
     return table;
 }
@@ -114,10 +125,12 @@ QByteArray ClusterReport::clusters_csv() const
     for (size_t c = 0; c < data.clusters.size(); ++c) {
         const ClusterData::Cluster &cluster = data.clusters[c];
         QStringList fields{QString::number(c + 1), QString::number(cluster.size),
-                           number(cluster.silhouette), cluster.keywords.join(QLatin1Char(' '))};
+                           number(cluster.silhouette),
+                           cellText(cluster.keywords.join(QLatin1Char(' ')))};
         for (size_t r = 0; r < 3; ++r) {
             fields << (r < cluster.representatives.size()
-                           ? sentences.at(static_cast<size_t>(cluster.representatives[r])).text
+                           ? cellText(
+                                 sentences.at(static_cast<size_t>(cluster.representatives[r])).text)
                            : QString());
         }
         table += CsvTable::record(fields);

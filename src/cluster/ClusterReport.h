@@ -18,7 +18,9 @@
 // curve of the k search, when there was one) and run.json (settings, seed,
 // counts, times, version and every file and folder the run wrote, so that
 // the next run into the folder can remove them). Each file is written whole
-// or not at all.
+// or not at all. The tables hold every text as it is, which pandas and R read
+// back exactly; a run asked for a spreadsheet-safe report writes texts that
+// begin like a formula with a leading apostrophe instead.
 class ClusterReport
 {
 public:
@@ -70,10 +72,15 @@ public:
 
 private:
     QStringList reportFiles() const;
+    // A text cell as the report writes it.
+    QString cellText(const QString &text) const;
 
     const ClusterData &data;
     const std::vector<Sentence> sentences;
     const QJsonObject run;
+    // Texts that begin like a formula are written for spreadsheets (the
+    // run's setting "spreadsheet_safe"), else exactly as they are.
+    const bool spreadsheetSafe;
 };
 
 // The report's sentence rows of a run, in sentence order.

@@ -79,3 +79,10 @@ std::vector<QStringList> CsvTable::parse(const QByteArray &bytes, bool completeO
     }
     return records;
 }
+
+QString CsvTable::spreadsheetText(const QString &text)
+{
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    return !text.isEmpty() && formulaStarts.contains(text.front()) ? QLatin1Char('\'') + text
+                                                                   : text;
+}

@@ -16,6 +16,13 @@ public:
     // One record, CR LF included.
     static QByteArray record(const QStringList &fields);
 
+    // A text as a spreadsheet should show it, not run it: one that begins
+    // like a formula (=, +, -, @, a tab or CR) gets a leading apostrophe,
+    // which spreadsheets take as "text follows" and do not show. Other
+    // readers (pandas, R) see the apostrophe: for a table meant for them,
+    // write the text as it is.
+    static QString spreadsheetText(const QString &text);
+
     // The records of a table; a record may end with CR LF or LF alone. A last
     // record that the file does not complete (no line end: a writer stopped
     // mid-record) is left out when `completeOnly` is set.
