@@ -788,7 +788,12 @@ std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &coun
     data.data2D = pca.transform(rows);
     data.centers2D = pca.transform(data.kmeans.centers);
     lap("projection");
-    ClusterProfile::describe(data, counts, rows, words);
+    std::vector<double> tagged;
+    tagged.reserve(vocabulary.items().size());
+    for (const auto &entry : vocabulary.items()) {
+        tagged.push_back(static_cast<double>(entry.second));
+    }
+    ClusterProfile::describe(data, counts, rows, words, tagged, sentence_texts);
     lap("profile");
     return data;
 }

@@ -57,7 +57,8 @@ numeric::SparseRows chosenRows(const numeric::SparseRows &rows, const std::vecto
 
 std::vector<QStringList> ClusterProfile::keywords(const numeric::SparseRows &counts,
                                                   const std::vector<int> &labels, int k,
-                                                  const QStringList &words, int count)
+                                                  const QStringList &words, int count,
+                                                  const std::vector<double> &tagged)
 {
     const auto columns = static_cast<size_t>(counts.cols());
     std::vector<double> overall(columns, 0.0);
@@ -89,6 +90,11 @@ std::vector<QStringList> ClusterProfile::keywords(const numeric::SparseRows &cou
         std::vector<std::pair<double, int>> scored;
         scored.reserve(touched.size());
         for (const int column : touched) {
+            const auto at = static_cast<size_t>(column);
+            if (at < tagged.size() && 2 * tagged[at] < overall[at]) {
+                inCluster[at] = 0;
+                continue; // a chosen part of speech only by a slip
+            }
             const double share = inCluster[static_cast<size_t>(column)] / clusterTotal;
             const double idf = std::log(1 + perCluster / overall[static_cast<size_t>(column)]);
             scored.emplace_back(-share * idf, column);
@@ -105,7 +111,7 @@ std::vector<QStringList> ClusterProfile::keywords(const numeric::SparseRows &cou
 std::vector<std::vector<int>> ClusterProfile::representatives(const numeric::SparseRows &rows,
                                                               const std::vector<int> &labels,
                                                               const numeric::DenseRows &centers,
-                                                              int count)
+                                                              int count, const QStringList &texts)
 {
     const Eigen::Index k = centers.rows();
     const numeric::Vector centerNorms = centers.rowwise().squaredNorm();
@@ -124,8 +130,25 @@ std::vector<std::vector<int>> ClusterProfile::representatives(const numeric::Spa
     }
     std::vector<std::vector<int>> found(static_cast<size_t>(k));
     for (size_t c = 0; c < near.size(); ++c) {
-        for (const auto &[distance, row] : smallest(std::move(near[c]), count)) {
-            found[c].push_back(row);
+        if (texts.isEmpty()) {
+            for (const auto &[distance, row] : smallest(std::move(near[c]), count)) {
+                found[c].push_back(row);
+            }
+            continue;
+        }
+        // Nearest first, each text once: copies of one caption must not
+        // fill every place.
+        std::sort(near[c].begin(), near[c].end());
+        QStringList shown;
+        for (const auto &[distance, row] : near[c]) {
+            if (static_cast<int>(found[c].size()) >= count) {
+                break;
+            }
+            const QString text = texts.value(row).trimmed();
+            if (!shown.contains(text)) {
+                shown << text;
+                found[c].push_back(row);
+            }
         }
     }
     return found;
@@ -174,13 +197,14 @@ ClusterProfile::Silhouettes ClusterProfile::silhouettes(const numeric::SparseRow
 }
 
 void ClusterProfile::describe(ClusterData &data, const numeric::SparseRows &counts,
-                              const numeric::SparseRows &rows, const QStringList &words)
+                              const numeric::SparseRows &rows, const QStringList &words,
+                              const std::vector<double> &tagged, const QStringList &texts)
 {
     const std::vector<int> &labels = data.kmeans.labels;
     const int k = static_cast<int>(data.kmeans.centers.rows());
-    const std::vector<QStringList> words_of = keywords(counts, labels, k, words);
+    const std::vector<QStringList> words_of = keywords(counts, labels, k, words, kKeywords, tagged);
     const std::vector<std::vector<int>> nearest =
-        representatives(rows, labels, data.kmeans.centers);
+        representatives(rows, labels, data.kmeans.centers, kRepresentatives, texts);
     Silhouettes fit = silhouettes(rows, labels, k);
     data.clusters.assign(static_cast<size_t>(k), ClusterData::Cluster());
     for (const int label : labels) {

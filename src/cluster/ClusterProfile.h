@@ -26,16 +26,25 @@ public:
     // ln(1 + the mean number of words a cluster has / the word's count over
     // all clusters). Ties keep the vocabulary order; a word the cluster does
     // not hold is never one of its words.
+    //
+    // `tagged`, when given, holds per word how often it was met as one of the
+    // chosen parts of speech. The counts count a word wherever it stands, so
+    // a word tagged so only by a slip ("the" taken for a noun twice in
+    // thousands) would head every cluster: a word met so in fewer than half
+    // of its uses is never a keyword.
     static std::vector<QStringList> keywords(const numeric::SparseRows &counts,
                                              const std::vector<int> &labels, int k,
-                                             const QStringList &words, int count = kKeywords);
+                                             const QStringList &words, int count = kKeywords,
+                                             const std::vector<double> &tagged = {});
 
     // The `count` rows nearest the centre of each cluster (Euclidean, in the
-    // space that was clustered), nearest first; ties keep the row order.
+    // space that was clustered), nearest first; ties keep the row order. With
+    // `texts` (one per row) no two of a cluster's rows have the same text.
     static std::vector<std::vector<int>> representatives(const numeric::SparseRows &rows,
                                                          const std::vector<int> &labels,
                                                          const numeric::DenseRows &centers,
-                                                         int count = kRepresentatives);
+                                                         int count = kRepresentatives,
+                                                         const QStringList &texts = {});
 
     struct Silhouettes
     {
@@ -48,8 +57,10 @@ public:
     static Silhouettes silhouettes(const numeric::SparseRows &rows, const std::vector<int> &labels,
                                    int k, Eigen::Index sampleLimit = kSilhouetteSample);
 
-    // The clusters of `data` filled in from the counts, the clustered rows and
-    // the vocabulary.
+    // The clusters of `data` filled in from the counts, the clustered rows,
+    // the vocabulary (its words and how often each was tagged as a chosen
+    // part of speech) and the sentences' texts.
     static void describe(ClusterData &data, const numeric::SparseRows &counts,
-                         const numeric::SparseRows &rows, const QStringList &words);
+                         const numeric::SparseRows &rows, const QStringList &words,
+                         const std::vector<double> &tagged = {}, const QStringList &texts = {});
 };
