@@ -663,6 +663,17 @@ void PlosSearch::keep_collected(const QString &doc_id)
     met_again.insert(doc_id);
     ++summary.articles;
     ++summary.already;
+    // The summary speaks of the folder's whole collection: the pieces the
+    // earlier run wrote count, and so do those it could not have.
+    const CorpusManifest::Row &row = earlier[doc_id];
+    if (summary.pdf_asked) {
+        summary.pdfs += row.pdf ? 1 : 0;
+        summary.missing += row.pdf ? 0 : 1;
+    }
+    if (summary.sections_asked) {
+        summary.section_files += row.sections;
+        summary.missing += row.sections > 0 ? 0 : 1;
+    }
     emit signal_status_row(
         {summary.articles, earlier.value(doc_id).name, QStringLiteral("already collected")});
     emit signal_total_hits(summary.articles, summary.total);

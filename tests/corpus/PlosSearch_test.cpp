@@ -6,6 +6,7 @@
 #include "SearchBudget.h"
 
 #include <QDateTime>
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QtTest>
 
@@ -919,9 +920,19 @@ void PlosSearchTest::resume_keeps_complete_articles_and_fetches_the_rest()
                           "row 3 " + broken +
                               " created; no PDF (the reply is not a PDF); no sections (the "
                               "manuscript is not well-formed XML)"}));
+    // The summary counts the folder's whole collection, the earlier run's
+    // PDF and section files among it.
     QCOMPARE(second.summary,
-             QStringLiteral("Finished collection. 3 articles (1 already collected), 0 PDFs, 3 "
+             QStringLiteral("Finished collection. 3 articles (1 already collected), 1 PDF, 6 "
                             "section files, 3 pieces missing."));
+    QCOMPARE(QDir(corpus.filePath("pdf")).entryList(QDir::Files).size(), 1);
+    int sectionFiles = 0;
+    for (QDirIterator it(corpus.filePath("auto"), {"*.txt"}, QDir::Files,
+                         QDirIterator::Subdirectories);
+         it.hasNext(); it.next()) {
+        ++sectionFiles;
+    }
+    QCOMPARE(sectionFiles, 6);
     for (const std::string &target : service.requests()) {
         QVERIFY2(target.find("pone.0000001") == std::string::npos, target.c_str());
     }
