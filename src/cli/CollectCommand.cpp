@@ -2,6 +2,7 @@
 #include "CollectCommand.h"
 
 #include "Console.h"
+#include "CorpusManifest.h"
 #include "PlosSearch.h"
 #include "WorkerThread.h"
 
@@ -32,6 +33,14 @@ int collect(QCoreApplication &app, const Arguments &args, const PlosConfig &conf
                                    "this query (%1 of %2 articles); --resume carries it on\n")
                         .arg(earlier->collected)
                         .arg(earlier->planned));
+    }
+    if (!args.resume) {
+        if (const CorpusManifest::Kept kept = CorpusManifest::kept_names(args.out);
+            !kept.record.isEmpty()) {
+            print(stderr, QStringLiteral("keeping the folder's earlier collection record as %1 "
+                                         "and %2\n")
+                              .arg(kept.record, kept.manifest));
+        }
     }
     QString failure;
     CollectionSummary summary;

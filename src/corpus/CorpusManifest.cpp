@@ -4,6 +4,7 @@
 #include "CsvTable.h"
 #include "FileIO.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QHash>
@@ -147,4 +148,49 @@ QJsonObject CorpusManifest::read_record(const QString &folder)
         return {};
     }
     return QJsonDocument::fromJson(in.readAll()).object();
+}
+
+CorpusManifest::Kept CorpusManifest::kept_names(const QString &folder)
+{
+    const QDir corpus(folder);
+    const QFileInfo record(corpus.filePath(QLatin1String(kRecord)));
+    if (!record.isFile()) {
+        return {};
+    }
+    // The earlier run's start; the record's own time when it has none.
+    QDateTime started = QDateTime::fromString(
+        read_record(folder).value(QStringLiteral("started")).toString(), Qt::ISODate);
+    if (!started.isValid()) {
+        started = record.lastModified();
+    }
+    const QString stamp =
+        started.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH-mm-ss")) + QLatin1Char('Z');
+    for (int n = 1;; ++n) {
+        const QString suffix = n == 1 ? stamp : stamp + QStringLiteral("-%1").arg(n);
+        const Kept names{QStringLiteral("collection-%1.json").arg(suffix),
+                         QStringLiteral("manifest-%1.csv").arg(suffix)};
+        if (!corpus.exists(names.record) && !corpus.exists(names.manifest)) {
+            return names;
+        }
+    }
+}
+
+CorpusManifest::Kept CorpusManifest::keep_earlier(const QString &folder)
+{
+    const Kept names = kept_names(folder);
+    if (names.record.isEmpty()) {
+        return {};
+    }
+    const QDir corpus(folder);
+    const auto move = [&corpus](const char *from, const QString &to) {
+        if (QFileInfo::exists(corpus.filePath(QLatin1String(from))) &&
+            !QFile::rename(corpus.filePath(QLatin1String(from)), corpus.filePath(to))) {
+            throw std::runtime_error(QStringLiteral("Cannot keep the earlier collection's %1 as %2")
+                                         .arg(QLatin1String(from), corpus.filePath(to))
+                                         .toStdString());
+        }
+    };
+    move(kManifest, names.manifest);
+    move(kRecord, names.record);
+    return names;
 }

@@ -63,6 +63,21 @@ public:
     // section files as were. The first row of an identifier counts.
     static std::vector<Row> collected(const QString &folder);
 
+    // Where a new collection keeps the record of the one before it in the
+    // same folder: collection-<start>.json and manifest-<start>.csv (the
+    // earlier run's start, as 2026-12-16T10-00-00Z; a number added when that
+    // name is taken). Empty names when `folder` holds no collection.json.
+    struct Kept
+    {
+        QString record;
+        QString manifest;
+    };
+    static Kept kept_names(const QString &folder);
+    // Moves the earlier collection's record and manifest to those names, so
+    // that starting over never destroys them. Throws std::runtime_error when
+    // it cannot. Returns the names, empty when there was nothing to keep.
+    static Kept keep_earlier(const QString &folder);
+
     // Writes `record` as collection.json in `folder`, whole or not at all.
     static void write_record(const QString &folder, const QJsonObject &record);
     // collection.json of `folder`; empty when missing or not a JSON object.

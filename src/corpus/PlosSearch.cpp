@@ -681,6 +681,10 @@ void PlosSearch::keep_collected(const QString &doc_id)
 
 void PlosSearch::begin_record(int total, int pageSize, const std::vector<CorpusManifest::Row> &kept)
 {
+    // Starting over: the earlier collection's record and manifest stay, under
+    // names of their own (and come back if this run fails before its first
+    // article).
+    keptEarlier = resume ? CorpusManifest::Kept() : CorpusManifest::keep_earlier(base_name);
     manifest = std::make_unique<CorpusManifest>(base_name, kept);
     const QJsonObject earlierRecord =
         kept.empty() ? QJsonObject() : CorpusManifest::read_record(base_name);
@@ -726,6 +730,10 @@ void PlosSearch::remove_empty_leftovers()
     if (CorpusManifest::read(base_name).empty()) {
         corpus.remove(QLatin1String(CorpusManifest::kManifest));
         corpus.remove(QLatin1String(CorpusManifest::kRecord));
+        if (!keptEarlier.record.isEmpty()) {
+            corpus.rename(keptEarlier.manifest, QLatin1String(CorpusManifest::kManifest));
+            corpus.rename(keptEarlier.record, QLatin1String(CorpusManifest::kRecord));
+        }
     }
 }
 
@@ -763,6 +771,7 @@ void PlosSearch::run()
         clock());
     record = QJsonObject();
     manifest.reset();
+    keptEarlier = CorpusManifest::Kept();
     const std::vector<CorpusManifest::Row> kept = resumed_rows();
     made_folders.clear();
     for (const QString &key : req_fields) {

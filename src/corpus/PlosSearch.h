@@ -209,6 +209,8 @@ private:
     // The articles of the run this one resumes, by identifier, and those of
     // them met again.
     QHash<QString, CorpusManifest::Row> earlier;
+    // Where this run moved the folder's earlier record and manifest.
+    CorpusManifest::Kept keptEarlier;
     QSet<QString> met_again;
     QStringList made_folders; // the field folders this run created
     std::unique_ptr<CorpusManifest> manifest;

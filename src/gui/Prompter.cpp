@@ -92,12 +92,12 @@ void Prompter::warn(QWidget *parent, const QString &text, const QString &informa
 
 bool Prompter::ask(QWidget *parent, const QString &text) const
 {
-    return question(parent, {QStringLiteral("Warning"), text, QString(), QMessageBox::Warning});
+    return question(parent, {QStringLiteral("Question"), text, QString(), QMessageBox::Question});
 }
 
 int Prompter::choose(QWidget *parent, const QString &text, const QStringList &choices) const
 {
-    return choice(parent, {QStringLiteral("Warning"), text, QString(), QMessageBox::Warning},
+    return choice(parent, {QStringLiteral("Question"), text, QString(), QMessageBox::Question},
                   choices);
 }
 

@@ -43,9 +43,9 @@ public:
 
     // "Warning" with the warning icon.
     void warn(QWidget *parent, const QString &text, const QString &informative = {}) const;
-    // "Warning" with Yes and No; true for Yes.
+    // "Question" with the question icon, Yes and No; true for Yes.
     bool ask(QWidget *parent, const QString &text) const;
-    // "Warning" with a button for each of `choices`; the index of the one pressed.
+    // "Question" with a button for each of `choices`; the index of the one pressed.
     int choose(QWidget *parent, const QString &text, const QStringList &choices) const;
     void inform(QWidget *parent, const QString &title, const QString &text,
                 const QString &informative = {},

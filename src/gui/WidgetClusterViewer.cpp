@@ -431,7 +431,7 @@ bool WidgetClusterViewer::do_sanity_test_dont_use_non_empty_target_folder()
         return false;
     }
     return !prompter.ask(
-        this, QStringLiteral("The target folder is not empty Do you want to continue? "));
+        this, QStringLiteral("The target folder is not empty. Do you want to continue? "));
 }
 
 QList<QWidget *> WidgetClusterViewer::optionWidgets() const

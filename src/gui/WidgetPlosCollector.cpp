@@ -3,6 +3,7 @@
 
 #include "BoldLabel.h"
 #include "BusyCursor.h"
+#include "CorpusManifest.h"
 #include "DesktopOpener.h"
 #include "EngineRun.h"
 #include "ExceptionHandler.h"
@@ -19,6 +20,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -119,6 +122,9 @@ void WidgetPlosCollector::save_settings(QSettings &settings) const
     }
     // A list that may be empty: an empty QStringList would read back as none.
     settings.setValue(QStringLiteral("fields"), ticked.join(QLatin1Char(',')));
+    settings.setValue(QStringLiteral("query"), plosQueryWindow->lineEditQueryViewer->text());
+    settings.setValue(QStringLiteral("subjects"),
+                      plosTree->get_active_children().first.join(QLatin1Char('\n')));
     settings.endGroup();
 }
 
@@ -143,6 +149,39 @@ void WidgetPlosCollector::restore_settings(const QSettings &settings)
         for (const WidgetPlosFields::FieldBox &field : plosFields->field_widgets) {
             field.box->setChecked(ticked.contains(field.key));
         }
+    }
+    if (const QVariant query = value(QStringLiteral("query")); query.isValid()) {
+        plosQueryWindow->lineEditQueryViewer->setText(query.toString());
+    }
+    if (const QVariant subjects = value(QStringLiteral("subjects")); subjects.isValid()) {
+        plosTree->tick_paths(subjects.toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts));
+    }
+}
+
+void WidgetPlosCollector::load_collection_query(const QJsonObject &record)
+{
+    plosQueryWindow->lineEditQueryViewer->setText(record.value(QStringLiteral("query")).toString());
+    plosQueryWindow->lineEditQueryViewer->setCursorPosition(0);
+    QStringList subjects;
+    for (const QJsonValue &subject : record.value(QStringLiteral("subjects")).toArray()) {
+        subjects << subject.toString();
+    }
+    const QStringList missing = plosTree->tick_paths(subjects);
+    QStringList fields;
+    for (const QJsonValue &field : record.value(QStringLiteral("fields")).toArray()) {
+        fields << field.toString();
+    }
+    for (const WidgetPlosFields::FieldBox &field : plosFields->field_widgets) {
+        field.box->setChecked(fields.contains(field.key));
+    }
+    const QJsonValue limit = record.value(QStringLiteral("max_hits"));
+    checkBoxMaxHits->setChecked(limit.isDouble());
+    if (limit.isDouble()) {
+        spinBoxMaxHits->setValue(limit.toInt());
+    }
+    if (!missing.isEmpty()) {
+        warn(QStringLiteral("The categories of that collection could not all be ticked: %1. ")
+                 .arg(missing.join(QStringLiteral(", "))));
     }
 }
 
@@ -291,8 +330,31 @@ bool WidgetPlosCollector::do_sanity_test_dont_use_non_empty_project_folder()
         resumeChosen = choice == 0;
         return choice != 0 && choice != 1;
     }
+    // A collection of its own: its record is never lost, and its query can
+    // be had back.
+    if (const CorpusManifest::Kept kept = CorpusManifest::kept_names(folder.path());
+        !kept.record.isEmpty()) {
+        const QJsonObject record = CorpusManifest::read_record(folder.path());
+        const QString query = record.value(QStringLiteral("query")).toString();
+        const int choice = prompter.choose(
+            this,
+            QStringLiteral("This folder holds the collection of %1 (%2 articles, started %3). "
+                           "Starting over keeps its record as %4 and %5; article files of the "
+                           "same names are replaced. ")
+                .arg(query.isEmpty() ? QStringLiteral("subject categories only")
+                                     : QStringLiteral("the query %1").arg(query),
+                     NumberText::grouped(record.value(QStringLiteral("articles")).toInt()),
+                     record.value(QStringLiteral("started")).toString().left(10), kept.record,
+                     kept.manifest),
+            {QStringLiteral("&Load Its Query"), QStringLiteral("&Start Over"),
+             QStringLiteral("Cancel")});
+        if (choice == 0) {
+            load_collection_query(record);
+        }
+        return choice != 1;
+    }
     return !prompter.ask(
-        this, QStringLiteral("The project folder is not empty Do you want to continue? "));
+        this, QStringLiteral("The project folder is not empty. Do you want to continue? "));
 }
 
 bool WidgetPlosCollector::do_sanity_test_sections_empty(const QStringList &req_fields) const

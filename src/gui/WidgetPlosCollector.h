@@ -8,6 +8,7 @@
 #include "PlosSearch.h"
 #include "Prompter.h"
 
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -109,6 +110,8 @@ private:
     // The run the tab's controls describe.
     PlosSearch::Settings run_settings() const;
     std::optional<PlosSearch::Unfinished> unfinished_collection() const;
+    // Fills the query, categories, fields and limit from a collection's record.
+    void load_collection_query(const QJsonObject &record);
 
     const PlosConfig config;
     FolderChooser chooseFolder;

@@ -134,6 +134,9 @@ bool WidgetPlosTree::try_populate_tree()
             : QStringLiteral("The PLOS ONE categories could not be loaded: %1. ").arg(reason));
     labelLoadFailure->setVisible(!loaded);
     pushButtonReload->setVisible(!loaded);
+    if (loaded && !waitingTicks.isEmpty()) {
+        tick_paths(waitingTicks);
+    }
     return loaded;
 }
 
@@ -197,11 +200,63 @@ void WidgetPlosTree::extend_tree(QTreeWidgetItem *item, int /*column*/)
         add_children(item, get_categories_plaintext(item->text(kPathColumn)));
     }
     set_checkbox_states(item);
-    const int count = get_active_children().second;
-    labelSelected->setText(count > 0 ? QStringLiteral("(%1)").arg(count) : QString());
+    announceActive();
+}
+
+void WidgetPlosTree::announceActive()
+{
     const auto [paths, total] = get_active_children();
+    labelSelected->setText(total > 0 ? QStringLiteral("(%1)").arg(total) : QString());
     emit signal_active_paths(paths);
     emit signal_active_count(total);
+}
+
+QTreeWidgetItem *WidgetPlosTree::childWithPath(QTreeWidgetItem *level, const QString &path) const
+{
+    for (int i = 0; i < level->childCount(); ++i) {
+        if (level->child(i)->text(kPathColumn) == path) {
+            return level->child(i);
+        }
+    }
+    return nullptr;
+}
+
+QStringList WidgetPlosTree::tick_paths(const QStringList &paths)
+{
+    if (tree->topLevelItemCount() == 0) {
+        waitingTicks = paths;
+        return {};
+    }
+    waitingTicks.clear();
+    QStringList missing;
+    for (const QString &path : paths) {
+        // "/A/B/C": the items "/A", "/A/B" and "/A/B/C", each a level deeper.
+        const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        QTreeWidgetItem *item = tree->invisibleRootItem();
+        QString prefix;
+        for (const QString &part : parts) {
+            prefix += QLatin1Char('/') + part;
+            if (item != tree->invisibleRootItem() && item->childCount() == 0) {
+                try {
+                    add_children(item, get_categories_plaintext(item->text(kPathColumn)));
+                } catch (const std::runtime_error &) {
+                    item = nullptr; // its level could not be fetched
+                    break;
+                }
+            }
+            item = childWithPath(item, prefix);
+            if (!item) {
+                break;
+            }
+        }
+        if (item && item != tree->invisibleRootItem()) {
+            item->setCheckState(0, Qt::Checked);
+        } else {
+            missing << path;
+        }
+    }
+    announceActive();
+    return missing;
 }
 
 void WidgetPlosTree::set_checkbox_states(QTreeWidgetItem *item)

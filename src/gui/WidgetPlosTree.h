@@ -53,6 +53,12 @@ public:
     // and the number of articles they stand for.
     QPair<QStringList, int> get_active_children(QTreeWidgetItem *parent = nullptr) const;
 
+    // Ticks the categories of `paths` ("/Earth sciences/Geology"), opening
+    // the levels above each (a fetch per level not yet open). While the tree
+    // has not loaded, the paths wait for it. Returns the paths the tree does
+    // not hold.
+    QStringList tick_paths(const QStringList &paths);
+
     static bool isAllEntry(const QTreeWidgetItem *item);
     static int articleCount(const QTreeWidgetItem *item);
 
@@ -73,5 +79,10 @@ signals:
     void signal_active_count(int count);
 
 private:
+    // The child of `level` whose path is `path`; null when there is none.
+    QTreeWidgetItem *childWithPath(QTreeWidgetItem *level, const QString &path) const;
+    void announceActive();
+
     const TaxonomyClient taxonomy;
+    QStringList waitingTicks; // to tick once the tree has loaded
 };

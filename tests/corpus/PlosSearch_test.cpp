@@ -153,6 +153,7 @@ private slots:
     void runs_wait_for_the_hourly_limit_across_runs();
     void a_wait_for_the_first_page_keeps_the_request_log();
     void links_in_the_corpus_are_replaced_not_written_through();
+    void starting_over_keeps_the_earlier_record();
     void stop_before_main_has_no_effect();
     void stop_cuts_a_long_pause_short();
     void failed_run_reports_once_and_thread_finishes();
@@ -869,6 +870,65 @@ void PlosSearchTest::links_in_the_corpus_are_replaced_not_written_through()
     QCOMPARE(readText(dir.filePath(article)),
              QStringLiteral("Coral reef recovery after bleaching\n"));
     QCOMPARE(CorpusManifest::read(corpus.path()).size(), size_t(6));
+}
+
+// A new collection in a folder that holds one keeps the earlier record and
+// manifest beside its own, named by the earlier start; a run that fails
+// before its first article puts them back.
+void PlosSearchTest::starting_over_keeps_the_earlier_record()
+{
+    PlosTestService service(3);
+    service.start();
+    QTemporaryDir corpus;
+    const QDir dir(corpus.path());
+    Options o;
+    o.base = corpus.path();
+    o.sleep = 0;
+    Trace first;
+    engine(service, first, o)->main();
+    QCOMPARE(first.events.back(), QStringLiteral("finished"));
+    const QByteArray firstRecord = readText(dir.filePath("collection.json")).toUtf8();
+    const QByteArray firstManifest = readText(dir.filePath("manifest.csv")).toUtf8();
+    const CorpusManifest::Kept names = CorpusManifest::kept_names(corpus.path());
+    const QString started = CorpusManifest::read_record(corpus.path()).value("started").toString();
+    QCOMPARE(names.record,
+             QStringLiteral("collection-%1.json").arg(QString(started).replace(':', '-')));
+
+    // Offline: the run fails before any article and the folder is as it was.
+    Options offline = o;
+    offline.fields = QStringList{"title", "abstract"};
+    {
+        PlosConfig config;
+        config.search_url = QStringLiteral("http://127.0.0.1:9");
+        config.journal_url = config.search_url;
+        config.timeout = 2s;
+        PlosSearch e(PlosSearch::Settings{offline.fields,
+                                          QString(),
+                                          {},
+                                          {},
+                                          corpus.path(),
+                                          0,
+                                          QStringLiteral("json"),
+                                          std::nullopt,
+                                          config,
+                                          false});
+        e.setSleeper([](std::chrono::milliseconds) {});
+        e.main();
+    }
+    QCOMPARE(readText(dir.filePath("collection.json")).toUtf8(), firstRecord);
+    QVERIFY(!dir.exists(names.record));
+
+    Trace second;
+    engine(service, second, offline)->main();
+    QCOMPARE(second.events.back(), QStringLiteral("finished"));
+    QCOMPARE(readText(dir.filePath(names.record)).toUtf8(), firstRecord);
+    QCOMPARE(readText(dir.filePath(names.manifest)).toUtf8(), firstManifest);
+    QVERIFY(
+        CorpusManifest::read_record(corpus.path()).value("fields").toArray().contains("abstract"));
+    // Once more: the next names are numbered, nothing is replaced.
+    Trace third;
+    engine(service, third, o)->main();
+    QCOMPARE(dir.entryList({"collection*.json"}, QDir::Files).size(), 3);
 }
 
 void PlosSearchTest::resume_keeps_complete_articles_and_fetches_the_rest()

@@ -226,9 +226,12 @@ void MorvaneCliTest::resume_after_kill_fetches_only_what_is_missing()
     QCOMPARE(restarted.exitCode, 0);
     QVERIFY2(restarted.err.startsWith(
                  QStringLiteral("starting over: the folder holds an unfinished collection of this "
-                                "query (%1 of 126 articles); --resume carries it on\n")
+                                "query (%1 of 126 articles); --resume carries it on\n"
+                                "keeping the folder's earlier collection record as collection-")
                      .arg(collectedBefore)),
              qPrintable(restarted.err));
+    // The killed run's record and manifest are kept beside the new ones.
+    QCOMPARE(QDir(copy.path()).entryList({"collection-*.json", "manifest-*.csv"}).size(), 2);
     QCOMPARE(restarted.out, QStringLiteral("1\t_10_1371_journal_pone_0000001\tcreated\n"));
     big.clearRequests();
 

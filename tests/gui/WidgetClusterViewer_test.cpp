@@ -195,7 +195,7 @@ void WidgetClusterViewerTest::refused_starts_warn_in_order_data()
     QTest::addColumn<bool>("targetHasFile");
     QTest::addColumn<QStringList>("messages");
     const QString notEmpty =
-        QStringLiteral("The target folder is not empty Do you want to continue? ");
+        QStringLiteral("The target folder is not empty. Do you want to continue? ");
     QTest::newRow("preview, no source")
         << false << ""
         << "@" << false << QStringList{"The source folder is empty. "};
@@ -237,7 +237,9 @@ void WidgetClusterViewerTest::refused_starts_warn_in_order()
     (create ? viewer->pushButtonStart : viewer->pushButtonPreview)->click();
     QStringList shown;
     for (const auto &box : answerer.seen()) {
-        QCOMPARE(box.title, QStringLiteral("Warning"));
+        QCOMPARE(box.title, box.text.endsWith(QLatin1String("continue? "))
+                                ? QStringLiteral("Question")
+                                : QStringLiteral("Warning"));
         shown << box.text;
     }
     QCOMPARE(shown, messages);

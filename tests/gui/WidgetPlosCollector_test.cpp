@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -37,7 +38,7 @@ namespace {
 const QString kGenerated = QStringLiteral("(title:\"Generated\")");
 const QString kNoQuery = QStringLiteral("No query or PLOS ONE categories have been given. ");
 const QString kNotEmpty =
-    QStringLiteral("The project folder is not empty Do you want to continue? ");
+    QStringLiteral("The project folder is not empty. Do you want to continue? ");
 
 // Holds a run at its page pause until released: the pause a run takes after
 // a page, before it looks at its running flag again.
@@ -106,6 +107,7 @@ private slots:
     void stopped_run_is_resumed_or_started_over();
     void failed_run_returns_to_idle();
     void closing_the_tab_stops_a_run();
+    void query_and_categories_are_remembered();
 
 private:
     void makeTab(int generated = 250);
@@ -345,8 +347,10 @@ void WidgetPlosCollectorTest::refused_actions_warn_in_order()
 
     QStringList shown;
     for (const auto &box : answerer.seen()) {
-        QCOMPARE(box.title, QStringLiteral("Warning"));
-        QCOMPARE(box.icon, QMessageBox::Warning);
+        // Questions are asked as questions, refusals shown as warnings.
+        const bool question = box.text == kNotEmpty;
+        QCOMPARE(box.title, question ? QStringLiteral("Question") : QStringLiteral("Warning"));
+        QCOMPARE(box.icon, question ? QMessageBox::Question : QMessageBox::Warning);
         shown << box.text;
     }
     QCOMPARE(shown, messages);
@@ -542,14 +546,25 @@ void WidgetPlosCollectorTest::stopped_run_is_resumed_or_started_over()
         QCOMPARE(tab->plosResultsTable->table->rowCount(), 100);
     }
     {
-        // Other fields make another collection: the plain question.
+        // Another query or other fields make another collection: the question
+        // says the earlier record is kept, and offers that collection's query
+        // back (fields and all), starting nothing.
         QCheckBox *author = tab->plosFields->field_widget(QStringLiteral("Author"));
         author->setChecked(true);
-        const PromptAnswerer answerer(*tab, {QMessageBox::No});
+        tab->plosQueryWindow->lineEditQueryViewer->setText(QStringLiteral("(title:\"Other\")"));
+        const PromptAnswerer answerer(*tab, {}, {QStringLiteral("&Load Its Query")});
         tab->pushButtonStart->click();
         QCOMPARE(answerer.seen().size(), 1);
-        QCOMPARE(answerer.seen().first().text, kNotEmpty);
-        author->setChecked(false);
+        const QString text = answerer.seen().first().text;
+        QVERIFY2(text.startsWith(QStringLiteral("This folder holds the collection of the query "
+                                                "(title:\"Generated\") (100 articles, started ")),
+                 qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Starting over keeps its record as collection-")));
+        QCOMPARE(answerer.seen().first().title, QStringLiteral("Question"));
+        QCOMPARE(tab->plosQueryWindow->lineEditQueryViewer->text(), kGenerated);
+        QVERIFY(!author->isChecked());
+        QVERIFY(tab->pushButtonStart->isEnabled());
+        QCOMPARE(tab->plosResultsTable->table->rowCount(), 100);
     }
     {
         // Start Over collects from the first article again.
@@ -610,6 +625,28 @@ void WidgetPlosCollectorTest::closing_the_tab_stops_a_run()
     gate.release();
     tab.reset(); // asks the run to stop and waits for it
     QCOMPARE(QDir(corpus->filePath(QStringLiteral("title"))).entryList(QDir::Files).size(), 100);
+}
+
+// The query and the ticked categories come back at the next start, the
+// categories' levels opened as needed; one the service no longer has is
+// named, not ticked.
+void WidgetPlosCollectorTest::query_and_categories_are_remembered()
+{
+    makeTab(10);
+    tab->plosQueryWindow->lineEditQueryViewer->setText(kGenerated);
+    QCOMPARE(tab->plosTree->tick_paths({"/Earth sciences/Geology", "/Medicine", "/No such"}),
+             QStringList{"/No such"});
+    const QStringList ticked = tab->plosTree->get_active_children().first;
+    QCOMPARE(ticked, (QStringList{"/Earth sciences/Geology", "/Medicine"}));
+    const QString file = corpus->filePath(QStringLiteral("settings.ini"));
+    {
+        QSettings settings(file, QSettings::IniFormat);
+        tab->save_settings(settings);
+    }
+    WidgetPlosCollector next(config);
+    next.restore_settings(QSettings(file, QSettings::IniFormat));
+    QCOMPARE(next.plosQueryWindow->lineEditQueryViewer->text(), kGenerated);
+    QCOMPARE(next.plosTree->get_active_children().first, ticked);
 }
 
 MORVANE_GUI_TEST_MAIN(WidgetPlosCollectorTest)
