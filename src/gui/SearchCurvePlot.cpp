@@ -14,6 +14,10 @@ SearchCurvePlot::SearchCurvePlot(QWidget *parent) : QCustomPlot(parent)
     bestGraph->setLineStyle(QCPGraph::lsNone);
     bestGraph->setScatterStyle(
         QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(Qt::red, 2), QBrush(Qt::red), 8));
+    shownGraph = addGraph();
+    shownGraph->setLineStyle(QCPGraph::lsNone);
+    shownGraph->setScatterStyle(
+        QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(QColor(20, 20, 20), 2), Qt::NoBrush, 13));
     setToolTip(QStringLiteral("Click a k to preview its clusters."));
     setMinimumSize(200, 150);
 }
@@ -38,11 +42,24 @@ void SearchCurvePlot::show_curve(const std::vector<ClusterData::SearchPoint> &cu
     }
     curveGraph->setData(x, y, true);
     bestGraph->setData(bestX, bestY, true);
+    shownGraph->data()->clear();
+    points = curve;
     if (!curve.empty()) {
         const auto [low, high] = std::minmax_element(y.begin(), y.end());
         const double margin = std::max(0.01, (*high - *low) * 0.1);
         xAxis->setRange(x.front() - 0.5, x.back() + 0.5);
         yAxis->setRange(*low - margin, *high + margin);
+    }
+    replot();
+}
+
+void SearchCurvePlot::mark_shown(int k)
+{
+    shownGraph->data()->clear();
+    for (const ClusterData::SearchPoint &point : points) {
+        if (point.k == k) {
+            shownGraph->addData(point.k, point.silhouette);
+        }
     }
     replot();
 }

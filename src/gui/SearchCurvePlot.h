@@ -8,7 +8,8 @@
 #include <vector>
 
 // The curve of a k search: the silhouette of every k tried, the best k
-// marked. A click picks the k nearest to it.
+// marked, and the k of the result on the plot ringed when it is another. A
+// click picks the k nearest to it.
 class SearchCurvePlot : public QCustomPlot
 {
     Q_OBJECT
@@ -20,11 +21,16 @@ public:
 
     // Draws the curve and marks `best_k`; an empty curve clears the plot.
     void show_curve(const std::vector<ClusterData::SearchPoint> &curve, int best_k);
+    // Rings `k` on the curve: the k of a result shown beside it that was
+    // not the search's own (a k picked or typed). Nothing when the curve did
+    // not try that k.
+    void mark_shown(int k);
     // The k tried nearest to the pixel's x; 0 when there is no curve.
     int k_at(const QPointF &pixel) const;
 
     QCPGraph *curveGraph = nullptr;
     QCPGraph *bestGraph = nullptr;
+    QCPGraph *shownGraph = nullptr;
 
 signals:
     void signal_k_chosen(int k);
@@ -34,4 +40,5 @@ protected:
 
 private:
     std::vector<int> ks; // in rising order
+    std::vector<ClusterData::SearchPoint> points;
 };

@@ -276,6 +276,7 @@ void WidgetClusterViewer::tweak_interface()
                                       QStringLiteral("&Create Clusters"), this);
     pushButtonStop =
         new QPushButton(QIcon(QStringLiteral(":/icons/stop.png")), QStringLiteral("&Stop"), this);
+    pushButtonStop->setEnabled(false); // nothing runs yet
     labelSearchProgress = new QLabel(this);
     // Long progress texts wrap rather than widen the window.
     labelSearchProgress->setWordWrap(true);
@@ -752,6 +753,10 @@ void WidgetClusterViewer::show_plt(const ClusterData &result)
     if (!result.search.empty()) {
         searchCurve->show_curve(result.search, static_cast<int>(result.centers2D.rows()));
         searchCurve->show();
+    } else if (searchCurve->isVisible()) {
+        // The curve of these sentences stays for the next pick; it rings the
+        // k now shown, which is not its best.
+        searchCurve->mark_shown(static_cast<int>(result.centers2D.rows()));
     }
     plotted_paths = sent_paths.value_or(QStringList());
     plottedFolder = cacheFolder;

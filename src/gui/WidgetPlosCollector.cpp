@@ -440,6 +440,7 @@ void WidgetPlosCollector::start_work_thread()
     pushButtonStart->setEnabled(false);
     pushButtonStop->setEnabled(true);
     pushButtonOpenFolder->setEnabled(false);
+    set_inputs_enabled(false); // a run goes by what it was started with
     pushButtonStop->setFocus();
     runLimit = settings.max_hits.value_or(std::numeric_limits<int>::max());
     runAlready = 0;
@@ -501,11 +502,21 @@ void WidgetPlosCollector::stop_work_thread()
     }
 }
 
+void WidgetPlosCollector::set_inputs_enabled(bool enabled)
+{
+    for (QWidget *input : std::initializer_list<QWidget *>{
+             plosFields, plosQueryWindow, plosTree, pushButtonChooseProject, checkBoxMaxHits}) {
+        input->setEnabled(enabled);
+    }
+    spinBoxMaxHits->setEnabled(enabled && checkBoxMaxHits->isChecked());
+}
+
 void WidgetPlosCollector::finished_word_thread()
 {
     pushButtonStart->setEnabled(true);
     pushButtonStop->setEnabled(false);
     pushButtonOpenFolder->setEnabled(true);
+    set_inputs_enabled(true);
     runPace.reset();
     // The final count without the pace.
     if (runSummary) {

@@ -110,6 +110,8 @@ private:
     // The run the tab's controls describe.
     PlosSearch::Settings run_settings() const;
     std::optional<PlosSearch::Unfinished> unfinished_collection() const;
+    // Locks or frees the run's inputs (fields, query, categories, folder, limit).
+    void set_inputs_enabled(bool enabled);
     // Fills the query, categories, fields and limit from a collection's record.
     void load_collection_query(const QJsonObject &record);
 

@@ -142,6 +142,7 @@ void WidgetClusterViewerTest::starts_with_its_controls()
     QCOMPARE(viewer->spinBoxF->value(), -1);
     QCOMPARE(viewer->spinBoxMinF->minimum(), 1);
     QCOMPARE(viewer->spinBoxMinF->maximum(), 100);
+    QVERIFY(!viewer->pushButtonStop->isEnabled()); // nothing runs yet
     QCOMPARE(viewer->spinBoxK->maximum(), 999999); // until the sentences are counted
     QCOMPARE(viewer->spinBoxK->value(), 2);
     QVERIFY(viewer->checkBoxAutoClusterSize->isChecked());
@@ -252,7 +253,7 @@ void WidgetClusterViewerTest::preview_plots_and_ignores_the_target()
 {
     viewer->checkBoxAutoClusterSize->click();
     viewer->lineEditClusterTargetPath->setText(QStringLiteral("/no/such/folder"));
-    QVERIFY(viewer->pushButtonStop->isEnabled());
+    QVERIFY(!viewer->pushButtonStop->isEnabled()); // idle: nothing to stop
     const PromptAnswerer answerer(*viewer);
     preview();
     QVERIFY(answerer.seen().isEmpty());
@@ -440,7 +441,9 @@ void WidgetClusterViewerTest::automatic_search_sets_the_k_box()
     QCOMPARE(viewer->spinBoxK->value(), 5);
     waitForIdle();
     QCOMPARE(viewer->canvas->centreLabels.size(), 5);
-    QVERIFY(curve->isVisible()); // kept for the next pick
+    QVERIFY(curve->isVisible()); // kept for the next pick, the k shown ringed
+    QCOMPARE(curve->shownGraph->data()->size(), 1);
+    QCOMPARE(curve->shownGraph->data()->begin()->key, 5.0);
     viewer->checkBoxAutoClusterSize->click();
     QVERIFY(!viewer->spinBoxK->isEnabled());
     viewer->spinBoxMinF->setValue(2); // another vocabulary, another curve

@@ -526,9 +526,13 @@ void WidgetPlosCollectorTest::stopped_run_is_resumed_or_started_over()
         holdRunsAtPagePause(gate);
         tab->pushButtonStart->click();
         QTRY_VERIFY_WITH_TIMEOUT(gate.isReached(), 60000);
+        // The run goes by what it was started with: its inputs are locked.
+        QVERIFY(!tab->plosFields->isEnabled() && !tab->plosTree->isEnabled() &&
+                !tab->plosQueryWindow->isEnabled());
         tab->pushButtonStop->click();
         gate.release();
         waitForIdle();
+        QVERIFY(tab->plosFields->isEnabled() && tab->plosTree->isEnabled());
     };
     {
         const PromptAnswerer answerer(*tab);
