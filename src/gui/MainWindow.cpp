@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -169,6 +170,12 @@ void MainWindow::setPrompter(Prompter newPrompter)
 
 void MainWindow::openWithDesktop(const QString &path)
 {
+    if (!QFileInfo(path).isFile()) {
+        prompter.warn(this, QStringLiteral("The document %1 is missing. Reinstall Morvane to have "
+                                           "it back. ")
+                                .arg(QDir::toNativeSeparators(path)));
+        return;
+    }
     DesktopOpener::open(path, this, [this, path](const QString &reason) {
         prompter.warn(this,
                       QStringLiteral("No program could show %1. Install a PDF viewer, or open the "

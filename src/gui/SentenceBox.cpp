@@ -5,7 +5,9 @@
 #include "ExceptionHandler.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -29,7 +31,7 @@ SentenceBox::SentenceBox(const Content &content, QWidget *parent) : QDialog(pare
     setWindowTitle(content.title);
     setMinimumWidth(kWidth);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(plainLabel(content.text.trimmed(), this));
+    layout->addWidget(plainLabel(content.text, this)); // as the file holds it
     if (!content.more.isEmpty()) {
         layout->addWidget(plainLabel(content.more, this));
     }
@@ -48,15 +50,26 @@ SentenceBox::SentenceBox(const Content &content, QWidget *parent) : QDialog(pare
         link->setToolTip(content.articleUrl.toString());
         layout->addWidget(link);
     }
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     if (!content.sourcePath.isEmpty()) {
         QPushButton *open =
             buttons->addButton(QStringLiteral("&Open Source File"), QDialogButtonBox::ActionRole);
         open->setToolTip(content.sourcePath);
         const QString path = content.sourcePath;
-        connect(open, &QPushButton::clicked, this,
-                ExceptionHandler::guarded([path] { DesktopOpener::open(path); }));
+        connect(open, &QPushButton::clicked, this, ExceptionHandler::guarded([this, path] {
+                    DesktopOpener::open(path, this, [this, path](const QString &reason) {
+                        QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"),
+                                        QStringLiteral("No program could show %1. Install a "
+                                                       "viewer for text files, or open the file "
+                                                       "with one of your choice. ")
+                                            .arg(QDir::toNativeSeparators(path)),
+                                        QMessageBox::Ok, this);
+                        box.setInformativeText(reason);
+                        box.exec();
+                    });
+                }));
     }
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
 }

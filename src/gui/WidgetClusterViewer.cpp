@@ -841,9 +841,10 @@ SentenceBox::Content WidgetClusterViewer::sentence_content(int sentence, const Q
     if (sentence >= 0 && static_cast<size_t>(sentence) < shownRows.size()) {
         const ClusterReport::Sentence &row = shownRows[static_cast<size_t>(sentence)];
         if (!row.source.isEmpty()) {
-            origin << QStringLiteral("%1, sentence %2, characters %3 to %4")
+            // The place in characters only: the title's file name counts
+            // sentences from 0, and people count them from 1.
+            origin << QStringLiteral("%1, characters %2 to %3")
                           .arg(row.source)
-                          .arg(row.place.index + 1)
                           .arg(row.place.offset + 1)
                           .arg(row.place.offset + row.place.length);
             const QString folder = shownRun.value(QStringLiteral("settings"))

@@ -257,7 +257,7 @@ void ClusterExplorerTest::click_shows_the_sentence_and_its_origin()
     QCOMPARE(shown[0].title, QStringLiteral("File: 2_0.txt"));
     QCOMPARE(shown[0].text, kTexts[2] + '\n');
     QCOMPARE(shown[0].origin,
-             QStringLiteral("Cluster 2 \u00b7 sub/doc1.txt, sentence 1, characters 1 to 24 \u00b7 "
+             QStringLiteral("Cluster 2 \u00b7 sub/doc1.txt, characters 1 to 24 \u00b7 "
                             "article 10.1371/journal.pone.0000002"));
     QCOMPARE(shown[0].sourcePath, QDir(source->path()).filePath("sub/doc1.txt"));
     QCOMPARE(shown[0].articleUrl.toString(),
@@ -267,17 +267,28 @@ void ClusterExplorerTest::click_shows_the_sentence_and_its_origin()
     click(-9, -9);
     QCOMPARE(shown.size(), 2);
     QVERIFY(shown[1].articleUrl.isEmpty());
-    QVERIFY(
-        shown[1].origin.startsWith(QStringLiteral("Cluster 1 \u00b7 sub/doc0.txt, sentence 2")));
+    // One numbering: the title's file name counts from 0, so the origin
+    // gives the place in characters, not a sentence number from 1 beside it.
+    QCOMPARE(shown[1].title, QStringLiteral("File: 1_0.txt"));
+    QCOMPARE(shown[1].origin, QStringLiteral("Cluster 1 \u00b7 sub/doc0.txt, characters 26 to 56"));
 
-    // The box itself shows the origin and offers the source file.
+    // The box itself shows the text as the file holds it, the origin, OK and
+    // the source file's button.
     SentenceBox box(shown[0]);
-    QVERIFY(!box.findChildren<QPushButton *>().isEmpty());
+    QStringList buttons;
+    for (const QPushButton *button : box.findChildren<QPushButton *>()) {
+        buttons << button->text();
+    }
+    buttons.sort();
+    QCOMPARE(buttons, (QStringList{"&Open Source File", "OK"}));
     bool originShown = false;
+    bool textShown = false;
     for (const QLabel *label : box.findChildren<QLabel *>()) {
         originShown = originShown || label->text() == shown[0].origin;
+        textShown = textShown || label->text() == kTexts[2] + '\n';
     }
     QVERIFY(originShown);
+    QVERIFY(textShown);
 }
 
 void ClusterExplorerTest::export_writes_the_shown_report()

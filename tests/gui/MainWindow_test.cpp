@@ -244,6 +244,15 @@ void MainWindowTest::missing_viewer_is_a_warning_naming_the_file()
         answerer.seen().first().informative,
         QStringLiteral("xdg-open: no method available for opening '%1'").arg(window->helpFile));
     QVERIFY(recorder->reports().empty());
+
+    // A document that is not there is named as missing, not as wanting a viewer.
+    const QString missing = bin.filePath(QStringLiteral("help.pdf"));
+    const PromptAnswerer again(*window);
+    window->openWithDesktop(missing);
+    QCOMPARE(again.seen().size(), 1);
+    QCOMPARE(again.seen().first().text,
+             QStringLiteral("The document %1 is missing. Reinstall Morvane to have it back. ")
+                 .arg(missing));
 }
 
 void MainWindowTest::failure_in_button_slot_is_reported_once_and_window_stays_usable()
