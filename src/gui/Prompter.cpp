@@ -2,12 +2,18 @@
 #include "Prompter.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QList>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace {
 
 // A box for `message`; plain text, so that a "<" in a message shows as it is.
+// The break chances that let a long path wrap are for the eye only: copying
+// the box (Ctrl+C) gives the message as it was written.
 void fill(QMessageBox &box, const Prompter::Message &message)
 {
     box.setIcon(message.icon);
@@ -17,6 +23,16 @@ void fill(QMessageBox &box, const Prompter::Message &message)
     if (!message.informative.isEmpty()) {
         box.setInformativeText(Prompter::breakable(message.informative));
     }
+    for (QLabel *label : box.findChildren<QLabel *>()) {
+        label->setTextInteractionFlags(Qt::NoTextInteraction);
+    }
+    auto *copy = new QShortcut(QKeySequence::Copy, &box);
+    QObject::connect(copy, &QShortcut::activated, &box, [message] {
+        QGuiApplication::clipboard()->setText(message.informative.isEmpty()
+                                                  ? message.text
+                                                  : message.text + QStringLiteral("\n\n") +
+                                                        message.informative);
+    });
 }
 
 } // namespace

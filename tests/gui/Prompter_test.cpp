@@ -2,6 +2,9 @@
 #include "GuiTestMain.h"
 #include "Prompter.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QTimer>
 #include <QtTest>
 
 class PrompterTest : public QObject
@@ -10,6 +13,7 @@ class PrompterTest : public QObject
 
 private slots:
     void long_words_get_break_chances();
+    void a_copied_box_has_no_break_chances();
 };
 
 void PrompterTest::long_words_get_break_chances()
@@ -32,6 +36,26 @@ void PrompterTest::long_words_get_break_chances()
     // A long run without separators is cut every 40 characters.
     const QString run(100, QLatin1Char('x'));
     QCOMPARE(Prompter::breakable(run).count(gap), 2);
+}
+
+// The break chances are for the eye: what a user copies from the box is the
+// message as written, a path that can be pasted into a shell.
+void PrompterTest::a_copied_box_has_no_break_chances()
+{
+    const QString path = QStringLiteral("/home/someone/corpora/ocean-acidification-2026/"
+                                        "abstract/_10_1371_journal_pone_0000001.txt");
+    QGuiApplication::clipboard()->clear();
+    QTimer::singleShot(0, [] {
+        QWidget *box = QApplication::activeModalWidget();
+        QVERIFY(box);
+        QApplication::setActiveWindow(box);
+        QTest::keySequence(box, QKeySequence::Copy);
+        box->close();
+    });
+    Prompter::dialogs().warn(nullptr, QStringLiteral("Cannot write %1. ").arg(path),
+                             QStringLiteral("No space left on device"));
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             QStringLiteral("Cannot write %1. \n\nNo space left on device").arg(path));
 }
 
 MORVANE_GUI_TEST_MAIN_NO_ICONS(PrompterTest)
