@@ -16,7 +16,18 @@ struct Position
     int sec = 0;   // the outermost sec under way
     int title = 0; // the title of that sec, while its text is read
     bool titleSeen = false;
+    // A heading or paragraph ended: text that follows it without a blank
+    // goes on a line of its own ("Introduction" and "Reefs recover ...").
+    bool blockEnded = false;
 };
+
+// Block elements whose text must not run into what follows.
+bool isBlock(const QString &name)
+{
+    return name == QLatin1String("title") || name == QLatin1String("p") ||
+           name == QLatin1String("sec") || name == QLatin1String("list-item") ||
+           name == QLatin1String("caption") || name == QLatin1String("label");
+}
 
 } // namespace
 
@@ -40,6 +51,7 @@ std::optional<ManuscriptSections::SectionMap> ManuscriptSections::read(const QBy
             } else if (at.body && !at.sec && name == QLatin1String("sec")) {
                 at.sec = at.depth;
                 at.titleSeen = false;
+                at.blockEnded = false;
                 text.clear();
                 title.clear();
             } else if (at.sec && !at.titleSeen && name == QLatin1String("title")) {
@@ -49,11 +61,22 @@ std::optional<ManuscriptSections::SectionMap> ManuscriptSections::read(const QBy
             break;
         }
         case QXmlStreamReader::EndElement:
+            if (at.sec && isBlock(reader.qualifiedName().toString().toLower())) {
+                at.blockEnded = true;
+            }
             if (at.depth == at.title) {
                 at.title = 0;
             }
             if (at.depth == at.sec) {
-                sections.assign(at.titleSeen ? corpus::clean_name(title) : QString(), text);
+                const QString name = at.titleSeen ? corpus::clean_name(title) : QString();
+                if (sections.contains(name) || sections.size() < kMostSections) {
+                    sections.assign(name, text);
+                } else {
+                    // Past the bound a section adds to the untitled text
+                    // rather than make a folder of its own.
+                    QString &rest = sections[QString()];
+                    rest += rest.isEmpty() ? text : QLatin1Char('\n') + text;
+                }
                 at.sec = 0;
             }
             if (at.depth == at.body) {
@@ -65,9 +88,15 @@ std::optional<ManuscriptSections::SectionMap> ManuscriptSections::read(const QBy
         case QXmlStreamReader::Characters:
             // Whitespace between elements and CDATA are text too; comments are not.
             if (at.sec) {
-                text += reader.text();
+                const QStringRef more = reader.text();
+                if (at.blockEnded && !more.isEmpty() && !text.isEmpty() && !text.back().isSpace() &&
+                    !more.front().isSpace()) {
+                    text += QLatin1Char('\n');
+                }
+                at.blockEnded = false;
+                text += more;
                 if (at.title) {
-                    title += reader.text();
+                    title += more;
                 }
             }
             break;

@@ -13,6 +13,9 @@ class ManuscriptSections
 {
 public:
     using SectionMap = DefaultOrderedDict<QString, QString>;
+    // No manuscript makes more sections (folders) than this: the text of a
+    // later section with a title not met before joins the untitled text.
+    static constexpr size_t kMostSections = 200;
 
     // Cleaned section title -> the section's text content, for every `sec` of
     // the first `body` that lies in no other `sec`: so exactly the outermost

@@ -87,9 +87,10 @@ void ManuscriptSectionsTest::outermost_sections_hold_their_sub_sections()
     const ManuscriptSections::SectionMap sections = ManuscriptSections::parse(xml);
     QCOMPARE(keys(sections), (QStringList{"Introduction", "Materials_and_Methods", "_1__Summary"}));
     QCOMPARE(sections.at(QStringLiteral("Introduction")),
-             QStringLiteral("IntroductionIntro & more."));
-    QCOMPARE(sections.at(QStringLiteral("Materials_and_Methods")),
-             QStringLiteral("Materials and Methods\n  SamplingTwelve sites.\n  Analysisx < y\n"));
+             QStringLiteral("Introduction\nIntro & more."));
+    QCOMPARE(
+        sections.at(QStringLiteral("Materials_and_Methods")),
+        QStringLiteral("Materials and Methods\n  Sampling\nTwelve sites.\n  Analysis\nx < y\n"));
 }
 
 void ManuscriptSectionsTest::repeated_and_empty_titles()
@@ -103,7 +104,7 @@ void ManuscriptSectionsTest::repeated_and_empty_titles()
         "</body></article>";
     const ManuscriptSections::SectionMap sections = ManuscriptSections::parse(xml);
     QCOMPARE(keys(sections), (QStringList{"Remarks", ""}));
-    QCOMPARE(sections.at(QStringLiteral("Remarks")), QStringLiteral("RemarkslateInner"));
+    QCOMPARE(sections.at(QStringLiteral("Remarks")), QStringLiteral("Remarks\nlate\nInner"));
     QCOMPARE(sections.at(QString()), QStringLiteral("no title element"));
 
     // An entity that only an external DTD would declare is left out.
@@ -112,7 +113,7 @@ void ManuscriptSectionsTest::repeated_and_empty_titles()
         "<article><body><sec><title>A&nbsp;B</title><p>x&ndash;y</p></sec></body></article>";
     const ManuscriptSections::SectionMap entity = ManuscriptSections::parse(withEntity);
     QCOMPARE(keys(entity), QStringList{"AB"});
-    QCOMPARE(entity.at(QStringLiteral("AB")), QStringLiteral("ABxy"));
+    QCOMPARE(entity.at(QStringLiteral("AB")), QStringLiteral("AB\nxy"));
 }
 
 void ManuscriptSectionsTest::documents_without_sections_give_none_data()
@@ -184,7 +185,7 @@ void ManuscriptSectionsTest::deep_and_wide_documents()
                             QByteArray("</sec>").repeated(depth) + "</sec></body></article>";
     const ManuscriptSections::SectionMap nested = ManuscriptSections::parse(deep);
     QCOMPARE(keys(nested), QStringList{"Top"});
-    QCOMPARE(nested.at(QStringLiteral("Top")), QStringLiteral("Topx"));
+    QCOMPARE(nested.at(QStringLiteral("Top")), QStringLiteral("Top\nx"));
 
     // An outer section without a title of its own is named by the first title inside it.
     QByteArrayList parts{"<article><body><sec>"};
@@ -195,7 +196,21 @@ void ManuscriptSectionsTest::deep_and_wide_documents()
     const QByteArray wide = parts.join();
     const ManuscriptSections::SectionMap siblings = ManuscriptSections::parse(wide);
     QCOMPARE(keys(siblings), (QStringList{"S0", "Last"}));
-    QCOMPARE(siblings.at(QStringLiteral("S0")).size(), 228890 + 40000);
+
+    // Outermost sections past the bound join the untitled text instead of
+    // making a folder each (80,000 titles made 80,000 folders).
+    QByteArrayList many{"<article><body>"};
+    for (int i = 0; i < 1000; ++i) {
+        many << "<sec><title>T" + QByteArray::number(i) + "</title>x</sec>";
+    }
+    many << "</body></article>";
+    const ManuscriptSections::SectionMap bounded = ManuscriptSections::parse(many.join());
+    QCOMPARE(bounded.size(), ManuscriptSections::kMostSections + 1);
+    QVERIFY(bounded.at(QString()).startsWith(QStringLiteral("T200\nx\nT201\nx")));
+    QVERIFY(bounded.at(QString()).endsWith(QStringLiteral("T999\nx")));
+    // The titles and texts, each on a line of its own: a break after every
+    // title and between the sections.
+    QCOMPARE(siblings.at(QStringLiteral("S0")).size(), 228890 + 40000 + 2 * 40000 - 1);
 
     // Only a document that does not parse gives nothing at all.
     QVERIFY(!ManuscriptSections::read("<article><body><sec>"));

@@ -575,13 +575,14 @@ void PlosSearchTest::run_fetches_pdfs_and_sections()
     folders.sort();
     QCOMPARE(folders, (QStringList{"Introduction", "Materials_and_Methods", "Remarks", "Results",
                                    "_1__Introduction"}));
-    QCOMPARE(readText(sections.filePath("Materials_and_Methods/" + reef + ".txt")),
-             QStringLiteral("Materials and Methods\nSamplingWe sampled 12 sites.\nAnalysisCounts "
-                            "were modelled with R & Stan.\n\n"));
+    QCOMPARE(
+        readText(sections.filePath("Materials_and_Methods/" + reef + ".txt")),
+        QStringLiteral("Materials and Methods\nSampling\nWe sampled 12 sites.\nAnalysis\nCounts "
+                       "were modelled with R & Stan.\n\n"));
     QCOMPARE(readText(sections.filePath("Results/" + reef + ".txt")),
-             QStringLiteral("ResultsCover rose by 4 %.\n"));
+             QStringLiteral("Results\nCover rose by 4 %.\n"));
     QCOMPARE(readText(sections.filePath("Remarks/" + heart + ".txt")),
-             QStringLiteral("RemarksLater remarks.DetailInner.\n"));
+             QStringLiteral("Remarks\nLater remarks.\nDetail\nInner.\n"));
     // The section with an empty title lies directly in auto.
     QCOMPARE(sections.entryList(QDir::Files), QStringList{heart + ".txt"});
     QCOMPARE(readText(sections.filePath(heart + ".txt")), QStringLiteral("Untitled.\n"));
@@ -827,7 +828,7 @@ void PlosSearchTest::rerun_replaces_only_what_it_collects_again()
     engine(service, second, o)->main();
     QCOMPARE(second.events.back(), QStringLiteral("finished"));
     QCOMPARE(readText(title), QStringLiteral("Coral reef recovery after bleaching\n"));
-    QCOMPARE(readText(section), QStringLiteral("IntroductionReefs recover slowly.\n"));
+    QCOMPARE(readText(section), QStringLiteral("Introduction\nReefs recover slowly.\n"));
     QCOMPARE(readText(dir.filePath("title/mine.txt")), QStringLiteral("stale"));
     QCOMPARE(QDir(dir.filePath("title")).entryList(QDir::Files).size(), 6 + 1);
 }
@@ -1003,7 +1004,7 @@ void PlosSearchTest::resume_keeps_complete_articles_and_fetches_the_rest()
     QCOMPARE(rows[1].index, 2);
     QCOMPARE(rows[2].name, broken);
     QCOMPARE(readText(corpus.filePath("auto/Remarks/" + heart + ".txt")),
-             QStringLiteral("RemarksLater remarks.DetailInner.\n"));
+             QStringLiteral("Remarks\nLater remarks.\nDetail\nInner.\n"));
     // Finished now: nothing left to resume.
     QVERIFY(!engine(service, unused, same)->unfinished());
     const QJsonObject record = CorpusManifest::read_record(corpus.path());
@@ -1366,7 +1367,7 @@ void PlosSearchTest::long_and_clashing_names_keep_every_article()
     QVERIFY(QFileInfo::exists(corpus.filePath("title/" + longName + ".txt")));
     const QString longFolder = ArticleNames::fitted(QString::fromStdString(longTitle));
     QCOMPARE(readText(corpus.filePath("auto/" + longFolder + "/" + longName + ".txt")),
-             QString::fromStdString(longTitle) + QStringLiteral("Text.\n"));
+             QString::fromStdString(longTitle) + QStringLiteral("\nText.\n"));
     QVERIFY2(trace.summary.contains(QStringLiteral("1 repeated identifier skipped")),
              qPrintable(trace.summary));
 }
