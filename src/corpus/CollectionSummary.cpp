@@ -34,6 +34,10 @@ QString CollectionSummary::details() const
     if (repeated > 0) {
         parts << counted(repeated, "repeated identifier skipped", "repeated identifiers skipped");
     }
+    if (without_id > 0) {
+        parts << counted(without_id, "hit without an identifier skipped",
+                         "hits without an identifier skipped");
+    }
     QString line = parts.join(QStringLiteral(", ")) + QLatin1Char('.');
     if (!ended_early.isEmpty()) {
         line += QLatin1Char(' ') + ended_early;

@@ -16,6 +16,7 @@ struct CollectionSummary
     int section_files = 0; // section files written
     int missing = 0;       // pieces asked for but not written (PDFs, sections)
     int repeated = 0;      // documents skipped because their identifier came earlier
+    int without_id = 0;    // documents skipped because the service gave no identifier
     int already = 0;       // articles an earlier run into the folder collected, counted in articles
     bool stopped = false;  // ended by a stop request
     // Why the run ended before its limit when the service, not the user, ended it.

@@ -550,6 +550,10 @@ bool PlosSearch::collect_article(const QJsonObject &doc, bool collectPdf, bool c
 {
     const QString doc_id = field_text(doc.value(QStringLiteral("id")));
     if (doc_id.isEmpty()) {
+        // Nothing could name its files or find it again: said, not hidden.
+        ++summary.without_id;
+        emit signal_status_row(
+            {0, QString(), QStringLiteral("skipped: the search service gave no identifier")});
         return false;
     }
     const ArticleNames::Claim claim = names.claim(doc_id, clean_name(doc_id));

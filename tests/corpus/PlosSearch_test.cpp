@@ -111,6 +111,8 @@ QString readText(const QString &path)
 }
 
 const QString reef = QStringLiteral("_10_1371_journal_pone_0000001");
+// The row of the test service's hit without an identifier.
+const QString kNoIdRow = QStringLiteral("row 0  skipped: the search service gave no identifier");
 const QString heart = QStringLiteral("_10_1371_journal_pone_0000002");
 const QString broken = QStringLiteral("_10_1371_journal_pbio_0000003");
 
@@ -512,9 +514,10 @@ void PlosSearchTest::run_writes_one_file_per_article_and_field()
 
     // Four hits, one of them without an id: three articles are written, so the
     // hit counter stays below the limit and a page pause follows the last page.
+    // The hit without an id is named in a row of its own, not dropped unseen.
     QCOMPARE(trace.events, (QStringList{"total 0 4", "total 1 4", "row 1 " + reef + " created",
-                                        "total 2 4", "row 2 " + heart + " created", "total 3 4",
-                                        "row 3 " + broken + " created", "finished"}));
+                                        "total 2 4", "row 2 " + heart + " created", kNoIdRow,
+                                        "total 3 4", "row 3 " + broken + " created", "finished"}));
     QCOMPARE(trace.pausesOf(5000), 1);
     const QDir dir(corpus.path());
     QCOMPARE(readText(dir.filePath("id/" + reef + ".txt")),
@@ -555,7 +558,8 @@ void PlosSearchTest::run_fetches_pdfs_and_sections()
                                   " created; no PDF (the reply is not a PDF); no sections (the "
                                   "manuscript is not well-formed XML)"));
     QCOMPARE(trace.summary, QStringLiteral("Finished collection. 3 articles, 1 PDF, 6 section "
-                                           "files, 3 pieces missing."));
+                                           "files, 3 pieces missing, 1 hit without an "
+                                           "identifier skipped."));
     for (const std::string &target : service.requests()) {
         if (target.find("/plosone/article/file") == 0) {
             QVERIFY(target.find("id=10.1371/journal.p") != std::string::npos);
@@ -977,7 +981,7 @@ void PlosSearchTest::resume_keeps_complete_articles_and_fetches_the_rest()
     QCOMPARE(second.events.back(), QStringLiteral("finished"));
     QCOMPARE(second.events.filter(QStringLiteral("row ")),
              (QStringList{"row 1 " + reef + " already collected",
-                          "row 2 " + heart + " created; no PDF (status 404)",
+                          "row 2 " + heart + " created; no PDF (status 404)", kNoIdRow,
                           "row 3 " + broken +
                               " created; no PDF (the reply is not a PDF); no sections (the "
                               "manuscript is not well-formed XML)"}));
@@ -985,7 +989,8 @@ void PlosSearchTest::resume_keeps_complete_articles_and_fetches_the_rest()
     // PDF and section files among it.
     QCOMPARE(second.summary,
              QStringLiteral("Finished collection. 3 articles (1 already collected), 1 PDF, 6 "
-                            "section files, 3 pieces missing."));
+                            "section files, 3 pieces missing, 1 hit without an identifier "
+                            "skipped."));
     QCOMPARE(QDir(corpus.filePath("pdf")).entryList(QDir::Files).size(), 1);
     int sectionFiles = 0;
     for (QDirIterator it(corpus.filePath("auto"), {"*.txt"}, QDir::Files,
@@ -1086,7 +1091,7 @@ void PlosSearchTest::stop_before_main_has_no_effect()
     const auto e = engine(service, trace, o);
     e->stop_running();
     e->main();
-    QCOMPARE(trace.events.size(), 8);
+    QCOMPARE(trace.events.size(), 9);
     QCOMPARE(trace.events.back(), QStringLiteral("finished"));
 }
 
