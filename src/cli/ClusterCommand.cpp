@@ -370,7 +370,7 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
     bool noClusters = false;
     QString failure;
     QObject::connect(engine, &ClusterFiles::signal_processing_exact, &app, [](int done, int total) {
-        print(stderr, QStringLiteral("documents %1 of %2\n").arg(done).arg(total));
+        print(stderr, QStringLiteral("read %1 of %2 documents\n").arg(done).arg(total));
     });
     SearchProgressLine progress(isatty(fileno(stderr)) != 0);
     QObject::connect(engine, &ClusterFiles::signal_search_progress, &app,

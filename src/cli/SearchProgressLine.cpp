@@ -21,13 +21,14 @@ void SearchProgressLine::show(int k, int max_k, int best_k, double best_score)
         estimate.emplace(2, max_k - 1);
     }
     estimate->reached(k, now);
-    QString text = QStringLiteral("trying k = %1 of %2 (best so far k = %3, silhouette %4), %5 "
-                                  "elapsed")
-                       .arg(k)
-                       .arg(max_k - 1)
-                       .arg(best_k)
-                       .arg(best_score, 0, 'f', 4)
-                       .arg(SearchEstimate::duration(estimate->elapsed(now)));
+    // Until a k has scored there is no best to name.
+    const QString best = best_k > 0 ? QStringLiteral("best so far k = %1, silhouette %2")
+                                          .arg(best_k)
+                                          .arg(best_score, 0, 'f', 4)
+                                    : QStringLiteral("no k scored yet");
+    QString text = QStringLiteral("trying k = %1 of %2 (%3), %4 elapsed")
+                       .arg(QString::number(k), QString::number(max_k - 1), best,
+                            SearchEstimate::duration(estimate->elapsed(now)));
     if (const std::optional<std::chrono::seconds> left = estimate->left()) {
         text += QStringLiteral(", about %1 left").arg(SearchEstimate::duration(*left));
     }

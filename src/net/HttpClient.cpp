@@ -115,10 +115,11 @@ HttpDownload HttpClient::fetch(const QString &url, const HttpHeaders &headers, Q
         reply->abort();
     };
     const auto tooLarge = [&](qint64 bytes) {
+        // One call for all the values: a second .arg() would take the "%3A"
+        // of an address for a place of its own.
         refuse(QStringLiteral("The reply from %1 is too large (%2 MB; at most %3 MB are read)")
-                   .arg(masked(url))
-                   .arg(bytes / (1024 * 1024))
-                   .arg(max_reply_bytes / (1024 * 1024)));
+                   .arg(masked(url), QString::number(bytes / (1024 * 1024)),
+                        QString::number(max_reply_bytes / (1024 * 1024))));
     };
     // Takes what has arrived. The bodies of redirects are no part of the answer.
     const auto take = [&] {
@@ -171,9 +172,9 @@ HttpDownload HttpClient::fetch(const QString &url, const HttpHeaders &headers, Q
         fail(failure);
     }
     if (timedOut) {
-        fail(QStringLiteral("No answer from %1 within %2 seconds")
-                 .arg(masked(url))
-                 .arg(std::chrono::duration<double>(timeout).count()));
+        fail(
+            QStringLiteral("No answer from %1 within %2 seconds")
+                .arg(masked(url), QString::number(std::chrono::duration<double>(timeout).count())));
     }
     const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!code.isValid()) {

@@ -94,11 +94,13 @@ void HttpClientTest::time_limit_is_a_clear_failure()
     const net::HttpClient http(200ms);
     try {
         http.get(QString::fromStdString(stalled.baseUrl()) +
-                 QStringLiteral("/search?q=x&api_key=SECRET_KEY"));
+                 QStringLiteral("/search?q=title%3A%22x%22&api_key=SECRET_KEY"));
         QFAIL("a stalled request must fail");
     } catch (const std::runtime_error &e) {
         const QString message = QString::fromUtf8(e.what());
         QVERIFY2(message.contains(QStringLiteral("No answer from")), qPrintable(message));
+        // The address's own escapes are not taken for places of the message.
+        QVERIFY2(message.contains(QStringLiteral("q=title%3A%22x%22")), qPrintable(message));
         QVERIFY2(message.contains(QStringLiteral("within 0.2 seconds")), qPrintable(message));
         QVERIFY(!message.contains(QStringLiteral("SECRET_KEY")));
     }
@@ -134,7 +136,7 @@ void HttpClientTest::answers_that_break_off_or_are_too_large_fail()
     testservice::PlosTestService hostile;
     hostile.start();
     const QString file = QString::fromStdString(hostile.baseUrl()) +
-                         QStringLiteral("/plosone/article/file?id=x&type=printable");
+                         QStringLiteral("/plosone/article/file?id=x%3Ay&type=printable");
     const std::string body = "%PDF-" + std::string(200000, 'x');
     const auto failure = [&](const net::HttpClient &http, bool toDevice) {
         try {
@@ -162,6 +164,8 @@ void HttpClientTest::answers_that_break_off_or_are_too_large_fail()
     hostile.setFileReply("printable", testservice::Reply{200, body, "application/pdf"});
     const QString large = failure(net::HttpClient(10s, 1000), false);
     QVERIFY2(large.contains(QStringLiteral("is too large")), qPrintable(large));
+    // The address's own escapes are not taken for places of the message.
+    QVERIFY2(large.contains(QStringLiteral("id=x%3Ay&")), qPrintable(large));
     QCOMPARE(failure(net::HttpClient(10s, 1000), true), QString()); // a download has no cap
 }
 
