@@ -477,8 +477,17 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
             return;
         }
         if (!QFileInfo::exists(target)) {
-            warn(QStringLiteral("The target folder does not exist. "));
-            return;
+            // A folder still to be made is offered, not refused.
+            if (!prompter.ask(this, QStringLiteral("The target folder %1 does not exist. Create "
+                                                   "it? ")
+                                        .arg(QDir::toNativeSeparators(target)))) {
+                return;
+            }
+            if (!QDir().mkpath(target)) {
+                warn(QStringLiteral("The target folder %1 cannot be created. ")
+                         .arg(QDir::toNativeSeparators(target)));
+                return;
+            }
         }
         if (ClusterFiles::target_inside_source(source, target)) {
             warn(QStringLiteral("The target folder must not lie inside the source folder. "));

@@ -206,9 +206,10 @@ void WidgetClusterViewerTest::refused_starts_warn_in_order_data()
     QTest::newRow("create, no target")
         << true << "src"
         << "" << false << QStringList{"The target folder is empty. "};
-    QTest::newRow("create, missing target")
+    QTest::newRow("create, missing target, No")
         << true << "src"
-        << "/no/such/folder" << false << QStringList{"The target folder does not exist. "};
+        << "/no/such/folder" << false
+        << QStringList{"The target folder /no/such/folder does not exist. Create it? "};
     QTest::newRow("create, target inside the source")
         << true << "src"
         << "inside" << false
@@ -238,9 +239,8 @@ void WidgetClusterViewerTest::refused_starts_warn_in_order()
     (create ? viewer->pushButtonStart : viewer->pushButtonPreview)->click();
     QStringList shown;
     for (const auto &box : answerer.seen()) {
-        QCOMPARE(box.title, box.text.endsWith(QLatin1String("continue? "))
-                                ? QStringLiteral("Question")
-                                : QStringLiteral("Warning"));
+        QCOMPARE(box.title, box.text.endsWith(QLatin1String("? ")) ? QStringLiteral("Question")
+                                                                   : QStringLiteral("Warning"));
         shown << box.text;
     }
     QCOMPARE(shown, messages);
@@ -284,7 +284,9 @@ void WidgetClusterViewerTest::preview_plots_and_ignores_the_target()
 
 void WidgetClusterViewerTest::create_clusters_writes_cluster_folders()
 {
-    const PromptAnswerer answerer(*viewer);
+    // A target folder still to be made is made when the user says Yes.
+    QVERIFY(QDir(target->path()).removeRecursively());
+    const PromptAnswerer answerer(*viewer, {QMessageBox::Yes});
     viewer->checkBoxAutoClusterSize->click();
     viewer->lineEditClusterSourcePath->setText(source->path());
     viewer->lineEditClusterTargetPath->setText(target->path());
@@ -302,8 +304,11 @@ void WidgetClusterViewerTest::create_clusters_writes_cluster_folders()
         files += size;
     }
     QCOMPARE(files, 6);
-    QCOMPARE(answerer.seen().size(), 1);
-    QCOMPARE(answerer.seen()[0].text,
+    QCOMPARE(answerer.seen().size(), 2);
+    QCOMPARE(
+        answerer.seen()[0].text,
+        QStringLiteral("The target folder %1 does not exist. Create it? ").arg(target->path()));
+    QCOMPARE(answerer.seen()[1].text,
              QStringLiteral("Wrote 2 cluster folders with 6 sentences and the report to %1.")
                  .arg(target->path()));
     QVERIFY(viewer->checkBoxNouns->isEnabled());
