@@ -52,6 +52,10 @@ Arguments parse(const QCoreApplication &app)
         QStringLiteral("resume"),
         QStringLiteral("collect: carry on the unfinished collection of the same query in the "
                        "folder, fetching only the articles it lacks."));
+    const QCommandLineOption retryMissing(
+        QStringLiteral("retry-missing"),
+        QStringLiteral("collect --resume: fetch again the articles whose PDF or sections an "
+                       "earlier run could not have (a service that failed for a while)."));
     const QCommandLineOption verbose(QStringLiteral("verbose"),
                                      QStringLiteral("Write full failure reports."));
     const QCommandLineOption pretokenized(
@@ -65,7 +69,7 @@ Arguments parse(const QCoreApplication &app)
                                    QStringLiteral("tag: the tagger's model folder."),
                                    QStringLiteral("DIR"));
     parser.addOptions({query, subject, fields, out, pdf, sections, maxHits, sleep, strict, resume,
-                       verbose, pretokenized, penn, model});
+                       retryMissing, verbose, pretokenized, penn, model});
     parseOrExit(parser, app);
 
     Arguments args;
@@ -95,7 +99,8 @@ Arguments parse(const QCoreApplication &app)
     const bool searchOptions = parser.isSet(query) || parser.isSet(subject) || parser.isSet(fields);
     const bool collectOptions = parser.isSet(out) || parser.isSet(maxHits) || parser.isSet(sleep) ||
                                 parser.isSet(pdf) || parser.isSet(sections) ||
-                                parser.isSet(strict) || parser.isSet(resume);
+                                parser.isSet(strict) || parser.isSet(resume) ||
+                                parser.isSet(retryMissing);
     const bool tagOptions = parser.isSet(pretokenized) || parser.isSet(penn) || parser.isSet(model);
     if (args.command == QLatin1String("tag")) {
         if (searchOptions || collectOptions) {
@@ -113,6 +118,10 @@ Arguments parse(const QCoreApplication &app)
         args.out = parser.value(out);
         args.strict = parser.isSet(strict);
         args.resume = parser.isSet(resume);
+        args.retryMissing = parser.isSet(retryMissing);
+        if (args.retryMissing && !args.resume) {
+            usageError(parser, QStringLiteral("--retry-missing goes with --resume"));
+        }
         if (args.out.isEmpty()) {
             usageError(parser, QStringLiteral("collect needs --out DIR"));
         }
@@ -148,6 +157,7 @@ PlosSearch::Settings searchSettings(const Arguments &args, const PlosConfig &con
     settings.max_hits = args.maxHits;
     settings.config = config;
     settings.resume = args.resume;
+    settings.retry_missing = args.retryMissing;
     return settings;
 }
 

@@ -25,6 +25,7 @@ struct Arguments
     bool verbose = false;
     bool strict = false;
     bool resume = false;
+    bool retryMissing = false;
     bool pretokenized = false;
     bool penn = false;
     QString model;

@@ -59,8 +59,9 @@ std::vector<qint64> readLabels(const QString &path)
         bool ok = false;
         labels.push_back(line.trimmed().toLongLong(&ok));
         if (!ok) {
-            throw std::runtime_error(
-                QStringLiteral("%1: not a whole number: %2").arg(path, line).toStdString());
+            throw std::runtime_error(QStringLiteral("%1: not a whole number: %2")
+                                         .arg(path, printable(line))
+                                         .toStdString());
         }
     }
     return labels;
@@ -359,7 +360,7 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
     QObject::connect(engine, &ClusterFiles::signal_skipped_files, &app,
                      [](const QStringList &files) {
                          for (const QString &file : files) {
-                             print(stderr, QStringLiteral("skipped %1\n").arg(file));
+                             print(stderr, QStringLiteral("skipped %1\n").arg(printable(file)));
                          }
                      });
     QObject::connect(engine, &ClusterFiles::signal_warning, &app, [](const QString &message) {

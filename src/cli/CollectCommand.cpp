@@ -52,7 +52,9 @@ int collect(QCoreApplication &app, const Arguments &args, const PlosConfig &conf
     QObject::connect(engine, &PlosSearch::signal_waiting, &app,
                      [](const QString &text) { print(stderr, text + QLatin1Char('\n')); });
     QObject::connect(engine, &PlosSearch::signal_status_row, &app, [](const StatusRow &row) {
-        print(stdout, QStringLiteral("%1\t%2\t%3\n").arg(row.index).arg(row.clean_id, row.status));
+        print(stdout,
+              QStringLiteral("%1\t%2\t%3\n")
+                  .arg(QString::number(row.index), printable(row.clean_id), printable(row.status)));
     });
     QObject::connect(engine, &PlosSearch::signal_failed, &app,
                      [&failure](const QString &message) { failure = message; });
@@ -62,6 +64,10 @@ int collect(QCoreApplication &app, const Arguments &args, const PlosConfig &conf
         return 1;
     }
     print(stderr, summary.headline() + summary.details() + QLatin1Char('\n'));
+    if (summary.missing > 0) {
+        print(stderr, QStringLiteral("collect --resume --retry-missing asks for the missing pieces "
+                                     "again\n"));
+    }
     return args.strict && summary.missing > 0 ? 4 : 0;
 }
 

@@ -14,6 +14,21 @@ void print(FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
+QString printable(const QString &text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control) {
+            shown += QStringLiteral("\\x") +
+                     QStringLiteral("%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
 [[noreturn]] void usageError(const QCommandLineParser &parser, const QString &problem)
 {
     print(stderr, QStringLiteral("morvane-cli: %1\n\n%2").arg(problem, parser.helpText()));

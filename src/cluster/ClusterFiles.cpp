@@ -807,6 +807,10 @@ std::vector<ClusterReport::Sentence> ClusterFiles::reportSentences(const QString
         ClusterReport::Sentence &sentence = sentences[static_cast<size_t>(i)];
         sentence.file = files.value(i, QFileInfo(sent_paths[i]).fileName());
         sentence.text = sentence_texts.value(i).trimmed();
+        // A file's byte-order mark is no part of its first sentence.
+        if (sentence.text.startsWith(QChar(0xFEFF))) {
+            sentence.text = sentence.text.mid(1).trimmed();
+        }
         const SentencePlace place = static_cast<size_t>(i) < sentence_places.size()
                                         ? sentence_places[static_cast<size_t>(i)]
                                         : SentencePlace();

@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QHash>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -111,13 +112,39 @@ std::vector<CorpusManifest::Row> CorpusManifest::read(const QString &folder)
     return rows;
 }
 
+namespace {
+
+// A name this program gives a file or folder of the corpus: word characters
+// only, so never a path that leads elsewhere.
+bool plainName(const QString &name)
+{
+    static const QRegularExpression word(QStringLiteral("^\\w+$"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
+    return word.match(name).hasMatch();
+}
+
+// A row as this program writes it: a plain name and plain field names, at
+// least one field. Anything else was edited, and its article is fetched again.
+bool wellFormed(const CorpusManifest::Row &row)
+{
+    return !row.id.isEmpty() && plainName(row.name) && !row.fields.isEmpty() &&
+           std::all_of(row.fields.begin(), row.fields.end(), plainName);
+}
+
+} // namespace
+
 std::vector<CorpusManifest::Row> CorpusManifest::collected(const QString &folder)
 {
     const QDir corpus(folder);
     const QHash<QString, int> sections = sectionFiles(folder);
     QSet<QString> seen;
+    QSet<QString> names;
     std::vector<Row> complete;
     for (const Row &row : read(folder)) {
+        // Two articles never share a name: a second row of one counts for nothing.
+        if (!wellFormed(row) || names.contains(row.name)) {
+            continue;
+        }
         const bool present =
             std::all_of(row.fields.begin(), row.fields.end(),
                         [&](const QString &field) {
@@ -127,8 +154,9 @@ std::vector<CorpusManifest::Row> CorpusManifest::collected(const QString &folder
             (!row.pdf ||
              corpus.exists(QStringLiteral("pdf/") + row.name + QStringLiteral(".pdf"))) &&
             sections.value(row.name) >= row.sections;
-        if (present && !row.id.isEmpty() && !seen.contains(row.id)) {
+        if (present && !seen.contains(row.id)) {
             seen.insert(row.id);
+            names.insert(row.name);
             complete.push_back(row);
         }
     }

@@ -60,7 +60,9 @@ public:
     static std::vector<Row> read(const QString &folder);
     // The rows of `folder`'s manifest whose files are all there: a field file
     // for each field, the PDF when one was written and at least as many
-    // section files as were. The first row of an identifier counts.
+    // section files as were. The first row of an identifier counts, and of a
+    // name; a row with a name or field that is no plain name, or without
+    // fields, was not written by this program and counts for nothing.
     static std::vector<Row> collected(const QString &folder);
 
     // Where a new collection keeps the record of the one before it in the

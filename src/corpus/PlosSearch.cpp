@@ -153,6 +153,7 @@ PlosSearch::PlosSearch(Settings settings)
     , request_format(std::move(settings.request_format))
     , max_hits(settings.max_hits)
     , resume(settings.resume)
+    , retry_missing(settings.retry_missing)
     , config(settings.config)
     , http(settings.config.timeout)
     , sleeper([this](std::chrono::milliseconds d) { sleepUnlessStopped(d); })
@@ -651,6 +652,16 @@ std::vector<CorpusManifest::Row> PlosSearch::resumed_rows()
                  .arg(base_name));
     }
     std::vector<CorpusManifest::Row> kept = CorpusManifest::collected(base_name);
+    if (retry_missing) {
+        const bool pdfAsked = req_fields.contains(QStringLiteral("pdf"));
+        const bool sectionsAsked = req_fields.contains(QStringLiteral("auto"));
+        kept.erase(std::remove_if(kept.begin(), kept.end(),
+                                  [&](const CorpusManifest::Row &row) {
+                                      return (pdfAsked && !row.pdf) ||
+                                             (sectionsAsked && row.sections == 0);
+                                  }),
+                   kept.end());
+    }
     for (const CorpusManifest::Row &row : kept) {
         earlier.insert(row.id, row);
         names.adopt(row.id, row.name);

@@ -59,6 +59,9 @@ public:
         // Carry on the unfinished collection of the same query in the corpus
         // folder: its complete articles are kept and not fetched again.
         bool resume = false;
+        // With resume: an article whose PDF or sections were asked for but
+        // not written is fetched again, not kept.
+        bool retry_missing = false;
     };
 
     // An earlier collection of the same query, subjects and fields in the
@@ -149,6 +152,7 @@ public:
     const QString request_format;
     const std::optional<int> max_hits;
     const bool resume;
+    const bool retry_missing;
     std::atomic<bool> still_running{false};
 
 public slots:

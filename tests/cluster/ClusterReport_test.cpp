@@ -179,6 +179,8 @@ void ClusterReportTest::report_rows_say_where_each_sentence_came_from()
 
     const std::vector<QHash<QString, QString>> rows = table(dir.filePath("report/sentences.csv"));
     QCOMPARE(rows.size(), size_t(8));
+    // The byte-order mark of other.txt is no part of its first sentence.
+    QVERIFY(!readBytes(dir.filePath("report/sentences.csv")).contains("\xEF\xBB\xBF"));
     const QString bread = QString::fromUtf8(kBread);
     const QString sky = QString::fromUtf8(kSky);
     int quoted = 0;

@@ -43,6 +43,7 @@ struct Options
     std::optional<int> maxHits;
     std::chrono::milliseconds timeout = 10s;
     bool resume = false;
+    bool retryMissing = false;
 };
 
 std::unique_ptr<PlosSearch> engine(const PlosTestService &service, Trace &trace, const Options &o)
@@ -52,9 +53,9 @@ std::unique_ptr<PlosSearch> engine(const PlosTestService &service, Trace &trace,
     config.journal_url = config.search_url;
     config.api_key = kKey;
     config.timeout = o.timeout;
-    auto e = std::make_unique<PlosSearch>(
-        PlosSearch::Settings{o.fields, o.query, o.subjects, PlosSearch::SearchParameters(), o.base,
-                             o.sleep, QStringLiteral("json"), o.maxHits, config, o.resume});
+    auto e = std::make_unique<PlosSearch>(PlosSearch::Settings{
+        o.fields, o.query, o.subjects, PlosSearch::SearchParameters(), o.base, o.sleep,
+        QStringLiteral("json"), o.maxHits, config, o.resume, o.retryMissing});
     e->setSleeper([&trace](std::chrono::milliseconds d) { trace.pauses << d.count(); });
     QObject::connect(e.get(), &PlosSearch::signal_total_hits, e.get(),
                      [&trace](int written, int total) {
@@ -156,6 +157,7 @@ private slots:
     void a_wait_for_the_first_page_keeps_the_request_log();
     void links_in_the_corpus_are_replaced_not_written_through();
     void starting_over_keeps_the_earlier_record();
+    void edited_manifest_rows_count_for_nothing();
     void stop_before_main_has_no_effect();
     void stop_cuts_a_long_pause_short();
     void failed_run_reports_once_and_thread_finishes();
@@ -936,6 +938,38 @@ void PlosSearchTest::starting_over_keeps_the_earlier_record()
     QCOMPARE(dir.entryList({"collection*.json"}, QDir::Files).size(), 3);
 }
 
+// Rows a resume would trust without fetching: only those this program
+// writes. A name that leads out of the folder, a row without fields, and a
+// second row of a name already taken count for nothing.
+void PlosSearchTest::edited_manifest_rows_count_for_nothing()
+{
+    const QTemporaryDir corpus;
+    const QDir dir(corpus.path());
+    QVERIFY(dir.mkpath("title"));
+    for (const char *name : {"a", "b"}) {
+        QFile file(dir.filePath(QStringLiteral("title/%1.txt").arg(QLatin1String(name))));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("t\n");
+    }
+    QFile outside(dir.filePath("x.txt")); // what "title/../x" would find
+    QVERIFY(outside.open(QIODevice::WriteOnly));
+    outside.close();
+    {
+        CorpusManifest manifest(corpus.path());
+        manifest.append({1, "10.1/a", "a", "created", {"title"}, false, 0, "t"});
+        manifest.append({2, "10.1/x", "../x", "created", {"title"}, false, 0, "t"});
+        manifest.append({3, "10.1/e", "b", "created", {}, false, 0, "t"});
+        manifest.append({4, "10.1/b", "b", "created", {"title"}, false, 0, "t"});
+        manifest.append({5, "10.1/c", "b", "created", {"title"}, false, 0, "t"});
+        manifest.append({6, "10.1/d", "a", "created", {"../title"}, false, 0, "t"});
+    }
+    QStringList kept;
+    for (const CorpusManifest::Row &row : CorpusManifest::collected(corpus.path())) {
+        kept << row.id;
+    }
+    QCOMPARE(kept, (QStringList{"10.1/a", "10.1/b"}));
+}
+
 void PlosSearchTest::resume_keeps_complete_articles_and_fetches_the_rest()
 {
     PlosTestService service;
@@ -1015,6 +1049,16 @@ void PlosSearchTest::resume_keeps_complete_articles_and_fetches_the_rest()
     const QJsonObject record = CorpusManifest::read_record(corpus.path());
     QCOMPARE(record.value("resumed").toArray().size(), 1);
     QVERIFY(record.value("started").toString() <= record.value("resumed")[0].toString());
+
+    // Asked to, a resume fetches again the articles whose pieces are missing
+    // (the two without a PDF), and keeps the whole one.
+    service.clearRequests();
+    Trace retried;
+    same.retryMissing = true;
+    engine(service, retried, same)->main();
+    QCOMPARE(retried.events.filter(QStringLiteral("row ")).filter(QStringLiteral("already")),
+             QStringList{"row 1 " + reef + " already collected"});
+    QCOMPARE(retried.events.filter(QStringLiteral(" created")).size(), 2);
 }
 
 void PlosSearchTest::stop_takes_effect_after_the_article_under_way()

@@ -114,7 +114,8 @@ void MorvaneCliTest::collect_writes_corpus_and_status_rows()
                                    "(status 404)\n"));
     QVERIFY(r.err.contains(QStringLiteral("collected 3 of 3")));
     QVERIFY2(r.err.endsWith(QStringLiteral("Finished collection. 3 articles, 3 section files, 2 "
-                                           "pieces missing.\n")),
+                                           "pieces missing.\ncollect --resume --retry-missing "
+                                           "asks for the missing pieces again\n")),
              qPrintable(r.err));
     // --strict: a missing piece is a failure of its own.
     QTemporaryDir strict;
@@ -438,6 +439,16 @@ void MorvaneCliTest::cluster_exit_codes()
     QCOMPARE(run({"cluster", dir.path(), "--k", "2", "--auto"}).exitCode, 2);
     QCOMPARE(run({"cluster", dir.path(), "--pos", "NOUN,FOO"}).exitCode, 2);
     QCOMPARE(run({"cluster", dir.path(), "--output"}).exitCode, 2);
+    // A labels file's line that carries terminal controls is shown escaped.
+    QFile hostileLabels(dir.filePath("labels.txt"));
+    QVERIFY(hostileLabels.open(QIODevice::WriteOnly));
+    hostileLabels.write("1\n\x1b]2;pwned\x07\x1b[31mred\n");
+    hostileLabels.close();
+    r = run({"cluster", dir.path(), "--labels", hostileLabels.fileName()});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("not a whole number: \\x1B]2;pwned\\x07\\x1B[31mred")),
+             qPrintable(r.err));
+    QVERIFY(!r.err.contains(QChar(0x1b)));
     r = run({"cluster", dir.path(), "--vocabulary", dir.filePath("missing.tsv")});
     QCOMPARE(r.exitCode, 1);
     QVERIFY(r.err.contains(dir.filePath("missing.tsv")));
