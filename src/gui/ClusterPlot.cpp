@@ -228,9 +228,12 @@ void ClusterPlot::showReadableNumbers()
         inView[static_cast<size_t>(c)] = x.contains(at.x()) && y.contains(at.y());
         shown += inView[static_cast<size_t>(c)] ? 1 : 0;
     }
+    // The numbers of highlighted clusters show whenever they are in view.
     const bool readable = shown <= kReadableNumbers;
     for (int c = 0; c < centreLabels.size(); ++c) {
-        centreLabels[c]->setVisible(readable && inView[static_cast<size_t>(c)]);
+        const bool highlighted =
+            c < highlightGraphs.size() && highlightGraphs[c]->visible() && veil && veil->visible();
+        centreLabels[c]->setVisible((readable || highlighted) && inView[static_cast<size_t>(c)]);
     }
 }
 
@@ -401,6 +404,11 @@ void ClusterPlot::highlight_clusters(const QSet<int> &labels)
     for (int g = 0; g < highlightGraphs.size(); ++g) {
         highlightGraphs[g]->setVisible(labels.contains(g));
     }
+    if (centreLabels.size() > kDistinctColours) {
+        // Which numbers show depends on the highlight: the number layer too.
+        showReadableNumbers();
+        layer(QStringLiteral("centres"))->replot();
+    }
     replotHighlight();
 }
 
@@ -438,8 +446,17 @@ void ClusterPlot::zoom_to_cluster(int label)
     bool found = false;
     const QCPRange x = clusterGraphs[label]->getKeyRange(found);
     const QCPRange y = clusterGraphs[label]->getValueRange(found);
-    xAxis->setRange(paddedRange(x.lower, x.upper));
-    yAxis->setRange(paddedRange(y.lower, y.upper));
+    // A cluster on one point (or one line) gets a small share of the whole
+    // view around it, not a unit that may be wider than all the data.
+    const auto around = [](const QCPRange &range, const QCPRange &home) {
+        if (range.size() > 0 || home.size() <= 0) {
+            return paddedRange(range.lower, range.upper);
+        }
+        const double pad = home.size() * kViewMargin;
+        return QCPRange(range.lower - pad, range.upper + pad);
+    };
+    xAxis->setRange(around(x, homeX));
+    yAxis->setRange(around(y, homeY));
     replot();
 }
 

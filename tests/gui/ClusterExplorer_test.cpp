@@ -420,6 +420,11 @@ void ClusterExplorerTest::many_clusters_number_only_what_can_be_read()
     QCOMPARE(shownNumbers(), QSet<int>{23});
     plot->home();
     QVERIFY(shownNumbers().isEmpty());
+    // A highlighted cluster's number shows at any view.
+    plot->highlight_clusters({7});
+    QCOMPARE(shownNumbers(), QSet<int>{7});
+    plot->highlight_clusters({});
+    QVERIFY(shownNumbers().isEmpty());
 
     // A few clusters keep every number at any view.
     plot->show_clusters(handMadeResult().kmeans.labels, handMadeResult().data2D,
