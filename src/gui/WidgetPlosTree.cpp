@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -228,6 +229,14 @@ QStringList WidgetPlosTree::tick_paths(const QStringList &paths)
         return {};
     }
     waitingTicks.clear();
+    // Exactly these paths: every other tick goes.
+    const std::function<void(QTreeWidgetItem *)> untick = [&untick](QTreeWidgetItem *level) {
+        for (int i = 0; i < level->childCount(); ++i) {
+            untick(level->child(i)); // below first, so that no parent stays partly ticked
+            level->child(i)->setCheckState(0, Qt::Unchecked);
+        }
+    };
+    untick(tree->invisibleRootItem());
     QStringList missing;
     for (const QString &path : paths) {
         // "/A/B/C": the items "/A", "/A/B" and "/A/B/C", each a level deeper.

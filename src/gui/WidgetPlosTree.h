@@ -53,7 +53,8 @@ public:
     // and the number of articles they stand for.
     QPair<QStringList, int> get_active_children(QTreeWidgetItem *parent = nullptr) const;
 
-    // Ticks the categories of `paths` ("/Earth sciences/Geology"), opening
+    // Ticks the categories of `paths` ("/Earth sciences/Geology") and no
+    // others, opening
     // the levels above each (a fetch per level not yet open). While the tree
     // has not loaded, the paths wait for it. Returns the paths the tree does
     // not hold.

@@ -651,6 +651,9 @@ void WidgetPlosCollectorTest::query_and_categories_are_remembered()
     next.restore_settings(QSettings(file, QSettings::IniFormat));
     QCOMPARE(next.plosQueryWindow->lineEditQueryViewer->text(), kGenerated);
     QCOMPARE(next.plosTree->get_active_children().first, ticked);
+    // Ticking a collection's paths replaces the ticks there were.
+    next.plosTree->tick_paths({"/Medicine"});
+    QCOMPARE(next.plosTree->get_active_children().first, QStringList{"/Medicine"});
 }
 
 MORVANE_GUI_TEST_MAIN(WidgetPlosCollectorTest)
