@@ -402,7 +402,10 @@ void MorvaneCliTest::cluster_runs_the_engine_and_writes_json()
     r = run({"cluster", dir.filePath("ignored"), "--sentences", list.fileName(), "--vocabulary",
              dir.filePath("vocabulary.tsv"), "--auto", "--max-k", "3", "--json", json});
     QCOMPARE(r.exitCode, 0);
-    QVERIFY(r.err.contains(QStringLiteral("trying k = 2 of 3")));
+    // Before any k has scored there is no best to name.
+    QVERIFY2(r.err.contains(QStringLiteral("trying k = 2 of 3 (no k scored yet)")),
+             qPrintable(r.err));
+    QVERIFY(!r.err.contains(QStringLiteral("k = 0")));
     QVERIFY(!r.err.contains(QStringLiteral("trying k = 4")));
     file.close();
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -11,14 +11,18 @@
 #include "PromptAnswerer.h"
 #include "WidgetClusterViewer.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -289,6 +293,36 @@ void ClusterExplorerTest::click_shows_the_sentence_and_its_origin()
     }
     QVERIFY(originShown);
     QVERIFY(textShown);
+
+    // Without a viewer for the file, Open Source File says so (it did nothing).
+    QTemporaryDir bin;
+    QFile opener(bin.filePath(QStringLiteral("xdg-open")));
+    QVERIFY(opener.open(QIODevice::WriteOnly));
+    opener.write("#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\n"
+                 "exit 3\n");
+    opener.close();
+    QVERIFY(opener.setPermissions(opener.permissions() | QFileDevice::ExeOwner));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+    QString warned;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &watch, [&warned] {
+        if (auto *message = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            warned = message->text();
+            message->close();
+        }
+    });
+    watch.start(20);
+    for (QPushButton *button : box.findChildren<QPushButton *>()) {
+        if (button->text() == QLatin1String("&Open Source File")) {
+            button->click();
+        }
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!warned.isEmpty(), 30000);
+    qputenv("PATH", path);
+    QCOMPARE(warned, QStringLiteral("No program could show %1. Install a viewer for text files, "
+                                    "or open the file with one of your choice. ")
+                         .arg(shown[0].sourcePath));
 }
 
 void ClusterExplorerTest::export_writes_the_shown_report()
