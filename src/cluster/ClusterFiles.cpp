@@ -5,6 +5,7 @@
 #include "ClusterProfile.h"
 #include "DecodedDocument.h"
 #include "ExceptionHandler.h"
+#include "Fail.h"
 #include "FileIO.h"
 #include "GetBaseNames.h"
 #include "KMeans.h"
@@ -39,11 +40,6 @@ constexpr std::uint64_t kSearchSeed = 10;
 // bytes a pair while they are made); above it, distances are computed again
 // for every k.
 constexpr Eigen::Index kMaxCachedDistances = 6000;
-
-[[noreturn]] void fail(const QString &message)
-{
-    throw std::runtime_error(message.toStdString());
-}
 
 QString taggerFolder(const QString &given)
 {

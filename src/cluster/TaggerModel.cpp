@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TaggerModel.h"
 
+#include "Fail.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -14,11 +16,6 @@ namespace {
 
 const char kInstallHint[] =
     "run scripts/install-deps.sh (Debian package liblingua-en-tagger-perl) and build again";
-
-[[noreturn]] void fail(const QString &message)
-{
-    throw std::runtime_error(message.toStdString());
-}
 
 QByteArray readFile(const QString &path)
 {

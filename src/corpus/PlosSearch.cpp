@@ -3,6 +3,7 @@
 
 #include "CorpusNames.h"
 #include "ExceptionHandler.h"
+#include "Fail.h"
 #include "FileIO.h"
 #include "ManuscriptSections.h"
 #include "WordCharacters.h"
@@ -39,11 +40,6 @@ constexpr double kMinThrottleBackoff = 6;
 // Ends a run that was asked to stop; never leaves the engine.
 struct RunStopped
 {};
-
-[[noreturn]] void fail(const QString &message)
-{
-    throw std::runtime_error(message.toStdString());
-}
 
 bool isPlainName(const QString &key)
 {

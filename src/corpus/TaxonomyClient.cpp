@@ -2,6 +2,7 @@
 #include "TaxonomyClient.h"
 
 #include "CorpusNames.h"
+#include "Fail.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,15 +10,6 @@
 #include <QJsonParseError>
 
 #include <stdexcept>
-
-namespace {
-
-[[noreturn]] void fail(const QString &message)
-{
-    throw std::runtime_error(message.toStdString());
-}
-
-} // namespace
 
 TaxonomyClient::TaxonomyClient(const PlosConfig &config)
     : journal_url(config.journal_url), http(config.timeout)

@@ -3,6 +3,7 @@
 
 #include "ClusterPlot.h"
 #include "ExceptionHandler.h"
+#include "Fail.h"
 #include "FileIOGUI.h"
 
 #include <QAction>
@@ -16,11 +17,6 @@
 #include <stdexcept>
 
 namespace {
-
-[[noreturn]] void fail(const QString &message)
-{
-    throw std::runtime_error(message.toStdString());
-}
 
 QString askForFile(QWidget *parent)
 {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HttpClient.h"
 
+#include "Fail.h"
+
 #include <QEventLoop>
 #include <QIODevice>
 #include <QNetworkAccessManager>
@@ -24,11 +26,6 @@ bool allowedInUrl(char c)
         return true;
     }
     return QByteArrayLiteral("-._~:/?#[]@!$&'()*+,;=%").contains(c);
-}
-
-[[noreturn]] void fail(const QString &message)
-{
-    throw std::runtime_error(message.toStdString());
 }
 
 // The first bytes of a body are kept for a look at what it is.
