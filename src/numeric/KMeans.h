@@ -60,6 +60,14 @@ KMeansResult kmeans(const SparseRows &data, int k, std::uint64_t seed,
                     const KMeansOptions &options = {},
                     const SquaredDistances *squaredDistances = nullptr);
 
+class NestedSeedings;
+
+// k-means with k clusters from the restarts' seedings of `seedings` on the
+// table they were drawn on: the result of `kmeans` with the same table, seed
+// and options. Throws std::invalid_argument unless 1 <= k <= seedings.max_k().
+KMeansResult kmeans(const SparseRows &data, int k, const NestedSeedings &seedings,
+                    const KMeansOptions &options);
+
 // The mean of the rows of each label 0 .. k-1 (k x columns); a label without
 // rows gets a centre of zeros. Throws std::invalid_argument for a label
 // outside 0 .. k-1 or a number of labels other than the rows'.

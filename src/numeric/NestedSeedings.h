@@ -43,10 +43,4 @@ private:
     std::vector<detail::Seeding> seedings;
 };
 
-// k-means with k clusters from the restarts' seedings of `seedings` on the
-// table they were drawn on: the result of `kmeans` with the same table, seed
-// and options. Throws std::invalid_argument unless 1 <= k <= seedings.max_k().
-KMeansResult kmeans(const SparseRows &data, int k, const NestedSeedings &seedings,
-                    const KMeansOptions &options);
-
 } // namespace numeric
