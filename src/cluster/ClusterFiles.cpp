@@ -39,7 +39,6 @@ constexpr std::uint64_t kSearchSeed = 10;
 // (2 bytes a pair as a rule, 4 at most: 72 or 144 MiB at the limit, and 8
 // bytes a pair while they are made); above it, distances are computed again
 // for every k.
-constexpr Eigen::Index kMaxCachedDistances = 6000;
 
 QString taggerFolder(const QString &given)
 {
@@ -146,6 +145,7 @@ ClusterFiles::ClusterFiles(Settings settings)
     , given_labels(std::move(settings.labels))
     , matrix_path(std::move(settings.matrix_path))
     , spreadsheet_safe(settings.spreadsheet_safe)
+    , max_cached_distances(settings.max_cached_distances)
     , sent_paths(settings.sent_paths.value_or(QStringList()))
     , vocabulary(settings.vocabulary.value_or(WordCounter()))
     , documents(settings.origins ? settings.origins->documents : QStringList())
@@ -354,7 +354,7 @@ void ClusterFiles::filter_vocabulary()
 
 std::optional<int> ClusterFiles::find_optimal_k(const numeric::SparseRows &X, int max_k)
 {
-    const bool cache = X.rows() <= kMaxCachedDistances;
+    const bool cache = X.rows() <= max_cached_distances;
     // The squared distances for the k-means and (their roots) the silhouette,
     // held in their narrowest exact form: counts make every one of them a
     // whole number.

@@ -64,6 +64,9 @@ public:
         // Report texts that begin like a formula get a leading apostrophe,
         // so that a spreadsheet shows them instead of running them.
         bool spreadsheet_safe = false;
+        // Up to this many sentences the k search holds the table of every
+        // pair's distance; above it, it computes them as it goes.
+        int max_cached_distances = 6000;
     };
 
     // Loads the tagger from the settings' folder.
@@ -129,6 +132,7 @@ public:
     const std::optional<std::vector<qint64>> given_labels;
     const QString matrix_path;
     const bool spreadsheet_safe;
+    const Eigen::Index max_cached_distances;
     std::atomic<bool> still_running{false};
 
     QStringList sent_paths;

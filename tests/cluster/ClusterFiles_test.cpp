@@ -339,21 +339,27 @@ void ClusterFilesTest::equal_scores_keep_the_smaller_k()
     // sits on a centre; the labelling, and so the score, stays the same.
     numeric::DenseRows rows(6, 2);
     rows << 1, 0, 1, 0, 1, 0, 0, 3, 0, 3, 0, 3;
-    QStringList events;
-    auto e = engine(Settings(), events);
-    QList<double> scores;
-    QObject::connect(e.get(), &ClusterFiles::signal_search_progress, e.get(),
-                     [&scores](int, int, int, double best) { scores << best; });
-    e->still_running = true;
-    QCOMPARE(e->find_optimal_k(rows.sparseView(), 6), std::optional<int>(2));
-    QCOMPARE(scores, (QList<double>{0.0, 1.0, 1.0, 1.0}));
-    // The curve keeps every k tried: each labelling puts every row on a centre.
-    const std::vector<ClusterData::SearchPoint> &curve = e->search_points();
-    QCOMPARE(curve.size(), size_t(4));
-    for (size_t i = 0; i < curve.size(); ++i) {
-        QCOMPARE(curve[i].k, static_cast<int>(i) + 2);
-        QCOMPARE(curve[i].silhouette, 1.0);
-        QCOMPARE(curve[i].inertia, 0.0);
+    // Both ways of the search: with the table of all distances, and (as
+    // above the table's bound) computing them as it goes.
+    for (const int cached : {6000, 0}) {
+        ClusterFiles::Settings settings;
+        settings.tagger_folder = kModel;
+        settings.max_cached_distances = cached;
+        ClusterFiles e(settings);
+        QList<double> scores;
+        QObject::connect(&e, &ClusterFiles::signal_search_progress, &e,
+                         [&scores](int, int, int, double best) { scores << best; });
+        e.still_running = true;
+        QCOMPARE(e.find_optimal_k(rows.sparseView(), 6), std::optional<int>(2));
+        QCOMPARE(scores, (QList<double>{0.0, 1.0, 1.0, 1.0}));
+        // The curve keeps every k tried: each labelling puts every row on a centre.
+        const std::vector<ClusterData::SearchPoint> &curve = e.search_points();
+        QCOMPARE(curve.size(), size_t(4));
+        for (size_t i = 0; i < curve.size(); ++i) {
+            QCOMPARE(curve[i].k, static_cast<int>(i) + 2);
+            QCOMPARE(curve[i].silhouette, 1.0);
+            QCOMPARE(curve[i].inertia, 0.0);
+        }
     }
 }
 
