@@ -8,6 +8,7 @@
 #include "ClusterReport.h"
 #include "ClusterTable.h"
 #include "GuiTestMain.h"
+#include "NoViewerOpener.h"
 #include "PromptAnswerer.h"
 #include "WidgetClusterViewer.h"
 
@@ -295,15 +296,7 @@ void ClusterExplorerTest::click_shows_the_sentence_and_its_origin()
     QVERIFY(textShown);
 
     // Without a viewer for the file, Open Source File says so (it did nothing).
-    QTemporaryDir bin;
-    QFile opener(bin.filePath(QStringLiteral("xdg-open")));
-    QVERIFY(opener.open(QIODevice::WriteOnly));
-    opener.write("#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\n"
-                 "exit 3\n");
-    opener.close();
-    QVERIFY(opener.setPermissions(opener.permissions() | QFileDevice::ExeOwner));
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+    const NoViewerOpener noViewer;
     QString warned;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, &watch, [&warned] {
@@ -319,7 +312,6 @@ void ClusterExplorerTest::click_shows_the_sentence_and_its_origin()
         }
     }
     QTRY_VERIFY_WITH_TIMEOUT(!warned.isEmpty(), 30000);
-    qputenv("PATH", path);
     QCOMPARE(warned, QStringLiteral("No program could show %1. Install a viewer for text files, "
                                     "or open the file with one of your choice. ")
                          .arg(shown[0].sourcePath));

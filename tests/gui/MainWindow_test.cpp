@@ -3,6 +3,7 @@
 #include "ExceptionHandler.h"
 #include "GuiTestMain.h"
 #include "MainWindow.h"
+#include "NoViewerOpener.h"
 #include "PlosTestService.h"
 #include "PromptAnswerer.h"
 #include "ReportRecorder.h"
@@ -222,19 +223,10 @@ void MainWindowTest::missing_viewer_is_a_warning_naming_the_file()
 {
     // An opener that finds no program for the file, as xdg-open does on a
     // desktop without a PDF viewer.
-    QTemporaryDir bin;
-    QFile opener(bin.filePath(QStringLiteral("xdg-open")));
-    QVERIFY(opener.open(QIODevice::WriteOnly));
-    opener.write("#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\n"
-                 "exit 3\n");
-    opener.close();
-    QVERIFY(opener.setPermissions(opener.permissions() | QFileDevice::ExeOwner));
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+    const NoViewerOpener noViewer;
     const PromptAnswerer answerer(*window);
     window->openWithDesktop(window->helpFile);
     QTRY_COMPARE_WITH_TIMEOUT(answerer.seen().size(), 1, 30000);
-    qputenv("PATH", path);
     QCOMPARE(answerer.seen().first().title, QStringLiteral("Warning"));
     QCOMPARE(answerer.seen().first().text,
              QStringLiteral("No program could show %1. Install a PDF viewer, or open the file with "
@@ -246,7 +238,7 @@ void MainWindowTest::missing_viewer_is_a_warning_naming_the_file()
     QVERIFY(recorder->reports().empty());
 
     // A document that is not there is named as missing, not as wanting a viewer.
-    const QString missing = bin.filePath(QStringLiteral("help.pdf"));
+    const QString missing = QDir(noViewer.folder()).filePath(QStringLiteral("help.pdf"));
     const PromptAnswerer again(*window);
     window->openWithDesktop(missing);
     QCOMPARE(again.seen().size(), 1);
