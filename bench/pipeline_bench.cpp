@@ -62,6 +62,8 @@ int main(int argc, char **argv)
                 counted = Clock::now();
             }
         });
+        QObject::connect(&engine, &ClusterFiles::signal_sent_paths,
+                         [&sentences](const QStringList &paths) { sentences = paths.size(); });
         bool failed = false;
         QObject::connect(&engine, &ClusterFiles::signal_failed, [&failed](const QString &why) {
             std::fprintf(stderr, "failed: %s\n", qPrintable(why));
@@ -73,7 +75,6 @@ int main(int argc, char **argv)
         if (failed || counted == Clock::time_point{}) {
             return 1;
         }
-        sentences = engine.sent_paths.size();
         text.push_back(seconds(start, counted));
         numeric.push_back(seconds(counted, end));
         std::printf("round %d: text %.2f s, numeric %.2f s\n", round + 1, text.back(),

@@ -2,6 +2,7 @@
 #include "ClusterCommand.h"
 
 #include "ClusterFiles.h"
+#include "ClusterOutput.h"
 #include "Console.h"
 #include "FileIO.h"
 #include "SearchProgressLine.h"
@@ -226,7 +227,7 @@ ClusterArguments parseCluster(const QCoreApplication &app)
     if (args.output && args.target.isEmpty()) {
         usageError(parser, QStringLiteral("--output needs --target DIR"));
     }
-    if (args.output && ClusterFiles::target_inside_source(args.source, args.target)) {
+    if (args.output && ClusterOutput::target_inside_source(args.source, args.target)) {
         usageError(parser,
                    QStringLiteral("The target folder must not lie inside the source folder. "));
     }
@@ -347,9 +348,7 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
         settings.labels = readLabels(args.labelsFile);
         settings.auto_custer_size = false;
     }
-    EngineRun<ClusterFiles> run(std::make_unique<ClusterFiles>(std::move(settings)),
-                                &ClusterFiles::signal_finished, &ClusterFiles::signal_error,
-                                &ClusterFiles::signal_failed);
+    EngineRun<ClusterFiles> run(std::make_unique<ClusterFiles>(std::move(settings)));
     ClusterFiles *engine = &run.engine();
 
     QStringList sentPaths = sentences.value_or(QStringList());

@@ -20,8 +20,7 @@ int collect(QCoreApplication &app, const Arguments &args, const PlosConfig &conf
         throw std::invalid_argument(
             QStringLiteral("The corpus folder %1 does not exist").arg(args.out).toStdString());
     }
-    EngineRun<PlosSearch> run(std::make_unique<PlosSearch>(searchSettings(args, config)),
-                              &PlosSearch::signal_finished, &PlosSearch::signal_failed);
+    EngineRun<PlosSearch> run(std::make_unique<PlosSearch>(searchSettings(args, config)));
     PlosSearch *engine = &run.engine();
     if (const std::optional<PlosSearch::Unfinished> earlier = engine->unfinished()) {
         print(stderr,

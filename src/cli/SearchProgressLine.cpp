@@ -14,11 +14,11 @@ constexpr std::chrono::seconds kLogInterval(5);
 SearchProgressLine::SearchProgressLine(bool onTerminal) : terminal(onTerminal)
 {}
 
-void SearchProgressLine::show(int k, int max_k, int best_k, double best_score)
+void SearchProgressLine::show(int k, int largest_k, int best_k, double best_score)
 {
     const auto now = SearchEstimate::Clock::now();
     if (!estimate) {
-        estimate.emplace(2, max_k - 1);
+        estimate.emplace(2, largest_k);
     }
     estimate->reached(k, now);
     // Until a k has scored there is no best to name.
@@ -27,7 +27,7 @@ void SearchProgressLine::show(int k, int max_k, int best_k, double best_score)
                                           .arg(best_score, 0, 'f', 4)
                                     : QStringLiteral("no k scored yet");
     QString text = QStringLiteral("trying k = %1 of %2 (%3), %4 elapsed")
-                       .arg(QString::number(k), QString::number(max_k - 1), best,
+                       .arg(QString::number(k), QString::number(largest_k), best,
                             SearchEstimate::duration(estimate->elapsed(now)));
     if (const std::optional<std::chrono::seconds> left = estimate->left()) {
         text += QStringLiteral(", about %1 left").arg(SearchEstimate::duration(*left));

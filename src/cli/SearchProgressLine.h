@@ -16,8 +16,8 @@ class SearchProgressLine
 public:
     explicit SearchProgressLine(bool terminal);
 
-    // The engine's report before each k (max_k: the search tries k < max_k).
-    void show(int k, int max_k, int best_k, double best_score);
+    // The engine's report before each k (the search tries k = 2 .. largest_k).
+    void show(int k, int largest_k, int best_k, double best_score);
     // Ends a line left open on a terminal.
     void finish();
 

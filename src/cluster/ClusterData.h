@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "KSearch.h"
 #include "Matrix.h"
 
 #include <QMetaType>
@@ -23,12 +24,8 @@ struct ClusterData
     };
 
     // One k of the search: the silhouette and the inertia of its k-means.
-    struct SearchPoint
-    {
-        int k = 0;
-        double silhouette = 0;
-        double inertia = 0;
-    };
+    using SearchPoint = numeric::KSearch::Point;
+    using SearchResult = numeric::KSearch::Result;
 
     // What one cluster is about.
     struct Cluster

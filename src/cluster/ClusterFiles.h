@@ -18,7 +18,9 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <tuple>
 
 // The engine of the Text Clustering Tool. One object makes one run: it splits
 // the .txt files of a folder into sentence files, counts a vocabulary of the
@@ -26,8 +28,8 @@
 // or their TF-IDF weights (k found by a silhouette search or given), projects
 // them onto two principal components, describes each cluster and, when
 // asked, copies the sentence files into one folder per cluster beside the
-// run's report. Built in the GUI thread (the tagger loads there), run on a
-// worker thread; everything it produces leaves by its signals.
+// run's report. Built in the GUI thread, run on a worker thread; everything
+// it produces leaves by its signals.
 class ClusterFiles : public QObject
 {
     Q_OBJECT
@@ -48,8 +50,12 @@ public:
         int no_of_features = -1; // -1 or 0: no limit
         int min_freq = 1;
         bool create_output = false;
-        QString tagger_folder;             // empty: the resource folder's
-        std::optional<int> max_k;          // bound of the k search
+        // The tagger, loaded once and shared between runs; when none is
+        // given, the run loads the one in tagger_folder (empty: the
+        // resource folder's).
+        std::shared_ptr<const PosTagger> tagger;
+        QString tagger_folder;
+        std::optional<int> max_k;          // the largest k the search tries
         std::optional<std::uint64_t> seed; // of the final k-means
         Weighting weighting = Weighting::Counts;
         // Where the handed sentences came from, when known.
@@ -69,78 +75,27 @@ public:
         int max_cached_distances = 6000;
     };
 
-    // Loads the tagger from the settings' folder.
     explicit ClusterFiles(Settings settings);
-    // The same settings one by one, in the order of their fields.
-    ClusterFiles(QString source_folder_path, std::optional<QStringList> sent_paths,
-                 std::optional<WordCounter> vocabulary, QString target_folder_path, bool get_adj,
-                 bool get_adp, bool get_conj, bool get_noun, bool get_pronoun, bool get_adv,
-                 bool get_verbs, int no_of_clusters, bool auto_custer_size, int no_of_features,
-                 int min_freq, bool create_output, const QString &tagger_folder = QString());
     ~ClusterFiles() override;
 
-    // Optional settings of the command-line driver; a run without them is as the tab makes it.
-    void set_max_k(std::optional<int> bound) { search_bound = bound; }
-    void set_seed(std::optional<std::uint64_t> seed) { final_seed = seed; }
-    std::optional<int> max_k_bound() const { return search_bound; }
+    // The tagger of a folder (empty: the resource folder's).
+    static std::shared_ptr<const PosTagger> load_tagger(const QString &folder);
+
+    const Settings &settings() const { return given; }
+    // False once a stop was asked for.
+    bool running() const { return still_running; }
     // Called at every stop test with its place; tests use it to stop there.
     void set_stop_test_hook(std::function<void(const char *where)> hook)
     {
         stop_test_hook = std::move(hook);
     }
 
-    // True when `target` is `source` or lies below it (links resolved): the
-    // next run would read the cluster folders as source text.
-    static bool target_inside_source(const QString &source, const QString &target);
-
-    QStringList get_doc_paths(const QString &path);
-    QStringList get_doc_sentences(const QString &path) const;
-    QString save_sent(const QString &temp_dir, int doc_id, int sent_id,
-                      const QString &sentence) const;
-    void append_vocabulary(const QString &sentence);
-    void filter_vocabulary();
-    // The k of the best silhouette for k = 2 .. max_k - 1 (0 when no score is
-    // positive); nothing when a stop test ended the run inside the search.
-    std::optional<int> find_optimal_k(const numeric::SparseRows &X, int max_k);
-    // Fails when writing this run's output would remove the cluster folders
-    // of an earlier run that this run reads, or leave them without a report.
-    void refuse_clearing_what_is_needed() const;
-    // Every k the last search tried, with its silhouette and inertia.
-    const std::vector<ClusterData::SearchPoint> &search_points() const { return search_curve; }
-    // The cluster folders of a labelling: in order of their labels' first
-    // occurrence, then by size, each with its sentences in order.
-    std::vector<std::pair<ClusterReport::Folder, QList<int>>>
-    cluster_folders(const ClusterData::KMeans &kmeans) const;
-    void output_clusters(const ClusterData::KMeans &kmeans);
-
-    const QString source_folder_path;
-    const QString target_folder_path;
-    const bool get_adj;
-    const bool get_adp;
-    const bool get_conj;
-    const bool get_noun;
-    const bool get_pronoun;
-    const bool get_adv;
-    const bool get_verbs;
-    const int no_of_clusters;
-    const bool auto_custer_size; // name kept for compatibility
-    const int no_of_features;    // 0: no limit
-    const int min_freq;
-    const bool create_output;
-    const Weighting weighting;
-    const QString report_folder_path;
-    const std::optional<std::vector<qint64>> given_labels;
-    const QString matrix_path;
-    const bool spreadsheet_safe;
-    const Eigen::Index max_cached_distances;
-    std::atomic<bool> still_running{false};
-
-    QStringList sent_paths;
-    WordCounter vocabulary;
-    // The source documents of a run that made its sentences, and where each
-    // sentence came from (in sent_paths order).
-    QStringList documents;
-    SentencePlaces sentence_places;
+    // The signals that end a run: exactly one of them comes last.
+    static auto ends()
+    {
+        return std::make_tuple(&ClusterFiles::signal_finished, &ClusterFiles::signal_error,
+                               &ClusterFiles::signal_failed);
+    }
 
 public slots:
     void main();
@@ -173,64 +128,36 @@ signals:
     void signal_failed(const QString &message);
     // Something the user should know that did not stop the run.
     void signal_warning(const QString &message);
-    // Before each k of the search.
-    void signal_search_progress(int k, int max_k, int best_k, double best_score);
+    // Before each k of the search, which tries k = 2 .. largest_k.
+    void signal_search_progress(int k, int largest_k, int best_k, double best_score);
 
 private:
-    // A document read, split and (when the vocabulary is to be counted)
-    // tagged: its sentences in order, or why it cannot be used.
-    struct Prepared
-    {
-        struct Sentence
-        {
-            QString text;
-            QString path; // of its sentence file
-            SentencePlace place;
-            QStringList words; // lower-cased, of the parts of speech counted
-        };
-        std::vector<Sentence> sentences;
-        bool usable = false;
-        QString unusable;
-    };
-
     void run();
     bool stopped(const char *where);
     void endWithProgress();
-    bool buildSentences();
+    bool makeSentences();
     bool readHandedSentences();
-    bool buildVocabulary();
-    bool counts(const QString &tag) const;
-    Prepared prepare(const QString &path, bool tag) const;
-    QStringList countedWords(const std::vector<PosTagger::Token> &tokens) const;
-    // work(i) for i in 0 .. count-1 on the threads, a batch at a time; use(i,
-    // result) in order on this thread. False when use() ended it early. Work
-    // reads shared lists with at(): a non-const [] may detach them under the
-    // other threads.
-    template <class Work, class Use>
-    bool inBatches(int count, Work work, Use use);
-
-    void walk(const QString &folder, QStringList &found);
+    // The k of the best silhouette (0 when no score is positive); nothing
+    // when a stop test ended the run inside the search.
+    std::optional<int> searchK(const numeric::SparseRows &X, int largest_k);
     // The final k-means, its projection and profile; nothing when stopped.
     std::optional<ClusterData> cluster(const numeric::SparseRows &counts,
                                        const numeric::SparseRows &rows, int k,
                                        const QStringList &words);
     std::vector<ClusterReport::Sentence> reportSentences(const QStringList &files) const;
     QJsonObject runRecord(const ClusterData &data) const;
-    void writeOutput(const ClusterData &data);
 
-    const PosTagger tagger;
-    const PartsOfSpeech parts_of_speech;
+    const Settings given;
+    const std::shared_ptr<const PosTagger> tagger;
     SentenceFolderHold scratch;
-    QStringList skipped;
-    QStringList sentence_texts; // in sent_paths order
-    WordCounter counted;        // words of the sentences as they are made
-    const bool sentences_given;
-    const bool vocabulary_given;
-    std::optional<int> search_bound;
-    double search_best_score = 0;
-    std::vector<ClusterData::SearchPoint> search_curve; // of the last k search
-    std::optional<std::uint64_t> final_seed;
+    QStringList sentence_files;
+    QStringList sentence_texts; // in sentence_files order
+    QStringList documents;      // the source documents of the sentences, when known
+    SentencePlaces sentence_places;
+    WordCounter vocabulary;
+    ClusterData::SearchResult search;
     std::function<void(const char *)> stop_test_hook;
+    std::atomic<bool> still_running{false};
     // Set by stop_running and never cleared: a stop pressed before the run
     // got going is not lost.
     std::atomic<bool> stop_requested{false};

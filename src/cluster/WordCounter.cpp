@@ -27,3 +27,18 @@ std::vector<WordCounter::Entry> WordCounter::most_common() const
                      [](const Entry &a, const Entry &b) { return a.second > b.second; });
     return sorted;
 }
+
+WordCounter WordCounter::kept(int most, long long above) const
+{
+    std::vector<Entry> common = most_common();
+    if (most > 0 && common.size() > static_cast<size_t>(most)) {
+        common.resize(static_cast<size_t>(most));
+    }
+    WordCounter filtered;
+    for (const auto &[word, count] : common) {
+        if (count > above) {
+            filtered.add(word, count);
+        }
+    }
+    return filtered;
+}

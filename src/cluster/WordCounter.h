@@ -24,6 +24,9 @@ public:
     // Entries in first-added order.
     const std::vector<Entry> &items() const { return entries; }
     std::vector<Entry> most_common() const;
+    // The `most` most common words (0: all) that were counted more than
+    // `above` times, in most-common order.
+    WordCounter kept(int most, long long above) const;
 
     bool operator==(const WordCounter &other) const { return entries == other.entries; }
 

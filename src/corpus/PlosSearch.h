@@ -159,6 +159,13 @@ public slots:
     void main();
     void stop_running();
 
+public:
+    // The signals that end a run: exactly one of them comes last.
+    static auto ends()
+    {
+        return std::make_tuple(&PlosSearch::signal_finished, &PlosSearch::signal_failed);
+    }
+
 signals:
     void signal_total_hits(int written, int total);
     // A search request waits for one of the service's limits: "Waiting for

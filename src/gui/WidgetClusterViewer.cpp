@@ -3,6 +3,7 @@
 
 #include "BoldLabel.h"
 #include "ClusterFiles.h"
+#include "ClusterOutput.h"
 #include "ClusterPlot.h"
 #include "ClusterTable.h"
 #include "EngineRun.h"
@@ -489,7 +490,7 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
                 return;
             }
         }
-        if (ClusterFiles::target_inside_source(source, target)) {
+        if (ClusterOutput::target_inside_source(source, target)) {
             warn(QStringLiteral("The target folder must not lie inside the source folder. "));
             return;
         }
@@ -543,8 +544,7 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
         engineSetup(*engine);
     }
     // signal_error and signal_failed end the thread once their warning is read.
-    job = std::make_unique<EngineRun<ClusterFiles>>(std::move(engine),
-                                                    &ClusterFiles::signal_finished);
+    job = std::make_unique<EngineRun<ClusterFiles>>(std::move(engine));
     ClusterFiles *run = &job->engine();
     const auto to = [this, run](auto signal, auto slot) {
         connect(run, signal, this, ExceptionHandler::guarded(slot));
@@ -728,9 +728,6 @@ void WidgetClusterViewer::report_error(const QString &reason)
              : QStringLiteral("The current settings could not produce clusters: %1. ").arg(reason));
     progressBarClusters->setRange(0, 1);
     progressBarClusters->setValue(0);
-    if (job) {
-        job->thread()->quit();
-    }
 }
 
 void WidgetClusterViewer::report_failure(const QString &message)
@@ -743,9 +740,6 @@ void WidgetClusterViewer::report_failure(const QString &message)
     warn(QStringLiteral("The clustering ended with an error: %1. ").arg(reason));
     progressBarClusters->setRange(0, 1);
     progressBarClusters->setValue(0);
-    if (job) {
-        job->thread()->quit();
-    }
 }
 
 void WidgetClusterViewer::show_plt(const ClusterData &result)
@@ -787,14 +781,14 @@ void WidgetClusterViewer::show_plt(const ClusterData &result)
     }
 }
 
-void WidgetClusterViewer::show_search_progress(int k, int max_k, int best_k, double best_score)
+void WidgetClusterViewer::show_search_progress(int k, int largest_k, int best_k, double best_score)
 {
     if (!searchEstimate) {
-        searchEstimate.emplace(2, max_k - 1);
+        searchEstimate.emplace(2, largest_k);
     }
     searchEstimate->reached(k, SearchEstimate::Clock::now());
     searchSoFar = SearchSoFar{k, best_k, best_score};
-    QString text = QStringLiteral("k %1 of %2").arg(k).arg(max_k - 1);
+    QString text = QStringLiteral("k %1 of %2").arg(k).arg(largest_k);
     if (best_k > 0) {
         text += QStringLiteral(", best so far k = %1 (%2)").arg(best_k).arg(best_score, 0, 'f', 3);
     }

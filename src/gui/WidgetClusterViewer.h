@@ -133,7 +133,7 @@ public slots:
     void report_failure(const QString &message);
     void show_plt(const ClusterData &result);
     void canvas_onclick(const QList<int> &sentences);
-    void show_search_progress(int k, int max_k, int best_k, double best_score);
+    void show_search_progress(int k, int largest_k, int best_k, double best_score);
     // Previews the clusters of `k` (a k picked on the search curve).
     void preview_k(int k);
     // The report rows and record of the shown result.

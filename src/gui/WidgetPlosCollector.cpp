@@ -455,8 +455,7 @@ void WidgetPlosCollector::start_work_thread()
         engineSetup(*engine);
     }
     // A failed run sends no signal_finished: its failure ends the thread instead.
-    job = std::make_unique<EngineRun<PlosSearch>>(std::move(engine), &PlosSearch::signal_finished,
-                                                  &PlosSearch::signal_failed);
+    job = std::make_unique<EngineRun<PlosSearch>>(std::move(engine));
     PlosSearch *obj = &job->engine();
 
     connect(

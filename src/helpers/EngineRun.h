@@ -5,24 +5,29 @@
 #include <QThread>
 
 #include <memory>
+#include <tuple>
 
 // One engine's run on a thread of its own: the engine's main() runs when the
-// thread starts, and the thread quits when the engine emits one of the end
-// signals it was given. The run owns both. Destroying a run that is still at
+// thread starts, and the thread quits when the engine emits one of the
+// signals that end its runs. The run owns both. Destroying a run that is still at
 // work asks the engine to stop and waits for its thread, so an engine never
 // outlives the object that shows its results.
 //
-// Engine: a QObject with the slots main() and stop_running().
+// Engine: a QObject with the slots main() and stop_running(), and a static
+// ends() that gives the signals ending a run, as a tuple.
 template <class Engine>
 class EngineRun
 {
 public:
-    template <class... EndSignals>
-    explicit EngineRun(std::unique_ptr<Engine> engine, EndSignals... endSignals)
+    explicit EngineRun(std::unique_ptr<Engine> engine)
         : job(std::move(engine)), worker(std::make_unique<QThread>())
     {
         job->moveToThread(worker.get());
-        (QObject::connect(job.get(), endSignals, worker.get(), &QThread::quit), ...);
+        std::apply(
+            [this](auto... ends) {
+                (QObject::connect(job.get(), ends, worker.get(), &QThread::quit), ...);
+            },
+            Engine::ends());
         QObject::connect(worker.get(), &QThread::started, job.get(), &Engine::main);
     }
     ~EngineRun()

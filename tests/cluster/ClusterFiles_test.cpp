@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ClusterFiles.h"
+#include "ClusterOutput.h"
 #include "ReportRecorder.h"
-#include "SearchEstimate.h"
 #include "TestFiles.h"
 
 #include <QtTest>
@@ -40,14 +40,46 @@ struct Settings
     int features = -1;
     int minFreq = 1;
     bool output = false;
+    std::optional<int> maxK;
 };
 
-std::unique_ptr<ClusterFiles> engine(const Settings &s, QStringList &events)
+// What a run handed out besides its events.
+struct Handed
 {
-    auto e = std::make_unique<ClusterFiles>(s.source, s.sentences, s.vocabulary, s.target, true,
-                                            true, true, true, true, true, true, s.k, s.automatic,
-                                            s.features, s.minFreq, s.output, kModel);
+    SentenceFolderHold folder; // keeps the sentence files
+    QStringList sentences;
+    SentenceOrigins origins;
+    WordCounter vocabulary;
+};
+
+std::unique_ptr<ClusterFiles> engine(const Settings &s, QStringList &events,
+                                     Handed *handed = nullptr)
+{
+    static const std::shared_ptr<const PosTagger> tagger = ClusterFiles::load_tagger(kModel);
+    ClusterFiles::Settings settings;
+    settings.source_folder_path = s.source;
+    settings.sent_paths = s.sentences;
+    settings.vocabulary = s.vocabulary;
+    settings.target_folder_path = s.target;
+    settings.no_of_clusters = s.k;
+    settings.auto_custer_size = s.automatic;
+    settings.no_of_features = s.features;
+    settings.min_freq = s.minFreq;
+    settings.create_output = s.output;
+    settings.max_k = s.maxK;
+    settings.tagger = tagger;
+    auto e = std::make_unique<ClusterFiles>(settings);
     ClusterFiles *raw = e.get();
+    if (handed) {
+        QObject::connect(raw, &ClusterFiles::signal_sentence_folder, raw,
+                         [handed](const SentenceFolderHold &f) { handed->folder = f; });
+        QObject::connect(raw, &ClusterFiles::signal_sent_paths, raw,
+                         [handed](const QStringList &p) { handed->sentences = p; });
+        QObject::connect(raw, &ClusterFiles::signal_sentence_origins, raw,
+                         [handed](const SentenceOrigins &o) { handed->origins = o; });
+        QObject::connect(raw, &ClusterFiles::signal_vocabulary, raw,
+                         [handed](const WordCounter &v) { handed->vocabulary = v; });
+    }
     QObject::connect(raw, &ClusterFiles::signal_processing_unknown, raw, [&events](int a, int b) {
         events << QStringLiteral("unknown %1 %2").arg(a).arg(b);
     });
@@ -93,15 +125,12 @@ class ClusterFilesTest : public QObject
     Q_OBJECT
 
 private slots:
-    void document_walk_rules();
     void sentence_files_and_document_indexes();
     void many_documents_keep_their_order();
-    void vocabulary_order_and_filter();
     void endings_data();
     void endings();
     void stop_before_the_run_starts_holds();
     void k_out_of_range_is_an_error();
-    void equal_scores_keep_the_smaller_k();
     void one_cluster_one_folder_reused();
     void cluster_folders_in_most_common_order();
     void run_handed_sentences_and_vocabulary();
@@ -109,33 +138,7 @@ private slots:
     void sources_without_text_fail_clearly();
     void target_inside_source_is_refused();
     void sentence_folder_lives_while_held();
-    void search_estimate_follows_the_recent_pace();
 };
-
-void ClusterFilesTest::document_walk_rules()
-{
-    QTemporaryDir dir;
-    const QString root = dir.path();
-    writeFile(root + "/A.TXT", "a");
-    writeFile(root + "/notes.txt.bak", "b");
-    writeFile(root + "/.txt", "c");
-    writeFile(root + "/.hidden.txt", "d");
-    writeFile(root + "/x.Txt", "e");
-    writeFile(root + "/sub/inner.txt", "f");
-    writeFile(root + "/sub/deeper/deep.txt", "g");
-    writeFile(dir.path() + "/../" + QFileInfo(root).fileName() + "-outside/far.txt", "h");
-    QVERIFY(QFile::link(root + "-outside", root + "/link"));
-
-    QStringList events;
-    auto e = engine(Settings(), events);
-    const QStringList found = e->get_doc_paths(root);
-    QCOMPARE(QSet<QString>(found.begin(), found.begin() + 3),
-             (QSet<QString>{root + "/A.TXT", root + "/.hidden.txt", root + "/x.Txt"}));
-    QCOMPARE(found.mid(3), (QStringList{root + "/sub/inner.txt", root + "/sub/deeper/deep.txt"}));
-    QCOMPARE(events, (QStringList{"unknown 0 0", "unknown 0 1"}));
-    QVERIFY(e->get_doc_paths(root + "/missing").isEmpty());
-    QDir(root + "-outside").removeRecursively();
-}
 
 void ClusterFilesTest::sentence_files_and_document_indexes()
 {
@@ -148,19 +151,20 @@ void ClusterFilesTest::sentence_files_and_document_indexes()
     Settings s;
     s.source = dir.path();
     s.minFreq = 100; // stop after the vocabulary
-    auto e = engine(s, events);
-    e->main();
-    QCOMPARE(names(e->sent_paths), (QStringList{"0_0.txt", "0_1.txt", "2_0.txt", "2_1.txt"}));
-    QFile first(e->sent_paths[0]);
+    Handed handed;
+    engine(s, events, &handed)->main();
+    const QStringList &paths = handed.sentences;
+    QCOMPARE(names(paths), (QStringList{"0_0.txt", "0_1.txt", "2_0.txt", "2_1.txt"}));
+    QFile first(paths[0]);
     QVERIFY(first.open(QIODevice::ReadOnly));
     QCOMPARE(first.readAll(), QByteArray("\xEF\xBB\xBF"
                                          "First one.\n")); // the mark stays in the first sentence
-    QCOMPARE(read(e->sent_paths[2]), QString::fromUtf8("Third\ndocument \xF0\x9F\x98\x80 here.\n"));
-    QCOMPARE(read(e->sent_paths[3]), QStringLiteral("And its end\n"));
+    QCOMPARE(read(paths[2]), QString::fromUtf8("Third\ndocument \xF0\x9F\x98\x80 here.\n"));
+    QCOMPARE(read(paths[3]), QStringLiteral("And its end\n"));
     // Places count code points of the file's text: "\r\n" as two, the
     // surrogate pair as one, the byte-order mark not at all.
-    QCOMPARE(names(e->documents), (QStringList{"a.txt", "empty.txt", "c.txt"}));
-    QCOMPARE(e->sentence_places,
+    QCOMPARE(names(handed.origins.documents), (QStringList{"a.txt", "empty.txt", "c.txt"}));
+    QCOMPARE(handed.origins.places,
              (SentencePlaces{{0, 0, 0, 10}, {0, 1, 11, 11}, {2, 0, 0, 23}, {2, 1, 24, 11}}));
     QCOMPARE(events,
              (QStringList{"unknown 0 0", "unknown 0 1", "exact 1 3", "exact 2 3", "exact 3 3",
@@ -184,52 +188,24 @@ void ClusterFilesTest::many_documents_keep_their_order()
     s.source = dir.path();
     s.minFreq = 0;
     s.automatic = false;
-    auto e = engine(s, events);
-    e->main();
+    Handed handed;
+    engine(s, events, &handed)->main();
     QVERIFY(events.contains(QStringLiteral("data")));
-    QCOMPARE(e->documents.size(), 60);
+    QCOMPARE(handed.origins.documents.size(), 60);
     QStringList expectedNames;
     QStringList expectedWords{"beta:60", "gamma:60"};
     for (int d = 0; d < 60; ++d) {
-        const QString word = wordOf.value(QFileInfo(e->documents[d]).fileName());
+        const QString word = wordOf.value(QFileInfo(handed.origins.documents[d]).fileName());
         expectedNames << QStringLiteral("%1_0.txt").arg(d) << QStringLiteral("%1_1.txt").arg(d);
         expectedWords << word + ":2";
-        QCOMPARE(read(e->sent_paths[2 * d + 1]), "Gamma " + word + ".\n");
+        QCOMPARE(read(handed.sentences[2 * d + 1]), "Gamma " + word + ".\n");
     }
-    QCOMPARE(names(e->sent_paths), expectedNames);
+    QCOMPARE(names(handed.sentences), expectedNames);
     QStringList words;
-    for (const auto &[word, count] : e->vocabulary.items()) {
+    for (const auto &[word, count] : handed.vocabulary.items()) {
         words << QStringLiteral("%1:%2").arg(word).arg(count);
     }
     QCOMPARE(words, expectedWords);
-}
-
-void ClusterFilesTest::vocabulary_order_and_filter()
-{
-    QStringList events;
-    Settings s;
-    auto counted = [&](int features, int minFreq) {
-        s.features = features;
-        s.minFreq = minFreq;
-        auto e = engine(s, events);
-        e->append_vocabulary(QStringLiteral("Cells grow. Dogs bark at cells."));
-        e->append_vocabulary(
-            QStringLiteral("Dogs and cats grow fast; cats sleep and dogs run. Mice sleep."));
-        e->filter_vocabulary();
-        QStringList words;
-        for (const auto &[word, count] : e->vocabulary.items()) {
-            words << QStringLiteral("%1:%2").arg(word).arg(count);
-        }
-        return words;
-    };
-    // dogs 3; cells, grow, and, cats, sleep 2 each (in first-added order); the rest once.
-    const QStringList all{"dogs:3", "cells:2", "grow:2", "and:2", "cats:2", "sleep:2"};
-    QCOMPARE(counted(-1, 1), all);
-    QCOMPARE(counted(0, 1), all);
-    QCOMPARE(counted(5, 1), all.mid(0, 5));
-    QCOMPARE(counted(3, 1), (QStringList{"dogs:3", "cells:2", "grow:2"}));
-    QCOMPARE(counted(-1, 2), QStringList{"dogs:3"});
-    QCOMPARE(counted(-1, 0), (all + QStringList{"bark:1", "at:1", "fast:1", "run:1", "mice:1"}));
 }
 
 void ClusterFilesTest::endings_data()
@@ -322,45 +298,14 @@ void ClusterFilesTest::k_out_of_range_is_an_error()
               "The cat sat. The cat sat. The market fell. The market fell.");
     events.clear();
     s.automatic = true;
+    s.maxK = std::numeric_limits<int>::max();
     auto bounded = engine(s, events);
-    bounded->set_max_k(std::numeric_limits<int>::max());
     QList<int> searched;
     QObject::connect(bounded.get(), &ClusterFiles::signal_search_progress, bounded.get(),
-                     [&searched](int k, int max_k, int, double) { searched << k << max_k; });
+                     [&searched](int k, int largest, int, double) { searched << k << largest; });
     bounded->main();
-    QCOMPARE(searched, (QList<int>{2, 4, 3, 4}));
+    QCOMPARE(searched, (QList<int>{2, 3, 3, 3}));
     QVERIFY2(events.contains(QStringLiteral("data")), qPrintable(events.join('|')));
-}
-
-void ClusterFilesTest::equal_scores_keep_the_smaller_k()
-{
-    // Two distinct rows, three copies each: k = 2 separates them perfectly
-    // (silhouette 1), and larger k cannot do better since every row already
-    // sits on a centre; the labelling, and so the score, stays the same.
-    numeric::DenseRows rows(6, 2);
-    rows << 1, 0, 1, 0, 1, 0, 0, 3, 0, 3, 0, 3;
-    // Both ways of the search: with the table of all distances, and (as
-    // above the table's bound) computing them as it goes.
-    for (const int cached : {6000, 0}) {
-        ClusterFiles::Settings settings;
-        settings.tagger_folder = kModel;
-        settings.max_cached_distances = cached;
-        ClusterFiles e(settings);
-        QList<double> scores;
-        QObject::connect(&e, &ClusterFiles::signal_search_progress, &e,
-                         [&scores](int, int, int, double best) { scores << best; });
-        e.still_running = true;
-        QCOMPARE(e.find_optimal_k(rows.sparseView(), 6), std::optional<int>(2));
-        QCOMPARE(scores, (QList<double>{0.0, 1.0, 1.0, 1.0}));
-        // The curve keeps every k tried: each labelling puts every row on a centre.
-        const std::vector<ClusterData::SearchPoint> &curve = e.search_points();
-        QCOMPARE(curve.size(), size_t(4));
-        for (size_t i = 0; i < curve.size(); ++i) {
-            QCOMPARE(curve[i].k, static_cast<int>(i) + 2);
-            QCOMPARE(curve[i].silhouette, 1.0);
-            QCOMPARE(curve[i].inertia, 0.0);
-        }
-    }
 }
 
 void ClusterFilesTest::one_cluster_one_folder_reused()
@@ -396,14 +341,8 @@ void ClusterFilesTest::cluster_folders_in_most_common_order()
         writeFile(paths.back(), QByteArray::number(i) + '\n');
     }
     QFile::setPermissions(paths[4], QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QStringList events;
-    Settings s;
-    s.sentences = paths;
-    s.target = dir.filePath("out");
-    auto e = engine(s, events);
-    ClusterData::KMeans kmeans;
-    kmeans.labels = {1, 0, 0, 1, 2};
-    e->output_clusters(kmeans);
+    const std::vector<int> labels{1, 0, 0, 1, 2};
+    ClusterOutput::copy_into(dir.filePath("out"), labels, paths);
     QDir out(dir.filePath("out"));
     QStringList folders = out.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     folders.sort();
@@ -417,7 +356,7 @@ void ClusterFilesTest::cluster_folders_in_most_common_order()
     QVERIFY(out.removeRecursively());
     QFile::remove(paths[1]);
     try {
-        e->output_clusters(kmeans);
+        ClusterOutput::copy_into(dir.filePath("out"), labels, paths);
         QFAIL("a failed copy must fail the output");
     } catch (const std::runtime_error &ex) {
         const QString message = QString::fromUtf8(ex.what());
@@ -439,32 +378,32 @@ void ClusterFilesTest::run_handed_sentences_and_vocabulary()
     Settings s;
     s.source = dir.path();
     s.automatic = false;
-    auto e = engine(s, first);
-    e->main();
+    Handed earlier;
+    engine(s, first, &earlier)->main();
     QVERIFY(first.contains(QStringLiteral("data")));
 
     QStringList second;
     Settings again;
     again.source = dir.filePath("nowhere");
-    again.sentences = e->sent_paths;
-    again.vocabulary = e->vocabulary;
+    again.sentences = earlier.sentences;
+    again.vocabulary = earlier.vocabulary;
     again.automatic = false;
     again.features = 1;
-    auto handed = engine(again, second);
-    handed->main();
+    Handed handed;
+    engine(again, second, &handed)->main();
     QVERIFY(!second.contains(QStringLiteral("sentences 6")));
     QCOMPARE(second.front(), QStringLiteral("vocabulary"));
-    QCOMPARE(handed->vocabulary.size(), 1);
-    QCOMPARE(handed->vocabulary.items().front(), e->vocabulary.most_common().front());
+    QCOMPARE(handed.vocabulary.size(), 1);
+    QCOMPARE(handed.vocabulary.items().front(), earlier.vocabulary.most_common().front());
     QVERIFY(second.contains(QStringLiteral("data")));
 
     // A handed sentence file that is no longer UTF-8 ends the run clearly.
     const ReportRecorder recorder;
-    writeFile(e->sent_paths[1], "Broken \xC3\x28 text.");
+    writeFile(earlier.sentences[1], "Broken \xC3\x28 text.");
     QStringList third;
     again.vocabulary.reset();
     engine(again, third)->main();
-    QCOMPARE(third.back(), "failed " + e->sent_paths[1] + " is not valid UTF-8 text");
+    QCOMPARE(third.back(), "failed " + earlier.sentences[1] + " is not valid UTF-8 text");
 }
 
 void ClusterFilesTest::unusable_sources_are_skipped()
@@ -524,13 +463,13 @@ void ClusterFilesTest::target_inside_source_is_refused()
     QDir().mkpath(dir.path() + "/src2");
     QVERIFY(QFile::link(dir.path() + "/src", dir.path() + "/link"));
     const QString src = dir.path() + "/src";
-    QVERIFY(ClusterFiles::target_inside_source(src, src));
-    QVERIFY(ClusterFiles::target_inside_source(src, src + "/"));
-    QVERIFY(ClusterFiles::target_inside_source(src, src + "/sub"));
-    QVERIFY(ClusterFiles::target_inside_source(src, src + "/new")); // not made yet
-    QVERIFY(ClusterFiles::target_inside_source(src, dir.path() + "/link/new"));
-    QVERIFY(!ClusterFiles::target_inside_source(src, dir.path() + "/src2"));
-    QVERIFY(!ClusterFiles::target_inside_source(src, dir.path()));
+    QVERIFY(ClusterOutput::target_inside_source(src, src));
+    QVERIFY(ClusterOutput::target_inside_source(src, src + "/"));
+    QVERIFY(ClusterOutput::target_inside_source(src, src + "/sub"));
+    QVERIFY(ClusterOutput::target_inside_source(src, src + "/new")); // not made yet
+    QVERIFY(ClusterOutput::target_inside_source(src, dir.path() + "/link/new"));
+    QVERIFY(!ClusterOutput::target_inside_source(src, dir.path() + "/src2"));
+    QVERIFY(!ClusterOutput::target_inside_source(src, dir.path()));
 
     const ReportRecorder recorder;
     QStringList events;
@@ -562,9 +501,10 @@ void ClusterFilesTest::sentence_folder_lives_while_held()
                          [&holder](const SentenceFolderHold &f) { holder = f; });
         held->main();
         auto unheld = engine(s, events);
+        QObject::connect(unheld.get(), &ClusterFiles::signal_sent_paths, unheld.get(),
+                         [&dropped](const QStringList &p) { dropped = QFileInfo(p[0]).path(); });
         unheld->main();
         kept = holder->path();
-        dropped = QFileInfo(unheld->sent_paths.first()).path();
         held.reset();
         unheld.reset();
         QVERIFY(QFileInfo::exists(kept + "/0_0.txt"));
@@ -594,35 +534,6 @@ void ClusterFilesTest::sentence_folder_lives_while_held()
     SentenceFolder::removeStale();
     QVERIFY(QFileInfo::exists(inUse->path()));
     QVERIFY(!QFileInfo::exists(orphan.path()));
-}
-
-// The time of one k rises over the first ks and then holds: the estimate
-// goes by the pace of the latest ks, not by the early rise.
-void ClusterFilesTest::search_estimate_follows_the_recent_pace()
-{
-    using namespace std::chrono;
-    SearchEstimate estimate(2, 21);
-    auto now = SearchEstimate::Clock::time_point();
-    const auto secondsFor = [](int k) { return k < 6 ? 0.5 * k : 3.0; };
-    for (int k = 2; k <= 13; ++k) {
-        estimate.reached(k, now);
-        QVERIFY(k < 5 || estimate.left()); // three ks timed by k = 5
-        QVERIFY(k >= 5 || !estimate.left());
-        if (k == 5) {
-            // 1, 1.5 and 2 s so far: 1.5 s for each of k = 5 .. 21.
-            QCOMPARE(estimate.left(), std::optional<seconds>(seconds(26)));
-        }
-        now += duration_cast<SearchEstimate::Clock::duration>(duration<double>(secondsFor(k)));
-    }
-    estimate.reached(14, now);
-    // The latest three of twelve ks took 3 s each: k = 14 .. 21, 8 x 3 s.
-    QCOMPARE(estimate.left(), std::optional<seconds>(seconds(24)));
-    QCOMPARE(estimate.elapsed(now), seconds(31)); // 1 + 1.5 + 2 + 2.5 + 8 x 3
-
-    QCOMPARE(SearchEstimate::duration(seconds(40)), QStringLiteral("40 s"));
-    QCOMPARE(SearchEstimate::duration(seconds(185)), QStringLiteral("3 min 5 s"));
-    QCOMPARE(SearchEstimate::duration(seconds(120)), QStringLiteral("2 min"));
-    QCOMPARE(SearchEstimate::duration(seconds(9300)), QStringLiteral("2 h 35 min"));
 }
 
 QTEST_GUILESS_MAIN(ClusterFilesTest)

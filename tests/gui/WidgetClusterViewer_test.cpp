@@ -321,10 +321,9 @@ void WidgetClusterViewerTest::caches_are_reused_and_cleared()
     QList<bool> handedVocabulary;
     viewer->setEngineSetup([&](ClusterFiles &engine) {
         // What the engine was handed shows in what it holds before it runs.
-        handedSentences << (engine.sent_paths.isEmpty()
-                                ? std::nullopt
-                                : std::optional<QStringList>(engine.sent_paths));
-        handedVocabulary << !engine.vocabulary.isEmpty();
+        handedSentences << engine.settings().sent_paths;
+        handedVocabulary << (engine.settings().vocabulary &&
+                             !engine.settings().vocabulary->isEmpty());
     });
     viewer->checkBoxAutoClusterSize->click();
     preview();
@@ -354,7 +353,8 @@ void WidgetClusterViewerTest::caches_are_reused_and_cleared()
     vocabularyClearedBy([this] { viewer->spinBoxMinF->setValue(2); });
     // The weighting goes to the engine, and clears the vocabulary too.
     QList<Weighting> weightings;
-    viewer->setEngineSetup([&weightings](ClusterFiles &engine) { weightings << engine.weighting; });
+    viewer->setEngineSetup(
+        [&weightings](ClusterFiles &engine) { weightings << engine.settings().weighting; });
     vocabularyClearedBy([this] { viewer->comboBoxWeighting->setCurrentIndex(1); });
     QCOMPARE(weightings, QList<Weighting>{Weighting::TfIdf});
 
@@ -461,7 +461,7 @@ void WidgetClusterViewerTest::stop_during_the_search_keeps_the_best_k()
     // progress it has reached by then is made by hand.
     viewer->setEngineSetup([](ClusterFiles &engine) {
         engine.set_stop_test_hook([&engine](const char *where) {
-            while (QByteArray(where) == "in the k search" && engine.still_running) {
+            while (QByteArray(where) == "in the k search" && engine.running()) {
                 QThread::msleep(1);
             }
         });
@@ -470,7 +470,7 @@ void WidgetClusterViewerTest::stop_during_the_search_keeps_the_best_k()
     viewer->lineEditClusterSourcePath->setText(source->path());
     viewer->pushButtonPreview->click();
     QTRY_VERIFY_WITH_TIMEOUT(viewer->labelSearchProgress->text().startsWith("k 2 of "), 60000);
-    QCOMPARE(viewer->job->engine().max_k_bound(), std::optional<int>(5000));
+    QCOMPARE(viewer->job->engine().settings().max_k, std::optional<int>(5000));
     viewer->show_search_progress(815, 3592, 12, 0.135);
     viewer->pushButtonStop->click();
     waitForIdle();

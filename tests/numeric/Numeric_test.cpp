@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "KMeans.h"
+#include "KSearch.h"
 #include "NestedSeedings.h"
 #include "ParallelFailure.h"
 #include "Pca.h"
@@ -15,6 +16,7 @@
 #include <stdexcept>
 
 using numeric::DenseRows;
+using numeric::KSearch;
 using numeric::SparseRows;
 
 namespace {
@@ -75,6 +77,7 @@ private slots:
     void kmeans_is_repeatable_for_a_seed();
     void kmeans_edge_cases();
     void nested_seedings_give_every_k_its_own_kmeans();
+    void k_search_keeps_the_smaller_k_of_equal_scores();
     void single_row_clusters_kept_from_pass_to_pass();
     void silhouette_worked_by_hand();
     void silhouette_edge_cases();
@@ -208,6 +211,42 @@ void NumericTest::nested_seedings_give_every_k_its_own_kmeans()
     options.candidates = 0; // 2 + ln k: a seeding of its own for every k
     QVERIFY_EXCEPTION_THROWN(numeric::NestedSeedings(table, 10, 10, options),
                              std::invalid_argument);
+}
+
+void NumericTest::k_search_keeps_the_smaller_k_of_equal_scores()
+{
+    // Two distinct rows, three copies each: k = 2 separates them perfectly
+    // (silhouette 1), and larger k cannot do better since every row already
+    // sits on a centre; the labelling, and so the score, stays the same.
+    DenseRows rows(6, 2);
+    rows << 1, 0, 1, 0, 1, 0, 0, 3, 0, 3, 0, 3;
+    // Both ways of the search: with the table of all distances, and (as
+    // above the table's bound) computing them as it goes.
+    for (const Eigen::Index cached : {6000, 0}) {
+        QList<double> scores;
+        QList<int> ks;
+        const std::optional<KSearch::Result> result = KSearch::run(
+            rows.sparseView(), 5, true, cached,
+            [&](int k, int largest, int, double best) {
+                ks << k << largest;
+                scores << best;
+            },
+            [] { return false; });
+        QVERIFY(result);
+        QCOMPARE(result->best_k, 2);
+        QCOMPARE(ks, (QList<int>{2, 5, 3, 5, 4, 5, 5, 5}));
+        QCOMPARE(scores, (QList<double>{0.0, 1.0, 1.0, 1.0}));
+        // The curve keeps every k tried: each labelling puts every row on a centre.
+        QCOMPARE(result->curve.size(), size_t(4));
+        for (size_t i = 0; i < result->curve.size(); ++i) {
+            QCOMPARE(result->curve[i].k, static_cast<int>(i) + 2);
+            QCOMPARE(result->curve[i].silhouette, 1.0);
+            QCOMPARE(result->curve[i].inertia, 0.0);
+        }
+    }
+    // A stop ends the search without a result.
+    QVERIFY(!KSearch::run(
+        rows.sparseView(), 5, true, 6000, [](int, int, int, double) {}, [] { return true; }));
 }
 
 void NumericTest::single_row_clusters_kept_from_pass_to_pass()

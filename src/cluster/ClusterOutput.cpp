@@ -1,0 +1,163 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ClusterOutput.h"
+
+#include "Fail.h"
+#include "FileIO.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+// The path with links resolved; a path that does not exist yet resolves
+// through its folder.
+QString resolved(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.exists()) {
+        return info.canonicalFilePath();
+    }
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath())
+                            : QDir(folder).filePath(info.fileName());
+}
+
+} // namespace
+
+ClusterOutput::ClusterOutput(QString source_folder, QString target_folder, bool cluster_folders,
+                             QString report_folder)
+    : source(std::move(source_folder))
+    , target(std::move(target_folder))
+    , folders(cluster_folders)
+    , into(cluster_folders ? target : std::move(report_folder))
+{}
+
+bool ClusterOutput::target_inside_source(const QString &source, const QString &target)
+{
+    if (source.isEmpty() || target.isEmpty()) {
+        return false;
+    }
+    const QString from = resolved(source);
+    const QString to = resolved(target);
+    return to == from || to.startsWith(from.endsWith(QLatin1Char('/')) ? from : from + '/');
+}
+
+void ClusterOutput::refuse_clearing_what_is_needed() const
+{
+    // The folder this run writes into loses the cluster folders of the run
+    // recorded there: never the sentences this run reads, and never without
+    // the folders' own report being replaced too.
+    if (into.isEmpty()) {
+        return;
+    }
+    for (const QString &earlier : ClusterReport::earlier_run_folders(into)) {
+        if (target_inside_source(source, earlier) || target_inside_source(earlier, source)) {
+            fail(QStringLiteral("The source folder %1 and the cluster folder %2 of an earlier run "
+                                "overlap, and writing into %3 would remove that folder. Copy the "
+                                "sentences elsewhere first, or choose another folder.")
+                     .arg(source, earlier, into));
+        }
+        if (!folders) {
+            fail(QStringLiteral("%1 holds the cluster folders of an earlier run (%2, ...); a "
+                                "report alone would leave them without their report. Write the "
+                                "report into another folder, or write cluster folders there.")
+                     .arg(into, QFileInfo(earlier).fileName()));
+        }
+    }
+}
+
+ClusterOutput::Placed ClusterOutput::cluster_folders(const std::vector<int> &labels,
+                                                     const QStringList &files)
+{
+    // Clusters in order of their labels' first occurrence, then by size.
+    std::vector<int> order;
+    std::map<int, QList<int>> members;
+    for (int i = 0; i < static_cast<int>(labels.size()); ++i) {
+        const int label = labels[static_cast<size_t>(i)];
+        if (!members.count(label)) {
+            order.push_back(label);
+        }
+        members[label] << i;
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&members](int a, int b) { return members[a].size() > members[b].size(); });
+    Placed placed;
+    for (const int label : order) {
+        ClusterReport::Folder folder{
+            QStringLiteral("%1_%2").arg(label + 1).arg(members[label].size()), QStringList()};
+        for (const int i : members[label]) {
+            folder.files << QFileInfo(files[i]).fileName();
+        }
+        placed.emplace_back(std::move(folder), members[label]);
+    }
+    return placed;
+}
+
+void ClusterOutput::copy_into(const QString &target, const std::vector<int> &labels,
+                              const QStringList &files)
+{
+    const QDir out(target);
+    if (!out.exists() && !QDir().mkdir(target)) {
+        fail(QStringLiteral("Cannot create the target folder %1").arg(target));
+    }
+    for (const auto &[cluster, rows] : cluster_folders(labels, files)) {
+        const QString &name = cluster.name;
+        FileIO::removeLink(out.filePath(name)); // never copy through a link
+        if (!out.exists(name) && !out.mkdir(name)) {
+            fail(QStringLiteral("Cannot create the cluster folder %1").arg(out.filePath(name)));
+        }
+        const QDir folder(out.filePath(name));
+        for (const int i : rows) {
+            const QString from = files[i];
+            const QString copy = folder.filePath(QFileInfo(from).fileName());
+            if (QFileInfo::exists(copy)) {
+                QFile::remove(copy);
+            }
+            QFile file(from);
+            if (!file.copy(copy)) {
+                fail(
+                    QStringLiteral("Cannot copy %1 to %2: %3").arg(from, copy, file.errorString()));
+            }
+            QFile::setPermissions(copy, QFile::permissions(from));
+        }
+    }
+}
+
+void ClusterOutput::write(const ClusterData &data, const QStringList &files,
+                          const Sentences &sentences, const QJsonObject &run,
+                          const std::function<void(const QString &)> &warn) const
+{
+    if (into.isEmpty()) {
+        return;
+    }
+    if (!QFileInfo(into).isDir() && !QDir().mkpath(into)) {
+        fail(QStringLiteral("Cannot create the folder %1").arg(into));
+    }
+    for (const QString &warning : ClusterReport::clear_earlier_run(into)) {
+        warn(warning);
+    }
+    std::vector<ClusterReport::Folder> made;
+    // Each sentence's file as the report names it: inside its cluster folder
+    // when there are folders.
+    QStringList named;
+    if (folders) {
+        std::vector<QString> placed(static_cast<size_t>(files.size()));
+        for (auto &[cluster, rows] : cluster_folders(data.kmeans.labels, files)) {
+            for (int r = 0; r < rows.size(); ++r) {
+                placed[static_cast<size_t>(rows[r])] = cluster.name + '/' + cluster.files[r];
+            }
+            made.push_back(std::move(cluster));
+        }
+        named = QStringList(placed.begin(), placed.end());
+    }
+    const ClusterReport report(data, sentences(named), run);
+    report.write_record(into, made);
+    if (folders) {
+        copy_into(target, data.kmeans.labels, files);
+    }
+    report.write(into, made);
+}

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "ClusterData.h"
+#include "ClusterReport.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+// Where a clustering run leaves what it made: one folder per cluster holding
+// copies of its sentence files, beside the run's report and record (or the
+// report alone, in a folder of its own). Refuses what would remove the
+// sentences a run reads, or leave earlier cluster folders without a report.
+class ClusterOutput
+{
+public:
+    // Into `target` with cluster folders, or into `report` without them.
+    ClusterOutput(QString source, QString target, bool cluster_folders, QString report);
+
+    // True when `target` is `source` or lies below it (links resolved): the
+    // next run would read the cluster folders as source text.
+    static bool target_inside_source(const QString &source, const QString &target);
+
+    // The folder written into; empty: nothing is written.
+    const QString &folder() const { return into; }
+    // Fails when writing into the folder would remove the cluster folders of
+    // an earlier run that this run reads, or leave them without a report.
+    void refuse_clearing_what_is_needed() const;
+
+    using Placed = std::vector<std::pair<ClusterReport::Folder, QList<int>>>;
+    // The cluster folders of a labelling: in order of their labels' first
+    // occurrence, then by size, each with its sentences in order.
+    static Placed cluster_folders(const std::vector<int> &labels, const QStringList &files);
+    // Copies each sentence file into its cluster's folder below `target`.
+    static void copy_into(const QString &target, const std::vector<int> &labels,
+                          const QStringList &files);
+
+    // The report's sentences, given each sentence's file as the report names it.
+    using Sentences = std::function<std::vector<ClusterReport::Sentence>(const QStringList &)>;
+    // Clears the earlier run's folders (telling `warn` what it could not
+    // remove), writes the record, the cluster folders and the report. The
+    // report comes last, so that a folder with a report is complete.
+    void write(const ClusterData &data, const QStringList &files, const Sentences &sentences,
+               const QJsonObject &run, const std::function<void(const QString &)> &warn) const;
+
+private:
+    const QString source;
+    const QString target;
+    const bool folders;
+    const QString into;
+};

@@ -1,0 +1,218 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "SentenceCorpus.h"
+
+#include "DecodedDocument.h"
+#include "FileIO.h"
+#include "ParallelFailure.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <filesystem>
+#include <omp.h>
+
+namespace {
+
+// A name's suffix runs from its last dot; a name whose only dot leads has none.
+bool isTextFileName(const QString &name)
+{
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 && name.mid(dot).toLower() == QLatin1String(".txt");
+}
+
+void walk(const QString &folder, QStringList &found, QStringList &skipped)
+{
+    const QDir dir(folder);
+    if (!dir.isReadable()) {
+        return;
+    }
+    const QFileInfoList entries = dir.entryInfoList(
+        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+        QDir::Unsorted);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isDir() || !isTextFileName(entry.fileName())) {
+            continue;
+        }
+        const QString path = QDir(folder).filePath(entry.fileName());
+        // Regular files only, through links: a pipe or a device never ends.
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(QFile::encodeName(path).toStdString(), error)) {
+            skipped << QStringLiteral("%1: not a regular file").arg(path);
+            continue;
+        }
+        found << path;
+    }
+    for (const QFileInfo &entry : entries) {
+        if (entry.isDir() && !entry.isSymLink()) {
+            walk(entry.filePath(), found, skipped);
+        }
+    }
+}
+
+QString saveSentence(const QString &folder, int document, int index, const QString &sentence)
+{
+    const QString path =
+        QDir(folder).filePath(QStringLiteral("%1_%2.txt").arg(document).arg(index));
+    // The sentence folder is the run's own until the run hands it over:
+    // written in place, not synced to disk.
+    FileIO::writeNewText(path, sentence + QLatin1Char('\n'));
+    return path;
+}
+
+// work(i) for i in 0 .. count-1 on the threads, a batch at a time; use(i,
+// result) in order on this thread. False when use() ended it early. Work
+// reads shared lists with at(): a non-const [] may detach them under the
+// other threads.
+template <class Work, class Use>
+bool inBatches(int count, Work work, Use use)
+{
+    const int batch = 8 * omp_get_max_threads();
+    for (int first = 0; first < count; first += batch) {
+        const int last = std::min(count, first + batch);
+        std::vector<decltype(work(0))> done(static_cast<size_t>(last - first));
+        numeric::ParallelFailure failure;
+#pragma omp parallel for schedule(dynamic, 1)
+        for (int i = first; i < last; ++i) {
+            failure.run([&] { done[static_cast<size_t>(i - first)] = work(i); });
+        }
+        failure.rethrow();
+        for (int i = first; i < last; ++i) {
+            if (!use(i, done[static_cast<size_t>(i - first)])) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+SentenceCorpus::SentenceCorpus(std::shared_ptr<const PosTagger> model, PartsOfSpeech chosen)
+    : tagger(std::move(model)), parts(chosen)
+{}
+
+QStringList SentenceCorpus::documents_below(const QString &folder, QStringList &skipped)
+{
+    QStringList found;
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+        walk(folder, found, skipped);
+    }
+    return found;
+}
+
+SentenceCorpus::Prepared SentenceCorpus::prepare(const QString &path, bool tag,
+                                                 const Hooks *hooks) const
+{
+    Prepared prepared;
+    try {
+        const DecodedDocument document = DecodedDocument::read(path, kMaxDocumentBytes);
+        const QString &text = document.text();
+        auto keep = [&](int begin, int end, QStringList words) {
+            const DecodedDocument::Place place = document.place(begin, end);
+            const int index = static_cast<int>(prepared.sentences.size());
+            prepared.sentences.push_back({text.mid(begin, end - begin),
+                                          QString(),
+                                          {-1, index, place.offset, place.length},
+                                          std::move(words)});
+        };
+        if (tag) {
+            // A stop is seen between the sentences of a long document too.
+            const auto goOn = [hooks] { return !hooks || !hooks->going || hooks->going(); };
+            for (const PosTagger::Sentence &sentence : tagger->sentences(text, goOn)) {
+                keep(sentence.begin, sentence.end, countedWords(sentence.tokens));
+            }
+        } else {
+            for (const SentenceSplitter::Span &span : tagger->split(text)) {
+                keep(span.begin, span.end, QStringList());
+            }
+        }
+        prepared.usable = true;
+    } catch (const DecodedDocument::Unusable &e) {
+        prepared.unusable = QString::fromUtf8(e.what());
+    }
+    return prepared;
+}
+
+QStringList SentenceCorpus::countedWords(const std::vector<PosTagger::Token> &tokens) const
+{
+    QStringList words;
+    for (const PosTagger::Token &token : tokens) {
+        if (parts.counts(token.coarse)) {
+            words << token.text.toLower();
+        }
+    }
+    return words;
+}
+
+bool SentenceCorpus::make(const QStringList &documents, const QString &scratch_folder, bool tag,
+                          const Hooks &hooks)
+{
+    sentenceFiles.clear();
+    sentenceTexts.clear();
+    sentencePlaces.clear();
+    counted = WordCounter();
+    usable = 0;
+    const int total = documents.size();
+    return inBatches(
+        total,
+        [&](int d) {
+            Prepared document = prepare(documents.at(d), tag, &hooks);
+            for (Sentence &sentence : document.sentences) {
+                sentence.path =
+                    saveSentence(scratch_folder, d, sentence.place.index, sentence.text);
+            }
+            return document;
+        },
+        [&](int d, Prepared &document) {
+            if (hooks.stopped("before a document")) {
+                return false;
+            }
+            if (!document.usable) {
+                left << document.unusable;
+            } else {
+                ++usable;
+            }
+            for (Sentence &sentence : document.sentences) {
+                if (hooks.stopped("before a sentence")) {
+                    return false;
+                }
+                sentence.place.document = d;
+                sentenceFiles << sentence.path;
+                sentencePlaces.push_back(sentence.place);
+                sentenceTexts << std::move(sentence.text);
+                for (const QString &word : qAsConst(sentence.words)) {
+                    counted.add(word);
+                }
+            }
+            hooks.progress(d + 1, total);
+            return true;
+        });
+}
+
+bool SentenceCorpus::read(const QStringList &sentence_files, bool tag, const Hooks &hooks)
+{
+    sentenceFiles = sentence_files;
+    sentenceTexts.clear();
+    counted = WordCounter();
+    return inBatches(
+        sentence_files.size(),
+        [&](int i) {
+            Sentence sentence;
+            sentence.text = DecodedDocument::readUtf8(sentence_files.at(i), false);
+            if (tag) {
+                sentence.words = countedWords(tagger->tag_text(sentence.text));
+            }
+            return sentence;
+        },
+        [&](int, Sentence &sentence) {
+            if (tag && hooks.stopped("in the vocabulary phase")) {
+                return false;
+            }
+            for (const QString &word : qAsConst(sentence.words)) {
+                counted.add(word);
+            }
+            sentenceTexts << std::move(sentence.text);
+            return true;
+        });
+}

@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "KSearch.h"
+
+#include "KMeans.h"
+#include "NestedSeedings.h"
+#include "ParallelFailure.h"
+#include "Silhouette.h"
+#include "SquaredDistances.h"
+
+#include <atomic>
+#include <cmath>
+#include <omp.h>
+
+namespace numeric {
+
+std::optional<KSearch::Result> KSearch::run(const SparseRows &X, int largest_k, bool whole_numbers,
+                                            Eigen::Index cached_rows, const Progress &progress,
+                                            const Stop &stop)
+{
+    const bool cache = X.rows() <= cached_rows;
+    // The squared distances for the k-means and (their roots) the silhouette.
+    const SquaredDistances squared = cache && largest_k > 1
+                                         ? SquaredDistances::between_rows(X, whole_numbers)
+                                         : SquaredDistances(DenseRows(), true);
+    const int count = std::max(0, largest_k - 1);
+    KMeansOptions options;
+    options.centers = false; // the search needs the labels only
+    // A fixed number of seeding candidates makes the seeding of every k the
+    // head of one seeding of the largest k: each restart's seeding is drawn
+    // once for the whole search.
+    options.candidates = 2 + static_cast<int>(std::log(static_cast<double>(X.rows())));
+    const std::optional<NestedSeedings> seedings =
+        squared.size() > 0 && count > 0
+            ? std::optional<NestedSeedings>(std::in_place, squared, largest_k, kSeed, options)
+            : std::nullopt;
+
+    // Whole values of k are the threads' work, taken in rising order: a thread
+    // that loses its core to another program delays only its own k, never a
+    // barrier of the others (the k-means and silhouette inside run on the
+    // thread that took k). Progress is reported in order of k by the calling
+    // thread, as the values below each k are done.
+    std::vector<double> scores(static_cast<size_t>(count), 0.0);
+    std::vector<double> inertias(static_cast<size_t>(count), 0.0);
+    std::vector<std::atomic<bool>> done(static_cast<size_t>(count));
+    std::atomic<int> next{0};
+    std::atomic<bool> stopping{false};
+    int reported = 0; // ks announced, by the calling thread only
+    double best_score = 0;
+    int best_k = 0;
+    const auto report = [&] {
+        while (reported < count && (reported == 0 || done[static_cast<size_t>(reported - 1)])) {
+            if (reported > 0 && scores[static_cast<size_t>(reported - 1)] > best_score) {
+                best_score = scores[static_cast<size_t>(reported - 1)];
+                best_k = reported + 1;
+            }
+            progress(reported + 2, largest_k, best_k, best_score);
+            ++reported;
+        }
+    };
+    ParallelFailure failure;
+#pragma omp parallel
+    {
+        const bool callingThread = omp_get_thread_num() == 0;
+        for (;;) {
+            if (callingThread) {
+                report();
+            }
+            if (stopping || stop()) {
+                stopping = true;
+                break;
+            }
+            const int i = next++;
+            if (i >= count) {
+                break;
+            }
+            failure.run([&] {
+                const int k = i + 2;
+                const KMeansResult result =
+                    seedings ? kmeans(X, k, *seedings, options) : kmeans(X, k, kSeed, options);
+                scores[static_cast<size_t>(i)] = squared.size() > 0
+                                                     ? silhouette_score(squared, result.labels, k)
+                                                     : silhouette_score(X, result.labels, k);
+                inertias[static_cast<size_t>(i)] = result.inertia;
+            });
+            done[static_cast<size_t>(i)] = true;
+        }
+    }
+    failure.rethrow();
+    if (stopping) {
+        return std::nullopt;
+    }
+    report();
+    Result result;
+    for (int i = 0; i < count; ++i) {
+        const double score = scores[static_cast<size_t>(i)];
+        if (score > result.best_silhouette) {
+            result.best_silhouette = score;
+            result.best_k = i + 2;
+        }
+        result.curve.push_back({i + 2, score, inertias[static_cast<size_t>(i)]});
+    }
+    return result;
+}
+
+} // namespace numeric
