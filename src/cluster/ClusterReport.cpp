@@ -247,3 +247,11 @@ QStringList ClusterReport::clear_earlier_run(const QString &folder)
     dir.remove(QLatin1String(kRun));
     return warnings;
 }
+
+QStringList ClusterReport::export_to(const QString &folder, const ClusterData &data,
+                                     const std::vector<Sentence> &sentences, const QJsonObject &run)
+{
+    const QStringList kept = clear_earlier_run(folder);
+    ClusterReport(data, sentences, run).write(folder, {});
+    return kept;
+}

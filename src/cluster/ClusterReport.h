@@ -59,6 +59,11 @@ public:
     // `folder`'s run.json wrote and that are still there.
     static QStringList earlier_run_folders(const QString &folder);
 
+    // Writes a shown result's report alone into `folder`, replacing the
+    // report of an earlier run there; returns the warnings of clearing it.
+    static QStringList export_to(const QString &folder, const ClusterData &data,
+                                 const std::vector<Sentence> &sentences, const QJsonObject &run);
+
     // run.json alone, naming the files and folders about to be written: a
     // run that fails on the way still leaves the record of what it wrote.
     void write_record(const QString &folder, const std::vector<Folder> &folders) const;

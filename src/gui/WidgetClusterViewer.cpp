@@ -4,20 +4,16 @@
 #include "BoldLabel.h"
 #include "ClusterFiles.h"
 #include "ClusterOutput.h"
-#include "ClusterPlot.h"
-#include "ClusterTable.h"
+#include "ClusterResultView.h"
 #include "EngineRun.h"
 #include "ExceptionHandler.h"
 #include "FileIOGUI.h"
-#include "NavigationToolbar2.h"
 #include "NumberText.h"
 #include "PlosConfig.h"
-#include "SearchCurvePlot.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -26,12 +22,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
-#include <QShortcut>
 #include <QSpinBox>
-#include <QSplitter>
 #include <QThread>
-#include <QToolTip>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -41,9 +33,6 @@ namespace {
 
 constexpr int kMinimumHeight = 400;
 constexpr int kProgressBarWidth = 320;
-constexpr int kSidePaneWidth = 440;
-constexpr int kSearchCurveHeight = 200;
-constexpr int kHoverCharacters = 150;
 constexpr int kUncountedMaxK = 999999; // the k box before the sentences are counted
 // The keys of the remembered check boxes, in the order of optionBoxes().
 const QStringList kBoxKeys{"adjectives", "adpositions", "conjunctions", "nouns",
@@ -63,29 +52,11 @@ QSpinBox *spinBox(int minimum, int maximum, int value, QWidget *parent)
     return box;
 }
 
-// What decides a run's clusters besides its seed, as one text.
-QString clusteringSettings(const ClusterFiles::Settings &settings)
-{
-    QStringList parts{settings.source_folder_path, weightingName(settings.weighting),
-                      QString::number(settings.no_of_features), QString::number(settings.min_freq),
-                      settings.auto_custer_size ? QStringLiteral("auto")
-                                                : QString::number(settings.no_of_clusters)};
-    for (const CoarseTag tag : PartsOfSpeech::kAll) {
-        parts << (settings.parts_of_speech.has(tag) ? PartsOfSpeech::nameOf(tag) : QString());
-    }
-    return parts.join(QChar(0));
-}
-
 } // namespace
 
 WidgetClusterViewer::WidgetClusterViewer(const QString &source_path, const QString &target_path,
                                          QWidget *parent)
     : QWidget(parent)
-    , journalUrl(PlosConfig::fromEnvironment().journal_url)
-    , showSentence([](QWidget *owner, const SentenceBox::Content &content) {
-        SentenceBox box(content, owner);
-        box.exec();
-    })
     , chooseFolder([](QWidget *owner, const QString &title, const QString &folder) {
         return FileIOGUI().getDirectoryName(owner, title, folder);
     })
@@ -93,6 +64,12 @@ WidgetClusterViewer::WidgetClusterViewer(const QString &source_path, const QStri
     setAutoFillBackground(true);
     setMinimumHeight(kMinimumHeight);
     tweak_interface();
+    results->setJournalUrl(PlosConfig::fromEnvironment().journal_url);
+    results->setSentenceShower([](QWidget *owner, const SentenceBox::Content &content) {
+        SentenceBox box(content, owner);
+        box.exec();
+    });
+    results->setFolderChooser(chooseFolder);
     lineEditClusterSourcePath->setText(source_path);
     lineEditClusterTargetPath->setText(target_path);
     create_connections();
@@ -104,12 +81,13 @@ WidgetClusterViewer::~WidgetClusterViewer() = default;
 
 void WidgetClusterViewer::setFolderChooser(FolderChooser chooser)
 {
-    chooseFolder = std::move(chooser);
+    chooseFolder = chooser;
+    results->setFolderChooser(std::move(chooser));
 }
 
 void WidgetClusterViewer::setTaggerFolder(const QString &folder)
 {
-    taggerFolder = folder;
+    clusterSession.set_tagger_folder(folder);
 }
 
 void WidgetClusterViewer::setEngineSetup(std::function<void(ClusterFiles &)> setup)
@@ -119,12 +97,12 @@ void WidgetClusterViewer::setEngineSetup(std::function<void(ClusterFiles &)> set
 
 void WidgetClusterViewer::setSentenceShower(SentenceShower shower)
 {
-    showSentence = std::move(shower);
+    results->setSentenceShower(std::move(shower));
 }
 
 void WidgetClusterViewer::setJournalUrl(const QString &url)
 {
-    journalUrl = url;
+    results->setJournalUrl(url);
 }
 
 QList<QCheckBox *> WidgetClusterViewer::optionBoxes() const
@@ -294,48 +272,9 @@ void WidgetClusterViewer::tweak_interface()
     buttons->addWidget(progressBarClusters);
     layout->addLayout(buttons);
 
-    // Rows 6 and 7: the plot's tools and the find field, then the plot
-    // beside the cluster table and the k search's curve.
-    canvas = new ClusterPlot(this);
-    toolbar = new NavigationToolbar2(canvas, this);
-    auto *tools = row();
-    tools->addWidget(toolbar);
-    tools->addStretch();
-    lineEditFind = new QLineEdit(this);
-    lineEditFind->setPlaceholderText(QStringLiteral("Find sentences (Ctrl+F)"));
-    lineEditFind->setClearButtonEnabled(true);
-    lineEditFind->setToolTip(
-        QStringLiteral("Rings the sentences holding these words; Enter centres them in turn."));
-    lineEditFind->setMinimumWidth(180);
-    labelFindCount = new QLabel(this);
-    tools->addWidget(lineEditFind);
-    tools->addWidget(labelFindCount);
-    layout->addLayout(tools);
-    auto *find = new QShortcut(QKeySequence::Find, this);
-    find->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(find, &QShortcut::activated, this, [this] {
-        lineEditFind->setFocus(Qt::ShortcutFocusReason);
-        lineEditFind->selectAll();
-    });
-
-    auto *plots = new QSplitter(Qt::Horizontal, this);
-    plots->setChildrenCollapsible(false);
-    auto *side = new QWidget(plots);
-    auto *sideLayout = new QVBoxLayout(side);
-    sideLayout->setContentsMargins(0, 0, 0, 0);
-    clusterTable = new ClusterTable(side);
-    searchCurve = new SearchCurvePlot(side);
-    searchCurve->setMinimumHeight(kSearchCurveHeight);
-    searchCurve->setMaximumHeight(kSearchCurveHeight);
-    searchCurve->hide();
-    sideLayout->addWidget(clusterTable, 1);
-    sideLayout->addWidget(searchCurve);
-    plots->addWidget(canvas);
-    plots->addWidget(side);
-    plots->setStretchFactor(0, 1);
-    plots->setStretchFactor(1, 0);
-    plots->setSizes({800, kSidePaneWidth});
-    layout->addWidget(plots, 1);
+    // Below: the result, its plot, table and search curve.
+    results = new ClusterResultView(this);
+    layout->addWidget(results, 1);
 }
 
 void WidgetClusterViewer::create_connections()
@@ -353,36 +292,24 @@ void WidgetClusterViewer::create_connections()
     // Lowering the minimum must be able to bring dropped words back, and
     // sentences of another folder need their own vocabulary.
     wire(spinBoxMinF, QOverload<int>::of(&QSpinBox::valueChanged), [this] { reset_vocabulary(); });
+    // The vocabulary does not depend on the weighting; the search curve does.
     wire(comboBoxWeighting, QOverload<int>::of(&QComboBox::currentIndexChanged),
-         [this] { reset_vocabulary(); });
+         [this] { results->hide_search_curve(); });
     wire(lineEditClusterSourcePath, &QLineEdit::textChanged, [this] { reset_caches(); });
-    wire(searchCurve, &SearchCurvePlot::signal_k_chosen, [this](int k) { preview_k(k); });
-    wire(canvas, &ClusterPlot::signal_picked,
-         [this](const QList<int> &sentences) { canvas_onclick(sentences); });
-    wire(canvas, &ClusterPlot::signal_hovered,
-         [this](int sentence, const QPoint &global) { show_hover(sentence, global); });
-    wire(clusterTable, &ClusterTable::signal_selected, [this] { refresh_highlight(); });
-    wire(clusterTable, &ClusterTable::signal_zoom,
-         [this](int label) { canvas->zoom_to_cluster(label); });
-    wire(lineEditFind, &QLineEdit::textChanged,
-         [this](const QString &phrase) { find_sentences(phrase); });
-    wire(lineEditFind, &QLineEdit::returnPressed, [this] { find_next(); });
+    wire(results, &ClusterResultView::signal_k_chosen, [this](int k) { preview_k(k); });
 }
 
 void WidgetClusterViewer::reset_vocabulary()
 {
-    vocabulary.reset();
-    searchCurve->hide();
+    clusterSession.vocabulary_changed();
+    results->hide_search_curve();
 }
 
 void WidgetClusterViewer::reset_caches()
 {
-    searchCurve->hide();
-    sent_paths.reset();
+    results->hide_search_curve();
+    clusterSession.source_changed();
     spinBoxK->setMaximum(kUncountedMaxK);
-    sent_origins.reset();
-    cacheFolder.reset();
-    vocabulary.reset();
 }
 
 void WidgetClusterViewer::toggle_auto_cluster_size()
@@ -415,7 +342,8 @@ void WidgetClusterViewer::warn(const QString &text)
 
 void WidgetClusterViewer::setPrompter(Prompter newPrompter)
 {
-    prompter = std::move(newPrompter);
+    prompter = newPrompter;
+    results->setPrompter(std::move(newPrompter));
 }
 
 bool WidgetClusterViewer::do_sanity_test_dont_use_non_empty_target_folder()
@@ -498,37 +426,30 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
             return;
         }
     }
-    // The engine loads the tagger here, in the GUI thread; a missing model
-    // leaves the tab as it was.
-    ClusterFiles::Settings settings;
-    settings.source_folder_path = source;
-    settings.sent_paths = sent_paths;
-    settings.origins = sent_paths ? sent_origins : std::nullopt;
-    settings.vocabulary = vocabulary;
-    settings.target_folder_path = target;
-    settings.parts_of_speech = PartsOfSpeech()
-                                   .set(CoarseTag::Adj, checkBoxAdjectives->isChecked())
-                                   .set(CoarseTag::Adp, checkBoxAdpositions->isChecked())
-                                   .set(CoarseTag::Conj, checkBoxConjunctions->isChecked())
-                                   .set(CoarseTag::Noun, checkBoxNouns->isChecked())
-                                   .set(CoarseTag::Pron, checkBoxPronouns->isChecked())
-                                   .set(CoarseTag::Adv, checkBoxAderbs->isChecked())
-                                   .set(CoarseTag::Verb, checkBoxVerbs->isChecked());
-    settings.no_of_clusters = spinBoxK->value();
-    settings.auto_custer_size = checkBoxAutoClusterSize->isChecked();
-    settings.no_of_features = spinBoxF->value();
-    settings.min_freq = spinBoxMinF->value();
+    // The session loads the tagger here, in the GUI thread, once; a missing
+    // model leaves the tab as it was.
+    ClusterSession::Choices choices;
+    choices.source = source;
+    choices.target = target;
+    choices.parts_of_speech = PartsOfSpeech()
+                                  .set(CoarseTag::Adj, checkBoxAdjectives->isChecked())
+                                  .set(CoarseTag::Adp, checkBoxAdpositions->isChecked())
+                                  .set(CoarseTag::Conj, checkBoxConjunctions->isChecked())
+                                  .set(CoarseTag::Noun, checkBoxNouns->isChecked())
+                                  .set(CoarseTag::Pron, checkBoxPronouns->isChecked())
+                                  .set(CoarseTag::Adv, checkBoxAderbs->isChecked())
+                                  .set(CoarseTag::Verb, checkBoxVerbs->isChecked());
+    choices.k = spinBoxK->value();
+    choices.auto_k = checkBoxAutoClusterSize->isChecked();
+    choices.max_features = spinBoxF->value();
+    choices.min_freq = spinBoxMinF->value();
     if (spinBoxMaxK->value() > spinBoxMaxK->minimum()) {
-        settings.max_k = spinBoxMaxK->value();
+        choices.max_k = spinBoxMaxK->value();
     }
-    settings.weighting =
+    choices.weighting =
         weightingNamed(comboBoxWeighting->currentData().toString()).value_or(Weighting::Counts);
-    settings.create_output = create_output;
-    settings.tagger_folder = taggerFolder;
-    const QString settingsKey = clusteringSettings(settings);
-    if (create_output && previewSeed && previewSeed->settings == settingsKey) {
-        settings.seed = previewSeed->seed;
-    }
+    choices.create_output = create_output;
+    ClusterFiles::Settings settings = clusterSession.settings(choices);
     auto engine = std::make_unique<ClusterFiles>(std::move(settings));
 
     reset_interface();
@@ -549,7 +470,8 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
     const auto to = [this, run](auto signal, auto slot) {
         connect(run, signal, this, ExceptionHandler::guarded(slot));
     };
-    runFolder.reset();
+    clusterSession.run_ended();
+    pendingData.reset();
     skippedFiles.clear();
     warnings.clear();
     searchSoFar.reset();
@@ -558,7 +480,7 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
     runFailed = false;
     writingTo = create_output ? target : QString();
     to(&ClusterFiles::signal_sentence_folder,
-       [this](const SentenceFolderHold &folder) { runFolder = folder; });
+       [this](const SentenceFolderHold &folder) { clusterSession.run_folder(folder); });
     to(&ClusterFiles::signal_skipped_files,
        [this](const QStringList &files) { skippedFiles = files; });
     to(&ClusterFiles::signal_sent_paths,
@@ -566,15 +488,12 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
     to(&ClusterFiles::signal_vocabulary,
        [this](const WordCounter &words) { add_vocabulary(words); });
     to(&ClusterFiles::signal_sentence_origins,
-       [this](const SentenceOrigins &origins) { sent_origins = origins; });
+       [this](const SentenceOrigins &origins) { clusterSession.origins_made(origins); });
     to(&ClusterFiles::signal_warning, [this](const QString &message) { warnings << message; });
-    to(&ClusterFiles::signal_cluster_data,
-       [this, settingsKey, create_output](const ClusterData &result) {
-           if (!create_output) {
-               previewSeed = PreviewSeed{settingsKey, result.kmeans.seed};
-           }
-           show_plt(result);
-       });
+    to(&ClusterFiles::signal_cluster_data, [this, run](const ClusterData &result) {
+        clusterSession.clustered(run->settings(), result.kmeans.seed);
+        show_plt(result);
+    });
     to(&ClusterFiles::signal_report,
        [this](const ReportSentences &rows, const QJsonObject &record) {
            show_report(rows, record);
@@ -587,9 +506,10 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
     to(&ClusterFiles::signal_cluster_size, [this](int k) { spinBoxK->setValue(k); });
     to(&ClusterFiles::signal_error, [this](const QString &reason) { report_error(reason); });
     to(&ClusterFiles::signal_failed, [this](const QString &message) { report_failure(message); });
-    to(&ClusterFiles::signal_search_progress, [this](int k, int max_k, int best_k, double best) {
-        show_search_progress(k, max_k, best_k, best);
-    });
+    to(&ClusterFiles::signal_search_progress,
+       [this](int k, int largest_k, int best_k, double best) {
+           show_search_progress(k, largest_k, best_k, best);
+       });
     connect(job->thread(), &QThread::finished, this,
             ExceptionHandler::guarded([this] { finished_work_thread(); }));
     job->start();
@@ -609,7 +529,7 @@ void WidgetClusterViewer::finished_work_thread()
     pushButtonStart->setEnabled(true);
     pushButtonStop->setEnabled(false);
     set_options_enabled(true);
-    runFolder.reset();
+    clusterSession.run_ended();
     keep_stopped_search();
     show_skipped_files();
     show_warnings();
@@ -664,10 +584,9 @@ void WidgetClusterViewer::show_warnings()
 
 void WidgetClusterViewer::discard_sentence_folders()
 {
-    for (const SentenceFolderHold &folder : {runFolder, cacheFolder, plottedFolder}) {
-        if (folder) {
-            QDir(folder->path()).removeRecursively();
-        }
+    clusterSession.discard_folders();
+    if (results->shown() && results->shown()->folder) {
+        QDir(results->shown()->folder->path()).removeRecursively();
     }
 }
 
@@ -691,32 +610,20 @@ void WidgetClusterViewer::show_skipped_files()
 
 void WidgetClusterViewer::reset_interface()
 {
-    shownResult.reset();
-    shownRows.clear();
-    findableTexts.clear();
-    shownRun = QJsonObject();
-    found.clear();
-    foundAt = -1;
-    labelFindCount->clear();
-    clusterTable->clear_clusters();
+    results->clear();
     searchEstimate.reset();
-    plotted_paths.clear();
-    plottedFolder.reset();
-    canvas->clear_plot();
-    canvas->replot();
     progressBarClusters->setValue(0);
     labelSearchProgress->clear();
 }
 
 void WidgetClusterViewer::add_sent_paths(const QStringList &values)
 {
-    sent_paths = values;
-    cacheFolder = runFolder;
+    clusterSession.sentences_made(values);
 }
 
 void WidgetClusterViewer::add_vocabulary(const WordCounter &values)
 {
-    vocabulary = values;
+    clusterSession.vocabulary_made(values);
 }
 
 void WidgetClusterViewer::report_error(const QString &reason)
@@ -750,19 +657,6 @@ void WidgetClusterViewer::show_plt(const ClusterData &result)
     shownClusters = static_cast<int>(
         std::count_if(result.clusters.begin(), result.clusters.end(),
                       [](const ClusterData::Cluster &cluster) { return cluster.size > 0; }));
-    canvas->show_clusters(result.kmeans.labels, result.data2D, result.centers2D);
-    clusterTable->show_clusters(result.clusters);
-    shownResult = result;
-    if (!result.search.empty()) {
-        searchCurve->show_curve(result.search, static_cast<int>(result.centers2D.rows()));
-        searchCurve->show();
-    } else if (searchCurve->isVisible()) {
-        // The curve of these sentences stays for the next pick; it rings the
-        // k now shown, which is not its best.
-        searchCurve->mark_shown(static_cast<int>(result.centers2D.rows()));
-    }
-    plotted_paths = sent_paths.value_or(QStringList());
-    plottedFolder = cacheFolder;
     // Counts as English text has them: "3,592 sentences, 2,104 words".
     const QString counts =
         QStringLiteral("%1 sentences, %2 words")
@@ -779,6 +673,19 @@ void WidgetClusterViewer::show_plt(const ClusterData &result)
     } else {
         labelSearchProgress->setText(counts);
     }
+    // Drawn with its report rows, which follow at once.
+    pendingData = result;
+}
+
+void WidgetClusterViewer::show_report(const ReportSentences &sentences, const QJsonObject &run)
+{
+    if (!pendingData) {
+        return;
+    }
+    results->show_result(ClusterResult{std::move(*pendingData), sentences, run,
+                                       clusterSession.sentences().value_or(QStringList()),
+                                       clusterSession.sentence_folder()});
+    pendingData.reset();
 }
 
 void WidgetClusterViewer::show_search_progress(int k, int largest_k, int best_k, double best_score)
@@ -810,184 +717,7 @@ void WidgetClusterViewer::preview_k(int k)
     start_work_thread(false);
 }
 
-void WidgetClusterViewer::canvas_onclick(const QList<int> &sentences)
-{
-    if (sentences.isEmpty() || sentences.first() >= plotted_paths.size()) {
-        return;
-    }
-    const QString path = plotted_paths.at(sentences.first());
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw std::runtime_error(
-            QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()).toStdString());
-    }
-    const QString text = QString::fromUtf8(file.readAll());
-    // A box of its own, not one of the tab's.
-    showSentence(nullptr, sentence_content(sentences.first(), path, text,
-                                           static_cast<int>(sentences.size())));
-}
-
-SentenceBox::Content WidgetClusterViewer::sentence_content(int sentence, const QString &path,
-                                                           const QString &text, int together) const
-{
-    SentenceBox::Content content;
-    content.title = QStringLiteral("File: %1").arg(QFileInfo(path).fileName());
-    content.text = text;
-    if (together > 1) {
-        content.more = QStringLiteral("%1 sentences lie on this point; this is the first of them.")
-                           .arg(together);
-    }
-    QStringList origin;
-    if (const int label = canvas->cluster_of(sentence); label >= 0) {
-        origin << QStringLiteral("Cluster %1").arg(label + 1);
-    }
-    if (sentence >= 0 && static_cast<size_t>(sentence) < shownRows.size()) {
-        const ClusterReport::Sentence &row = shownRows[static_cast<size_t>(sentence)];
-        if (!row.source.isEmpty()) {
-            // The place in characters only: the title's file name counts
-            // sentences from 0, and people count them from 1.
-            origin << QStringLiteral("%1, characters %2 to %3")
-                          .arg(row.source)
-                          .arg(row.place.offset + 1)
-                          .arg(row.place.offset + row.place.length);
-            const QString folder = shownRun.value(QStringLiteral("settings"))
-                                       .toObject()
-                                       .value(QStringLiteral("source_folder"))
-                                       .toString();
-            if (!folder.isEmpty()) {
-                content.sourcePath = QDir(folder).filePath(row.source);
-            }
-        }
-        if (!row.article.isEmpty() && !journalUrl.isEmpty()) {
-            content.articleUrl =
-                QUrl(journalUrl + QStringLiteral("/plosone/article?id=") +
-                     QString::fromLatin1(QUrl::toPercentEncoding(row.article, "/")));
-            origin << QStringLiteral("article %1").arg(row.article);
-        }
-    }
-    content.origin = origin.join(QStringLiteral(" \u00b7 "));
-    return content;
-}
-
-void WidgetClusterViewer::show_report(const ReportSentences &sentences, const QJsonObject &run)
-{
-    shownRows = sentences;
-    // Made once per result, not at every key typed into the find field.
-    findableTexts.clear();
-    findableTexts.reserve(static_cast<int>(sentences.size()));
-    for (const ClusterReport::Sentence &row : sentences) {
-        findableTexts << row.text.simplified();
-    }
-    shownRun = run;
-    find_sentences(lineEditFind->text());
-}
-
-QString WidgetClusterViewer::hover_text(int sentence) const
-{
-    if (sentence < 0 || static_cast<size_t>(sentence) >= shownRows.size()) {
-        return {};
-    }
-    const ClusterReport::Sentence &row = shownRows[static_cast<size_t>(sentence)];
-    QString text = row.text.simplified();
-    if (text.size() > kHoverCharacters) {
-        text = text.left(kHoverCharacters).trimmed() + QChar(0x2026);
-    }
-    QStringList origin{QStringLiteral("Cluster %1").arg(canvas->cluster_of(sentence) + 1)};
-    origin << (row.source.isEmpty() ? row.file : row.source);
-    return text + QLatin1Char('\n') + origin.join(QStringLiteral(" \u00b7 "));
-}
-
-void WidgetClusterViewer::show_hover(int sentence, const QPoint &global)
-{
-    const QString text = hover_text(sentence);
-    if (text.isEmpty()) {
-        QToolTip::hideText();
-    } else {
-        // As rich text, so that the tooltip wraps the sentence.
-        QToolTip::showText(
-            global,
-            QStringLiteral("<p>%1</p>")
-                .arg(text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))),
-            canvas);
-    }
-}
-
-void WidgetClusterViewer::find_sentences(const QString &phrase)
-{
-    found.clear();
-    foundAt = -1;
-    const QString wanted = phrase.simplified();
-    if (!wanted.isEmpty()) {
-        for (int i = 0; i < findableTexts.size(); ++i) {
-            if (findableTexts[i].contains(wanted, Qt::CaseInsensitive)) {
-                found.push_back(i);
-            }
-        }
-    }
-    if (wanted.isEmpty() || shownRows.empty()) {
-        labelFindCount->clear();
-    } else {
-        labelFindCount->setText(
-            found.size() == 1 ? QStringLiteral("1 sentence")
-                              : QStringLiteral("%1 sentences")
-                                    .arg(NumberText::grouped(static_cast<qint64>(found.size()))));
-    }
-    refresh_highlight();
-}
-
-void WidgetClusterViewer::find_next()
-{
-    if (found.empty()) {
-        return;
-    }
-    foundAt = (foundAt + 1) % static_cast<int>(found.size());
-    const int sentence = found[static_cast<size_t>(foundAt)];
-    labelFindCount->setText(QStringLiteral("%1 of %2 sentences")
-                                .arg(NumberText::grouped(foundAt + 1),
-                                     NumberText::grouped(static_cast<qint64>(found.size()))));
-    canvas->mark_sentences(found, sentence);
-    canvas->centre_on(sentence);
-}
-
-void WidgetClusterViewer::refresh_highlight()
-{
-    if (!found.empty()) {
-        canvas->mark_sentences(found, foundAt >= 0 ? found[static_cast<size_t>(foundAt)] : -1);
-        return;
-    }
-    canvas->mark_sentences({});
-    canvas->highlight_clusters(clusterTable->selected_clusters());
-}
-
 void WidgetClusterViewer::export_report()
 {
-    if (!shownResult || shownRows.empty()) {
-        warn(QStringLiteral("There is no result to export yet. Press Preview first. "));
-        return;
-    }
-    const std::optional<QString> folder = chooseFolder(this, QStringLiteral("Export Report"),
-                                                       lineEditClusterTargetPath->text().isEmpty()
-                                                           ? QDir::homePath()
-                                                           : lineEditClusterTargetPath->text());
-    if (!folder || folder->isEmpty()) {
-        return;
-    }
-    if (!QDir(*folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
-                               QDir::System) &&
-        !prompter.ask(this, QStringLiteral("The folder %1 is not empty: the report files of an "
-                                           "earlier run in it are replaced. Continue? ")
-                                .arg(*folder))) {
-        return;
-    }
-    const QStringList kept = ClusterReport::clear_earlier_run(*folder);
-    ClusterReport(*shownResult, shownRows, shownRun).write(*folder, {});
-    if (!kept.isEmpty()) {
-        prompter.warn(this, kept.join(QStringLiteral("\n\n")));
-    }
-    prompter.inform(
-        this, QStringLiteral("Export Report"),
-        QStringLiteral("Wrote the report of %1 sentences in %2 clusters to %3.")
-            .arg(NumberText::grouped(static_cast<qint64>(shownRows.size())),
-                 NumberText::grouped(static_cast<qint64>(shownResult->kmeans.centers.rows())),
-                 *folder));
+    results->export_report(lineEditClusterTargetPath->text());
 }

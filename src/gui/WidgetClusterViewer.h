@@ -3,6 +3,7 @@
 
 #include "ClusterData.h"
 #include "ClusterReport.h"
+#include "ClusterSession.h"
 #include "EngineRun.h"
 #include "Prompter.h"
 #include "SearchEstimate.h"
@@ -22,11 +23,8 @@
 #include <optional>
 
 class ClusterFiles;
-class ClusterPlot;
-class ClusterTable;
+class ClusterResultView;
 class QSettings;
-class SearchCurvePlot;
-class NavigationToolbar2;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -36,11 +34,11 @@ class QPushButton;
 class QSpinBox;
 class QThread;
 
-// The "Text Clustering Tool" tab: folders, parts of speech and limits above a
-// scatter plot of the sentences. "Preview" clusters and plots; "Create
-// Clusters" also copies the sentences into one folder per cluster. Runs go to
-// a worker thread. The sentence files and the vocabulary of a run are kept
-// and handed to the next, until a setting they depend on changes.
+// The "Text Clustering Tool" tab: folders, parts of speech and limits above
+// the result view. "Preview" clusters and plots; "Create Clusters" also
+// copies the sentences into one folder per cluster. Runs go to a worker
+// thread. What is kept from run to run, and when it is dropped, is the
+// session's business.
 class WidgetClusterViewer : public QWidget
 {
     Q_OBJECT
@@ -96,23 +94,11 @@ public:
     QPushButton *pushButtonStop = nullptr;
     QProgressBar *progressBarClusters = nullptr;
     QLabel *labelSearchProgress = nullptr;
-    ClusterPlot *canvas = nullptr;
-    NavigationToolbar2 *toolbar = nullptr;
-    // The silhouette of every k of the last search; hidden until there is one.
-    SearchCurvePlot *searchCurve = nullptr;
-    // The clusters of the shown result; selecting rows highlights them.
-    ClusterTable *clusterTable = nullptr;
-    // Finds the shown sentences holding a word or phrase (Ctrl+F).
-    QLineEdit *lineEditFind = nullptr;
-    QLabel *labelFindCount = nullptr;
+    // The result shown below the form.
+    ClusterResultView *results = nullptr;
 
-    // The caches handed to every new engine; none until a run sends them.
-    std::optional<QStringList> sent_paths;
-    std::optional<SentenceOrigins> sent_origins;
-    std::optional<WordCounter> vocabulary;
-    // The sentence files of the points on the canvas: they stay readable
-    // until the next result is drawn, whatever happens to the caches.
-    QStringList plotted_paths;
+    // What is kept from run to run.
+    const ClusterSession &session() const { return clusterSession; }
 
     // The clustering run under way or last ended; none before the first.
     std::unique_ptr<EngineRun<ClusterFiles>> job;
@@ -132,7 +118,6 @@ public slots:
     void report_error(const QString &reason = QString());
     void report_failure(const QString &message);
     void show_plt(const ClusterData &result);
-    void canvas_onclick(const QList<int> &sentences);
     void show_search_progress(int k, int largest_k, int best_k, double best_score);
     // Previews the clusters of `k` (a k picked on the search curve).
     void preview_k(int k);
@@ -140,12 +125,6 @@ public slots:
     void show_report(const ReportSentences &sentences, const QJsonObject &run);
     // Writes the shown result's report into a folder the user chooses.
     void export_report();
-    // Marks the shown sentences holding `phrase`, ignoring case.
-    void find_sentences(const QString &phrase);
-    // Centres the next of the found sentences.
-    void find_next();
-    // What the pointer resting on `sentence` shows.
-    QString hover_text(int sentence) const;
 
 private:
     void tweak_interface();
@@ -159,10 +138,6 @@ private:
     void show_warnings();
     void keep_stopped_search();
     void confirm_written_output();
-    void show_hover(int sentence, const QPoint &global);
-    void refresh_highlight();
-    SentenceBox::Content sentence_content(int sentence, const QString &path, const QString &text,
-                                          int together) const;
 
 public:
     // Removes the scratch folders of the sentences the tab knows, whoever
@@ -170,11 +145,9 @@ public:
     void discard_sentence_folders();
 
 private:
-    // Holders of sentence folders: the run's own, the cached list's and the
-    // drawn points'. A folder goes when none of them needs it any more.
-    SentenceFolderHold runFolder;
-    SentenceFolderHold cacheFolder;
-    SentenceFolderHold plottedFolder;
+    ClusterSession clusterSession;
+    // The result of the run under way, until its report rows come.
+    std::optional<ClusterData> pendingData;
     QStringList skippedFiles;
     QStringList warnings; // of the run under way
     // Where the k search under way has got to, and whether Stop was pressed.
@@ -192,29 +165,9 @@ private:
     QString writingTo;
     int shownClusters = 0;
     int shownSentences = 0;
-    // The seed of the last Preview and the settings it ran with: Create
-    // Clusters with the same settings writes exactly the previewed clusters.
-    struct PreviewSeed
-    {
-        QString settings;
-        std::uint64_t seed = 0;
-    };
-    std::optional<PreviewSeed> previewSeed;
     // Of the k search under way.
     std::optional<SearchEstimate> searchEstimate;
-    // The result on the plot: its clusters, report rows and record.
-    std::optional<ClusterData> shownResult;
-    ReportSentences shownRows;
-    // Their texts with runs of blanks made one, as the find field matches them.
-    QStringList findableTexts;
-    QJsonObject shownRun;
-    // The sentences the find field matched, and the one centred last.
-    std::vector<int> found;
-    int foundAt = -1;
-    QString journalUrl;
-    SentenceShower showSentence;
     Prompter prompter = Prompter::dialogs();
     FolderChooser chooseFolder;
-    QString taggerFolder;
     std::function<void(ClusterFiles &)> engineSetup;
 };

@@ -6,6 +6,7 @@
 // hand, so nothing depends on the engine.
 #include "ClusterPlot.h"
 #include "ClusterReport.h"
+#include "ClusterResultView.h"
 #include "ClusterTable.h"
 #include "GuiTestMain.h"
 #include "NoViewerOpener.h"
@@ -130,16 +131,18 @@ void ClusterExplorerTest::showResult()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(kTexts[i].toUtf8() + '\n');
     }
-    viewer->add_sent_paths(sentenceFiles);
-    viewer->show_plt(handMadeResult());
-    viewer->show_report(handMadeRows(),
-                        QJsonObject{{"settings", QJsonObject{{"source_folder", source->path()}}}});
+    viewer->results->show_result(
+        ClusterResult{handMadeResult(),
+                      handMadeRows(),
+                      QJsonObject{{"settings", QJsonObject{{"source_folder", source->path()}}}},
+                      sentenceFiles,
+                      {}});
 }
 
 void ClusterExplorerTest::table_lists_highlights_and_zooms()
 {
     showResult();
-    ClusterTable *table = viewer->clusterTable;
+    ClusterTable *table = viewer->results->clusterTable;
     QCOMPARE(table->rowCount(), 3);
     QCOMPARE(table->item(1, ClusterTable::Number)->text(), QStringLiteral("2"));
     QCOMPARE(table->item(1, ClusterTable::Size)->text(), QStringLiteral("2"));
@@ -149,7 +152,7 @@ void ClusterExplorerTest::table_lists_highlights_and_zooms()
     const QImage swatch = table->item(2, ClusterTable::Number)->icon().pixmap(12, 12).toImage();
     QCOMPARE(QColor(swatch.pixel(6, 6)), ClusterPlot::cluster_colour(2, 3));
 
-    ClusterPlot *plot = viewer->canvas;
+    ClusterPlot *plot = viewer->results->canvas;
     QCOMPARE(brightClusters(plot), (QSet<int>{0, 1, 2}));
     table->selectRow(table->row_of(1));
     QCOMPARE(brightClusters(plot), QSet<int>{1});
@@ -180,13 +183,13 @@ void ClusterExplorerTest::table_lists_highlights_and_zooms()
 void ClusterExplorerTest::find_rings_and_steps_through_sentences()
 {
     showResult();
-    ClusterPlot *plot = viewer->canvas;
-    viewer->clusterTable->selectRow(0);
+    ClusterPlot *plot = viewer->results->canvas;
+    viewer->results->clusterTable->selectRow(0);
     QTest::keyClick(viewer.get(), Qt::Key_F, Qt::ControlModifier);
-    QVERIFY(viewer->lineEditFind->hasFocus());
+    QVERIFY(viewer->results->lineEditFind->hasFocus());
     // Case and runs of blanks do not matter; a phrase is found whole.
-    QTest::keyClicks(viewer->lineEditFind, QStringLiteral("FELL  "));
-    QCOMPARE(viewer->labelFindCount->text(), QStringLiteral("2 sentences"));
+    QTest::keyClicks(viewer->results->lineEditFind, QStringLiteral("FELL  "));
+    QCOMPARE(viewer->results->labelFindCount->text(), QStringLiteral("2 sentences"));
     QCOMPARE(plot->markGraph->dataCount(), 2);
     // Every cluster is dimmed under the rings, whatever the table selects.
     QCOMPARE(brightClusters(plot), QSet<int>{});
@@ -196,20 +199,20 @@ void ClusterExplorerTest::find_rings_and_steps_through_sentences()
     const std::vector<std::pair<double, double>> centres{{0, 10}, {10, -10}, {0, 10}};
     const QStringList counts{"1 of 2 sentences", "2 of 2 sentences", "1 of 2 sentences"};
     for (int step = 0; step < 3; ++step) {
-        QTest::keyClick(viewer->lineEditFind, Qt::Key_Return);
-        QCOMPARE(viewer->labelFindCount->text(), counts[step]);
+        QTest::keyClick(viewer->results->lineEditFind, Qt::Key_Return);
+        QCOMPARE(viewer->results->labelFindCount->text(), counts[step]);
         QCOMPARE(plot->currentGraph->dataCount(), 1);
         QCOMPARE(plot->xAxis->range().center(), centres[static_cast<size_t>(step)].first);
         QCOMPARE(plot->yAxis->range().center(), centres[static_cast<size_t>(step)].second);
     }
 
-    viewer->lineEditFind->setText(QStringLiteral("hat and \"quotes"));
-    QCOMPARE(viewer->labelFindCount->text(), QStringLiteral("1 sentence"));
-    viewer->lineEditFind->setText(QStringLiteral("nowhere"));
-    QCOMPARE(viewer->labelFindCount->text(), QStringLiteral("0 sentences"));
+    viewer->results->lineEditFind->setText(QStringLiteral("hat and \"quotes"));
+    QCOMPARE(viewer->results->labelFindCount->text(), QStringLiteral("1 sentence"));
+    viewer->results->lineEditFind->setText(QStringLiteral("nowhere"));
+    QCOMPARE(viewer->results->labelFindCount->text(), QStringLiteral("0 sentences"));
     QCOMPARE(plot->markGraph->dataCount(), 0);
-    viewer->lineEditFind->clear();
-    QCOMPARE(viewer->labelFindCount->text(), QString());
+    viewer->results->lineEditFind->clear();
+    QCOMPARE(viewer->results->labelFindCount->text(), QString());
     // Without a find, the table's selection shows again.
     QCOMPARE(brightClusters(plot), QSet<int>{0});
 }
@@ -217,7 +220,7 @@ void ClusterExplorerTest::find_rings_and_steps_through_sentences()
 void ClusterExplorerTest::hover_names_the_sentence()
 {
     showResult();
-    ClusterPlot *plot = viewer->canvas;
+    ClusterPlot *plot = viewer->results->canvas;
     QSignalSpy hovered(plot, &ClusterPlot::signal_hovered);
     const auto moveTo = [plot](double x, double y) {
         const QPointF at(plot->xAxis->coordToPixel(x), plot->yAxis->coordToPixel(y));
@@ -233,15 +236,15 @@ void ClusterExplorerTest::hover_names_the_sentence()
     moveTo(5, 0); // between the clusters: near none
     QCOMPARE(hovered.last().first().toInt(), -1);
 
-    QCOMPARE(viewer->hover_text(3),
+    QCOMPARE(viewer->results->hover_text(3),
              QStringLiteral("The market of stocks recovered.\nCluster 2 \u00b7 sub/doc1.txt"));
     // Long sentences are cut at 150 characters.
     ReportSentences rows = handMadeRows();
     rows[0].text = QString(200, QLatin1Char('x'));
-    viewer->show_report(rows, {});
-    QCOMPARE(viewer->hover_text(0).section(QLatin1Char('\n'), 0, 0),
+    viewer->results->show_result(ClusterResult{handMadeResult(), rows, {}, sentenceFiles, {}});
+    QCOMPARE(viewer->results->hover_text(0).section(QLatin1Char('\n'), 0, 0),
              QString(150, QLatin1Char('x')) + QChar(0x2026));
-    QCOMPARE(viewer->hover_text(6), QString());
+    QCOMPARE(viewer->results->hover_text(6), QString());
 }
 
 void ClusterExplorerTest::click_shows_the_sentence_and_its_origin()
@@ -251,7 +254,7 @@ void ClusterExplorerTest::click_shows_the_sentence_and_its_origin()
     QList<SentenceBox::Content> shown;
     viewer->setSentenceShower(
         [&shown](QWidget *, const SentenceBox::Content &content) { shown << content; });
-    ClusterPlot *plot = viewer->canvas;
+    ClusterPlot *plot = viewer->results->canvas;
     const auto click = [plot](double x, double y) {
         QTest::mouseClick(
             plot, Qt::LeftButton, {},
@@ -427,7 +430,7 @@ void ClusterExplorerTest::many_clusters_number_only_what_can_be_read()
         points.row(2 * c + 1) << x + 1, y + 1;
         labels.insert(labels.end(), {c, c});
     }
-    ClusterPlot *plot = viewer->canvas;
+    ClusterPlot *plot = viewer->results->canvas;
     const auto shownNumbers = [plot] {
         QSet<int> shown;
         for (int c = 0; c < plot->centreLabels.size(); ++c) {

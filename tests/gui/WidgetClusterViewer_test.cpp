@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ClusterFiles.h"
 #include "ClusterPlot.h"
+#include "ClusterResultView.h"
 #include "ClusterTable.h"
 #include "GuiTestMain.h"
 #include "NavigationToolbar2.h"
@@ -174,15 +175,15 @@ void WidgetClusterViewerTest::starts_with_its_controls()
              viewer->checkBoxAdjectives, viewer->checkBoxVerbs, viewer->spinBoxF,
              viewer->spinBoxMinF, viewer->comboBoxWeighting, viewer->spinBoxK,
              viewer->checkBoxAutoClusterSize, viewer->spinBoxMaxK, viewer->pushButtonPreview,
-             viewer->pushButtonStart, viewer->pushButtonStop, viewer->lineEditFind,
-             viewer->clusterTable}) {
+             viewer->pushButtonStart, viewer->pushButtonStop, viewer->results->lineEditFind,
+             viewer->results->clusterTable}) {
         places << chain.indexOf(widget);
     }
     QVERIFY(std::is_sorted(places.begin(), places.end()) && places.first() >= 0);
     viewer->pushButtonStop->click(); // before the first run: nothing happens
-    QVERIFY(viewer->canvas->title->text().isEmpty());
-    QVERIFY(viewer->canvas->xAxis->label().isEmpty());
-    QCOMPARE(viewer->canvas->graphCount(), 0);
+    QVERIFY(viewer->results->canvas->title->text().isEmpty());
+    QVERIFY(viewer->results->canvas->xAxis->label().isEmpty());
+    QCOMPARE(viewer->results->canvas->graphCount(), 0);
     QCOMPARE(WidgetClusterViewer(QStringLiteral("/a"), QStringLiteral("/b"))
                  .lineEditClusterTargetPath->text(),
              QStringLiteral("/b"));
@@ -257,7 +258,7 @@ void WidgetClusterViewerTest::preview_plots_and_ignores_the_target()
     const PromptAnswerer answerer(*viewer);
     preview();
     QVERIFY(answerer.seen().isEmpty());
-    const ClusterPlot *plot = viewer->canvas;
+    const ClusterPlot *plot = viewer->results->canvas;
     QCOMPARE(plot->clusterGraphs.size(), 2);
     QCOMPARE(plot->clusterGraphs[0]->dataCount() + plot->clusterGraphs[1]->dataCount(), 6);
     QCOMPARE(plot->centreLabels.size(), 2);
@@ -275,8 +276,8 @@ void WidgetClusterViewerTest::preview_plots_and_ignores_the_target()
     QCOMPARE(fillOf(0).alpha(), qRound(0.4 * 255));
     QVERIFY(fillOf(0).rgb() != fillOf(1).rgb());
     QVERIFY(!QFileInfo::exists(QStringLiteral("/no/such/folder")));
-    QCOMPARE(viewer->sent_paths->size(), 6);
-    QVERIFY(viewer->vocabulary);
+    QCOMPARE(viewer->session().sentences()->size(), 6);
+    QVERIFY(viewer->session().vocabulary());
     QCOMPARE(viewer->progressBarClusters->value(), viewer->progressBarClusters->maximum());
     QVERIFY(!viewer->pushButtonStop->isEnabled());
     QVERIFY(viewer->lineEditClusterSourcePath->isEnabled());
@@ -327,17 +328,17 @@ void WidgetClusterViewerTest::caches_are_reused_and_cleared()
     });
     viewer->checkBoxAutoClusterSize->click();
     preview();
-    const QStringList first = *viewer->sent_paths;
+    const QStringList first = *viewer->session().sentences();
     preview();
     QCOMPARE(handedSentences.value(1), std::optional<QStringList>(first));
     QCOMPARE(handedVocabulary.value(1), true);
-    QCOMPARE(*viewer->sent_paths, first); // no new sentence folder
+    QCOMPARE(*viewer->session().sentences(), first); // no new sentence folder
 
     const auto vocabularyClearedBy = [this](const std::function<void()> &change) {
-        QVERIFY(viewer->vocabulary);
+        QVERIFY(viewer->session().vocabulary());
         change();
-        QVERIFY(!viewer->vocabulary);
-        QVERIFY(viewer->sent_paths);
+        QVERIFY(!viewer->session().vocabulary());
+        QVERIFY(viewer->session().sentences());
         preview();
     };
     vocabularyClearedBy([this] {
@@ -351,16 +352,23 @@ void WidgetClusterViewerTest::caches_are_reused_and_cleared()
         viewer->spinBoxF->setValue(-1);
     });
     vocabularyClearedBy([this] { viewer->spinBoxMinF->setValue(2); });
-    // The weighting goes to the engine, and clears the vocabulary too.
+    // The weighting goes to the engine; the vocabulary, which does not
+    // depend on it, is handed over with it and not tagged again.
     QList<Weighting> weightings;
-    viewer->setEngineSetup(
-        [&weightings](ClusterFiles &engine) { weightings << engine.settings().weighting; });
-    vocabularyClearedBy([this] { viewer->comboBoxWeighting->setCurrentIndex(1); });
+    QList<bool> vocabularyHanded;
+    viewer->setEngineSetup([&](ClusterFiles &engine) {
+        weightings << engine.settings().weighting;
+        vocabularyHanded << engine.settings().vocabulary.has_value();
+    });
+    viewer->comboBoxWeighting->setCurrentIndex(1);
+    QVERIFY(viewer->session().vocabulary());
+    preview();
     QCOMPARE(weightings, QList<Weighting>{Weighting::TfIdf});
+    QCOMPARE(vocabularyHanded, QList<bool>{true});
 
     viewer->lineEditClusterSourcePath->setText(source->path() + QStringLiteral("/sub"));
-    QVERIFY(!viewer->sent_paths);
-    QVERIFY(!viewer->vocabulary);
+    QVERIFY(!viewer->session().sentences());
+    QVERIFY(!viewer->session().vocabulary());
 }
 
 void WidgetClusterViewerTest::create_clusters_writes_the_previewed_clusters()
@@ -414,9 +422,9 @@ void WidgetClusterViewerTest::stopped_run_sends_no_sentence_list()
         });
     });
     preview();
-    QVERIFY(!viewer->sent_paths);
-    QVERIFY(!viewer->vocabulary);
-    QCOMPARE(viewer->canvas->graphCount(), 0);
+    QVERIFY(!viewer->session().sentences());
+    QVERIFY(!viewer->session().vocabulary());
+    QCOMPARE(viewer->results->canvas->graphCount(), 0);
 }
 
 void WidgetClusterViewerTest::automatic_search_sets_the_k_box()
@@ -424,8 +432,8 @@ void WidgetClusterViewerTest::automatic_search_sets_the_k_box()
     source = std::make_unique<QTemporaryDir>();
     writeTwelveGroups(source->path());
     preview();
-    QCOMPARE(viewer->canvas->centreLabels.size(), 12);
-    QCOMPARE(viewer->canvas->centreLabels.last()->text(), QStringLiteral("12"));
+    QCOMPARE(viewer->results->canvas->centreLabels.size(), 12);
+    QCOMPARE(viewer->results->canvas->centreLabels.last()->text(), QStringLiteral("12"));
     // The box shows the k found and takes any k up to one less than the 36 sentences.
     QCOMPARE(viewer->spinBoxK->value(), 12);
     QCOMPARE(viewer->spinBoxK->maximum(), 35);
@@ -433,7 +441,7 @@ void WidgetClusterViewerTest::automatic_search_sets_the_k_box()
     QVERIFY(viewer->labelSearchProgress->text().startsWith(QStringLiteral("k = 12")));
 
     // The search's curve, its best k marked; a click on k = 5 previews five clusters.
-    SearchCurvePlot *curve = viewer->searchCurve;
+    SearchCurvePlot *curve = viewer->results->searchCurve;
     QVERIFY(curve->isVisible());
     QCOMPARE(curve->curveGraph->data()->size(), 36 - 2);
     QCOMPARE(curve->bestGraph->data()->size(), 1);
@@ -445,7 +453,7 @@ void WidgetClusterViewerTest::automatic_search_sets_the_k_box()
     QVERIFY(!viewer->checkBoxAutoClusterSize->isChecked());
     QCOMPARE(viewer->spinBoxK->value(), 5);
     waitForIdle();
-    QCOMPARE(viewer->canvas->centreLabels.size(), 5);
+    QCOMPARE(viewer->results->canvas->centreLabels.size(), 5);
     QVERIFY(curve->isVisible()); // kept for the next pick, the k shown ringed
     QCOMPARE(curve->shownGraph->data()->size(), 1);
     QCOMPARE(curve->shownGraph->data()->begin()->key, 5.0);
@@ -526,9 +534,9 @@ void WidgetClusterViewerTest::skipped_files_do_not_stop_the_run()
     preview();
     QTRY_COMPARE(answerer.seen().size(), 1);
     QCOMPARE(answerer.seen().first().text, QStringLiteral("1 source file was skipped: "));
-    QVERIFY(viewer->canvas->graphCount() > 0);
+    QVERIFY(viewer->results->canvas->graphCount() > 0);
     // A process that ends without unwinding takes its scratch files along.
-    const QString folder = QFileInfo(viewer->sent_paths->first()).path();
+    const QString folder = QFileInfo(viewer->session().sentences()->first()).path();
     QVERIFY(QFileInfo::exists(folder));
     viewer->discard_sentence_folders();
     QVERIFY(!QFileInfo::exists(folder));
@@ -540,8 +548,8 @@ void WidgetClusterViewerTest::stop_right_after_start()
     viewer->pushButtonPreview->click();
     viewer->pushButtonStop->click();
     waitForIdle();
-    QCOMPARE(viewer->canvas->graphCount(), 0);
-    QVERIFY(!viewer->sent_paths);
+    QCOMPARE(viewer->results->canvas->graphCount(), 0);
+    QVERIFY(!viewer->session().sentences());
     QVERIFY(viewer->pushButtonStart->isEnabled());
     QVERIFY(!viewer->pushButtonStop->isEnabled());
 }
@@ -562,9 +570,8 @@ void WidgetClusterViewerTest::click_on_a_point_shows_its_sentence()
     result.data2D << -1.0, 0.5, 2.0, -1.0, -0.5, 1.0;
     result.centers2D = numeric::DenseRows(2, 2);
     result.centers2D << -0.75, 0.75, 2.0, -1.0;
-    viewer->add_sent_paths(paths);
-    viewer->show_plt(result);
-    ClusterPlot *plot = viewer->canvas;
+    viewer->results->show_result(ClusterResult{result, {}, {}, paths, {}});
+    ClusterPlot *plot = viewer->results->canvas;
     const QPoint at(qRound(plot->xAxis->coordToPixel(2.0)),
                     qRound(plot->yAxis->coordToPixel(-1.0)));
     const QString path = paths[1];
@@ -580,7 +587,7 @@ void WidgetClusterViewerTest::click_on_a_point_shows_its_sentence()
 
     // Editing the source line drops the caches, not the drawn points' sentences.
     viewer->lineEditClusterSourcePath->setText(source->filePath(QStringLiteral("other")));
-    QVERIFY(!viewer->sent_paths);
+    QVERIFY(!viewer->session().sentences());
     QTest::mouseClick(plot, Qt::LeftButton, {}, at);
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown.last().text, content);
@@ -610,7 +617,7 @@ void WidgetClusterViewerTest::plot_colours_and_toolbar()
     QCOMPARE(ClusterPlot::cluster_colour(0, 1), low);
 
     QStringList tools;
-    for (const QAction *action : viewer->toolbar->actions()) {
+    for (const QAction *action : viewer->results->toolbar->actions()) {
         if (!action->isSeparator()) {
             tools << action->text();
         }
@@ -619,24 +626,24 @@ void WidgetClusterViewerTest::plot_colours_and_toolbar()
 
     viewer->checkBoxAutoClusterSize->click();
     preview();
-    ClusterPlot *plot = viewer->canvas;
+    ClusterPlot *plot = viewer->results->canvas;
     const QCPRange home = plot->xAxis->range();
-    viewer->toolbar->actionZoom->trigger();
+    viewer->results->toolbar->actionZoom->trigger();
     QCOMPARE(plot->selectionRectMode(), QCP::srmZoom);
-    viewer->toolbar->actionPan->trigger();
+    viewer->results->toolbar->actionPan->trigger();
     QCOMPARE(plot->selectionRectMode(), QCP::srmNone);
     QVERIFY(plot->interactions().testFlag(QCP::iRangeDrag));
     plot->xAxis->setRange(home.lower + 1, home.upper + 1);
-    viewer->toolbar->actionHome->trigger();
+    viewer->results->toolbar->actionHome->trigger();
     QCOMPARE(plot->xAxis->range().lower, home.lower);
 
     for (const QString &name : QStringList{"plot.png", "plot.svg", "plot.pdf"}) {
         const QString path = target->filePath(name);
-        viewer->toolbar->setSaveChooser([path](QWidget *) { return path; });
-        viewer->toolbar->actionSave->trigger();
+        viewer->results->toolbar->setSaveChooser([path](QWidget *) { return path; });
+        viewer->results->toolbar->actionSave->trigger();
         QVERIFY2(QFileInfo(path).size() > 0, qPrintable(name));
     }
-    QVERIFY_EXCEPTION_THROWN(viewer->toolbar->save_to(target->filePath("plot.txt")),
+    QVERIFY_EXCEPTION_THROWN(viewer->results->toolbar->save_to(target->filePath("plot.txt")),
                              std::runtime_error);
 }
 

@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ClusterSession.h"
+
+#include <QDir>
+
+namespace {
+
+// What decides a run's clusters besides its seed, as one text.
+QString clusteringSettings(const ClusterFiles::Settings &settings)
+{
+    QStringList parts{settings.source_folder_path, weightingName(settings.weighting),
+                      QString::number(settings.no_of_features), QString::number(settings.min_freq),
+                      settings.auto_custer_size ? QStringLiteral("auto")
+                                                : QString::number(settings.no_of_clusters)};
+    for (const CoarseTag tag : PartsOfSpeech::kAll) {
+        parts << (settings.parts_of_speech.has(tag) ? PartsOfSpeech::nameOf(tag) : QString());
+    }
+    return parts.join(QChar(0));
+}
+
+} // namespace
+
+void ClusterSession::set_tagger_folder(const QString &folder)
+{
+    if (folder != taggerFolder) {
+        taggerFolder = folder;
+        tagger.reset();
+    }
+}
+
+ClusterFiles::Settings ClusterSession::settings(const Choices &choices)
+{
+    if (!tagger) {
+        tagger = ClusterFiles::load_tagger(taggerFolder);
+    }
+    ClusterFiles::Settings settings;
+    settings.source_folder_path = choices.source;
+    settings.sent_paths = sentences_;
+    settings.origins = sentences_ ? origins_ : std::nullopt;
+    settings.vocabulary = vocabulary_;
+    settings.target_folder_path = choices.target;
+    settings.parts_of_speech = choices.parts_of_speech;
+    settings.no_of_clusters = choices.k;
+    settings.auto_custer_size = choices.auto_k;
+    settings.no_of_features = choices.max_features;
+    settings.min_freq = choices.min_freq;
+    settings.max_k = choices.max_k;
+    settings.weighting = choices.weighting;
+    settings.create_output = choices.create_output;
+    settings.tagger = tagger;
+    if (choices.create_output && previewSeed &&
+        previewSeed->settings == clusteringSettings(settings)) {
+        settings.seed = previewSeed->seed;
+    }
+    return settings;
+}
+
+void ClusterSession::source_changed()
+{
+    sentences_.reset();
+    origins_.reset();
+    cacheFolder.reset();
+    vocabulary_.reset();
+}
+
+void ClusterSession::vocabulary_changed()
+{
+    vocabulary_.reset();
+}
+
+void ClusterSession::sentences_made(const QStringList &files)
+{
+    sentences_ = files;
+    cacheFolder = runFolder;
+}
+
+void ClusterSession::clustered(const ClusterFiles::Settings &settings, std::uint64_t seed)
+{
+    if (!settings.create_output) {
+        previewSeed = PreviewSeed{clusteringSettings(settings), seed};
+    }
+}
+
+void ClusterSession::discard_folders() const
+{
+    for (const SentenceFolderHold &folder : {runFolder, cacheFolder}) {
+        if (folder) {
+            QDir(folder->path()).removeRecursively();
+        }
+    }
+}

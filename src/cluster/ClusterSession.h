@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "ClusterFiles.h"
+#include "PartsOfSpeech.h"
+#include "PosTagger.h"
+#include "SentenceFolder.h"
+#include "SentencePlace.h"
+#include "Weighting.h"
+#include "WordCounter.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+// What the clustering tab keeps from run to run, without widgets: the tagger
+// (loaded once), the sentence files of the last run that made them with their
+// origins and scratch folder, their vocabulary, and the seed of the last
+// Preview. It knows when each is no longer true (another source folder drops
+// all; another choice of words drops the vocabulary; the weighting drops
+// nothing) and turns the tab's choices into an engine's settings, handing
+// over whatever is still true.
+class ClusterSession
+{
+public:
+    // The choices of the tab for one run.
+    struct Choices
+    {
+        QString source;
+        QString target;
+        PartsOfSpeech parts_of_speech = PartsOfSpeech::all();
+        int k = 2;
+        bool auto_k = true;
+        int max_features = -1;
+        int min_freq = 1;
+        std::optional<int> max_k;
+        Weighting weighting = Weighting::Counts;
+        bool create_output = false;
+    };
+
+    // Where the tagger is loaded from; the resource folder's model when empty.
+    void set_tagger_folder(const QString &folder);
+
+    // The engine's settings for `choices`: the cached sentences and
+    // vocabulary handed over, and for Create Clusters with the settings of
+    // the last Preview, that Preview's seed, so it writes exactly the clusters
+    // previewed. Loads the tagger on first use (throws when it cannot).
+    ClusterFiles::Settings settings(const Choices &choices);
+
+    // Another source folder: nothing cached is true any more.
+    void source_changed();
+    // Other parts of speech or vocabulary limits: the sentences stay.
+    void vocabulary_changed();
+
+    // What a run sends, as it sends it.
+    void run_folder(const SentenceFolderHold &folder) { runFolder = folder; }
+    void sentences_made(const QStringList &files);
+    void origins_made(const SentenceOrigins &origins) { origins_ = origins; }
+    void vocabulary_made(const WordCounter &words) { vocabulary_ = words; }
+    // A run's result: a Preview's seed is kept for Create Clusters.
+    void clustered(const ClusterFiles::Settings &settings, std::uint64_t seed);
+    void run_ended() { runFolder.reset(); }
+
+    const std::optional<QStringList> &sentences() const { return sentences_; }
+    const std::optional<WordCounter> &vocabulary() const { return vocabulary_; }
+    // The folder of the cached sentence files.
+    const SentenceFolderHold &sentence_folder() const { return cacheFolder; }
+
+    // Removes the scratch folders this session knows, whoever still holds
+    // them: for a process that ends without unwinding.
+    void discard_folders() const;
+
+private:
+    QString taggerFolder;
+    std::shared_ptr<const PosTagger> tagger;
+    std::optional<QStringList> sentences_;
+    std::optional<SentenceOrigins> origins_;
+    std::optional<WordCounter> vocabulary_;
+    // Holders of sentence folders: the run's own and the cached list's. A
+    // folder goes when nobody needs it any more.
+    SentenceFolderHold runFolder;
+    SentenceFolderHold cacheFolder;
+    // The seed of the last Preview and the settings it ran with.
+    struct PreviewSeed
+    {
+        QString settings;
+        std::uint64_t seed = 0;
+    };
+    std::optional<PreviewSeed> previewSeed;
+};

@@ -1,0 +1,316 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ClusterResultView.h"
+
+#include "ClusterPlot.h"
+#include "ClusterTable.h"
+#include "ExceptionHandler.h"
+#include "NavigationToolbar2.h"
+#include "NumberText.h"
+#include "SearchCurvePlot.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QShortcut>
+#include <QSplitter>
+#include <QToolTip>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace {
+
+constexpr int kSidePaneWidth = 440;
+constexpr int kSearchCurveHeight = 200;
+constexpr int kHoverCharacters = 150;
+
+} // namespace
+
+ClusterResultView::ClusterResultView(QWidget *parent) : QWidget(parent)
+{
+    layOut();
+    connectParts();
+}
+
+void ClusterResultView::layOut()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    // The plot's tools and the find field, then the plot beside the
+    // cluster table and the k search's curve.
+    canvas = new ClusterPlot(this);
+    toolbar = new NavigationToolbar2(canvas, this);
+    auto *tools = new QHBoxLayout;
+    tools->setContentsMargins(0, 0, 0, 0);
+    tools->addWidget(toolbar);
+    tools->addStretch();
+    lineEditFind = new QLineEdit(this);
+    lineEditFind->setPlaceholderText(QStringLiteral("Find sentences (Ctrl+F)"));
+    lineEditFind->setClearButtonEnabled(true);
+    lineEditFind->setToolTip(
+        QStringLiteral("Rings the sentences holding these words; Enter centres them in turn."));
+    lineEditFind->setMinimumWidth(180);
+    labelFindCount = new QLabel(this);
+    tools->addWidget(lineEditFind);
+    tools->addWidget(labelFindCount);
+    layout->addLayout(tools);
+
+    auto *plots = new QSplitter(Qt::Horizontal, this);
+    plots->setChildrenCollapsible(false);
+    auto *side = new QWidget(plots);
+    auto *sideLayout = new QVBoxLayout(side);
+    sideLayout->setContentsMargins(0, 0, 0, 0);
+    clusterTable = new ClusterTable(side);
+    searchCurve = new SearchCurvePlot(side);
+    searchCurve->setMinimumHeight(kSearchCurveHeight);
+    searchCurve->setMaximumHeight(kSearchCurveHeight);
+    searchCurve->hide();
+    sideLayout->addWidget(clusterTable, 1);
+    sideLayout->addWidget(searchCurve);
+    plots->addWidget(canvas);
+    plots->addWidget(side);
+    plots->setStretchFactor(0, 1);
+    plots->setStretchFactor(1, 0);
+    plots->setSizes({800, kSidePaneWidth});
+    layout->addWidget(plots, 1);
+}
+
+void ClusterResultView::connectParts()
+{
+    const auto wire = [this](auto *sender, auto signal, auto slot) {
+        connect(sender, signal, this, ExceptionHandler::guarded(slot));
+    };
+    // Ctrl+F anywhere in the tab that holds the view.
+    auto *find = new QShortcut(QKeySequence::Find, parentWidget() ? parentWidget() : this);
+    find->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(find, &QShortcut::activated, this, [this] {
+        lineEditFind->setFocus(Qt::ShortcutFocusReason);
+        lineEditFind->selectAll();
+    });
+    connect(searchCurve, &SearchCurvePlot::signal_k_chosen, this,
+            &ClusterResultView::signal_k_chosen);
+    wire(canvas, &ClusterPlot::signal_picked,
+         [this](const QList<int> &sentences) { canvas_onclick(sentences); });
+    wire(canvas, &ClusterPlot::signal_hovered,
+         [this](int sentence, const QPoint &global) { show_hover(sentence, global); });
+    wire(clusterTable, &ClusterTable::signal_selected, [this] { refresh_highlight(); });
+    wire(clusterTable, &ClusterTable::signal_zoom,
+         [this](int label) { canvas->zoom_to_cluster(label); });
+    wire(lineEditFind, &QLineEdit::textChanged,
+         [this](const QString &phrase) { find_sentences(phrase); });
+    wire(lineEditFind, &QLineEdit::returnPressed, [this] { find_next(); });
+}
+
+void ClusterResultView::clear()
+{
+    result.reset();
+    findableTexts.clear();
+    found.clear();
+    foundAt = -1;
+    labelFindCount->clear();
+    clusterTable->clear_clusters();
+    canvas->clear_plot();
+    canvas->replot();
+}
+
+void ClusterResultView::hide_search_curve()
+{
+    searchCurve->hide();
+}
+
+void ClusterResultView::show_result(ClusterResult shown)
+{
+    result = std::move(shown);
+    const ClusterData &clusters = result->data;
+    canvas->show_clusters(clusters.kmeans.labels, clusters.data2D, clusters.centers2D);
+    clusterTable->show_clusters(clusters.clusters);
+    if (!clusters.search.empty()) {
+        searchCurve->show_curve(clusters.search, static_cast<int>(clusters.centers2D.rows()));
+        searchCurve->show();
+    } else if (searchCurve->isVisible()) {
+        // The curve of these sentences stays for the next pick; it rings the
+        // k now shown, which is not its best.
+        searchCurve->mark_shown(static_cast<int>(clusters.centers2D.rows()));
+    }
+    // Made once per result, not at every key typed into the find field.
+    findableTexts.clear();
+    findableTexts.reserve(static_cast<int>(result->rows.size()));
+    for (const ClusterReport::Sentence &row : result->rows) {
+        findableTexts << row.text.simplified();
+    }
+    find_sentences(lineEditFind->text());
+}
+
+void ClusterResultView::canvas_onclick(const QList<int> &sentences)
+{
+    if (!result || sentences.isEmpty() || sentences.first() >= result->files.size()) {
+        return;
+    }
+    const QString path = result->files.at(sentences.first());
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw std::runtime_error(
+            QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()).toStdString());
+    }
+    const QString text = QString::fromUtf8(file.readAll());
+    // A box of its own, not one of the tab's.
+    showSentence(nullptr, sentence_content(sentences.first(), path, text,
+                                           static_cast<int>(sentences.size())));
+}
+
+SentenceBox::Content ClusterResultView::sentence_content(int sentence, const QString &path,
+                                                         const QString &text, int together) const
+{
+    SentenceBox::Content content;
+    content.title = QStringLiteral("File: %1").arg(QFileInfo(path).fileName());
+    content.text = text;
+    if (together > 1) {
+        content.more = QStringLiteral("%1 sentences lie on this point; this is the first of them.")
+                           .arg(together);
+    }
+    QStringList origin;
+    if (const int label = canvas->cluster_of(sentence); label >= 0) {
+        origin << QStringLiteral("Cluster %1").arg(label + 1);
+    }
+    const ReportSentences &rows = result->rows;
+    if (sentence >= 0 && static_cast<size_t>(sentence) < rows.size()) {
+        const ClusterReport::Sentence &row = rows[static_cast<size_t>(sentence)];
+        if (!row.source.isEmpty()) {
+            // The place in characters only: the title's file name counts
+            // sentences from 0, and people count them from 1.
+            origin << QStringLiteral("%1, characters %2 to %3")
+                          .arg(row.source)
+                          .arg(row.place.offset + 1)
+                          .arg(row.place.offset + row.place.length);
+            const QString folder = result->run.value(QStringLiteral("settings"))
+                                       .toObject()
+                                       .value(QStringLiteral("source_folder"))
+                                       .toString();
+            if (!folder.isEmpty()) {
+                content.sourcePath = QDir(folder).filePath(row.source);
+            }
+        }
+        if (!row.article.isEmpty() && !journalUrl.isEmpty()) {
+            content.articleUrl =
+                QUrl(journalUrl + QStringLiteral("/plosone/article?id=") +
+                     QString::fromLatin1(QUrl::toPercentEncoding(row.article, "/")));
+            origin << QStringLiteral("article %1").arg(row.article);
+        }
+    }
+    content.origin = origin.join(QStringLiteral(" \u00b7 "));
+    return content;
+}
+
+QString ClusterResultView::hover_text(int sentence) const
+{
+    if (!result || sentence < 0 || static_cast<size_t>(sentence) >= result->rows.size()) {
+        return {};
+    }
+    const ClusterReport::Sentence &row = result->rows[static_cast<size_t>(sentence)];
+    QString text = row.text.simplified();
+    if (text.size() > kHoverCharacters) {
+        text = text.left(kHoverCharacters).trimmed() + QChar(0x2026);
+    }
+    QStringList origin{QStringLiteral("Cluster %1").arg(canvas->cluster_of(sentence) + 1)};
+    origin << (row.source.isEmpty() ? row.file : row.source);
+    return text + QLatin1Char('\n') + origin.join(QStringLiteral(" \u00b7 "));
+}
+
+void ClusterResultView::show_hover(int sentence, const QPoint &global)
+{
+    const QString text = hover_text(sentence);
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+    } else {
+        // As rich text, so that the tooltip wraps the sentence.
+        QToolTip::showText(
+            global,
+            QStringLiteral("<p>%1</p>")
+                .arg(text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))),
+            canvas);
+    }
+}
+
+void ClusterResultView::find_sentences(const QString &phrase)
+{
+    found.clear();
+    foundAt = -1;
+    const QString wanted = phrase.simplified();
+    if (!wanted.isEmpty()) {
+        for (int i = 0; i < findableTexts.size(); ++i) {
+            if (findableTexts[i].contains(wanted, Qt::CaseInsensitive)) {
+                found.push_back(i);
+            }
+        }
+    }
+    if (wanted.isEmpty() || !result || result->rows.empty()) {
+        labelFindCount->clear();
+    } else {
+        labelFindCount->setText(
+            found.size() == 1 ? QStringLiteral("1 sentence")
+                              : QStringLiteral("%1 sentences")
+                                    .arg(NumberText::grouped(static_cast<qint64>(found.size()))));
+    }
+    refresh_highlight();
+}
+
+void ClusterResultView::find_next()
+{
+    if (found.empty()) {
+        return;
+    }
+    foundAt = (foundAt + 1) % static_cast<int>(found.size());
+    const int sentence = found[static_cast<size_t>(foundAt)];
+    labelFindCount->setText(QStringLiteral("%1 of %2 sentences")
+                                .arg(NumberText::grouped(foundAt + 1),
+                                     NumberText::grouped(static_cast<qint64>(found.size()))));
+    canvas->mark_sentences(found, sentence);
+    canvas->centre_on(sentence);
+}
+
+void ClusterResultView::refresh_highlight()
+{
+    if (!found.empty()) {
+        canvas->mark_sentences(found, foundAt >= 0 ? found[static_cast<size_t>(foundAt)] : -1);
+        return;
+    }
+    canvas->mark_sentences({});
+    canvas->highlight_clusters(clusterTable->selected_clusters());
+}
+
+void ClusterResultView::export_report(const QString &suggested)
+{
+    if (!result || result->rows.empty()) {
+        prompter.warn(this,
+                      QStringLiteral("There is no result to export yet. Press Preview first. "));
+        return;
+    }
+    const std::optional<QString> folder = chooseFolder(
+        this, QStringLiteral("Export Report"), suggested.isEmpty() ? QDir::homePath() : suggested);
+    if (!folder || folder->isEmpty()) {
+        return;
+    }
+    if (!QDir(*folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                               QDir::System) &&
+        !prompter.ask(this, QStringLiteral("The folder %1 is not empty: the report files of an "
+                                           "earlier run in it are replaced. Continue? ")
+                                .arg(*folder))) {
+        return;
+    }
+    const QStringList kept =
+        ClusterReport::export_to(*folder, result->data, result->rows, result->run);
+    if (!kept.isEmpty()) {
+        prompter.warn(this, kept.join(QStringLiteral("\n\n")));
+    }
+    prompter.inform(
+        this, QStringLiteral("Export Report"),
+        QStringLiteral("Wrote the report of %1 sentences in %2 clusters to %3.")
+            .arg(NumberText::grouped(static_cast<qint64>(result->rows.size())),
+                 NumberText::grouped(static_cast<qint64>(result->data.kmeans.centers.rows())),
+                 *folder));
+}

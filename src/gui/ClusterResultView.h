@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "ClusterData.h"
+#include "ClusterReport.h"
+#include "Prompter.h"
+#include "SentenceBox.h"
+#include "SentenceFolder.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class ClusterPlot;
+class ClusterTable;
+class NavigationToolbar2;
+class QLabel;
+class QLineEdit;
+class SearchCurvePlot;
+
+// One clustering result as the clustering tab shows it.
+struct ClusterResult
+{
+    ClusterData data;
+    // Every sentence's report row, and the record of the run that made it.
+    ReportSentences rows;
+    QJsonObject run;
+    // The sentence files of the points, readable while `folder` is held.
+    QStringList files;
+    SentenceFolderHold folder;
+};
+
+// The result half of the clustering tab: the plot and its tools, the find
+// field, the cluster table and the k search's curve. It is handed one result
+// at a time and lets it be explored: hover, click for the sentence box,
+// find, highlight, zoom, export its report.
+class ClusterResultView : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ClusterResultView)
+
+public:
+    using FolderChooser =
+        std::function<std::optional<QString>(QWidget *, const QString &, const QString &)>;
+    // Shows a clicked sentence; tests look at what would be shown instead.
+    using SentenceShower = std::function<void(QWidget *, const SentenceBox::Content &)>;
+
+    explicit ClusterResultView(QWidget *parent = nullptr);
+
+    void setFolderChooser(FolderChooser chooser) { chooseFolder = std::move(chooser); }
+    void setPrompter(Prompter newPrompter) { prompter = std::move(newPrompter); }
+    void setSentenceShower(SentenceShower shower) { showSentence = std::move(shower); }
+    // The journal site whose article pages the sentence box links to.
+    void setJournalUrl(const QString &url) { journalUrl = url; }
+
+    // Draws a result in place of the one shown.
+    void show_result(ClusterResult result);
+    // Shows nothing.
+    void clear();
+    const std::optional<ClusterResult> &shown() const { return result; }
+    // The search curve belongs to the sentences and vocabulary it was made
+    // of: hidden when they change.
+    void hide_search_curve();
+
+    // Writes the shown result's report into a folder the user chooses,
+    // starting from `suggested`.
+    void export_report(const QString &suggested);
+    // What the pointer resting on `sentence` shows.
+    QString hover_text(int sentence) const;
+    // Marks the shown sentences holding `phrase`, ignoring case.
+    void find_sentences(const QString &phrase);
+    // Centres the next of the found sentences.
+    void find_next();
+    void canvas_onclick(const QList<int> &sentences);
+
+    ClusterPlot *canvas = nullptr;
+    NavigationToolbar2 *toolbar = nullptr;
+    // The silhouette of every k of the last search; hidden until there is one.
+    SearchCurvePlot *searchCurve = nullptr;
+    // The clusters of the shown result; selecting rows highlights them.
+    ClusterTable *clusterTable = nullptr;
+    // Finds the shown sentences holding a word or phrase (Ctrl+F).
+    QLineEdit *lineEditFind = nullptr;
+    QLabel *labelFindCount = nullptr;
+
+signals:
+    // A k picked on the search curve.
+    void signal_k_chosen(int k);
+
+private:
+    void layOut();
+    void connectParts();
+    void show_hover(int sentence, const QPoint &global);
+    void refresh_highlight();
+    SentenceBox::Content sentence_content(int sentence, const QString &path, const QString &text,
+                                          int together) const;
+
+    std::optional<ClusterResult> result;
+    // The texts with runs of blanks made one, as the find field matches them.
+    QStringList findableTexts;
+    // The sentences the find field matched, and the one centred last.
+    std::vector<int> found;
+    int foundAt = -1;
+    QString journalUrl;
+    SentenceShower showSentence;
+    Prompter prompter = Prompter::dialogs();
+    FolderChooser chooseFolder;
+};
