@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MainWindow.h"
 
+#include "ClusterForm.h"
 #include "DesktopOpener.h"
 #include "ExceptionHandler.h"
 #include "WidgetClusterViewer.h"
@@ -252,7 +253,7 @@ void MainWindow::save_settings(QSettings &settings) const
     settings.setValue(QStringLiteral("window/geometry"), saveGeometry());
     settings.setValue(QStringLiteral("window/tab"), tabWidget->currentIndex());
     widgetPlosCollector->save_settings(settings);
-    widgetClusterViewer->save_settings(settings);
+    widgetClusterViewer->form->save_settings(settings);
 }
 
 void MainWindow::restore_settings(const QSettings &settings)
@@ -268,7 +269,7 @@ void MainWindow::restore_settings(const QSettings &settings)
         tabWidget->setCurrentIndex(tab);
     }
     widgetPlosCollector->restore_settings(settings);
-    widgetClusterViewer->restore_settings(settings);
+    widgetClusterViewer->form->restore_settings(settings);
 }
 
 void MainWindow::saveSettingsFile() const

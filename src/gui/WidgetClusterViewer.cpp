@@ -3,6 +3,7 @@
 
 #include "BoldLabel.h"
 #include "ClusterFiles.h"
+#include "ClusterForm.h"
 #include "ClusterOutput.h"
 #include "ClusterResultView.h"
 #include "EngineRun.h"
@@ -33,7 +34,6 @@ namespace {
 
 constexpr int kMinimumHeight = 400;
 constexpr int kProgressBarWidth = 320;
-constexpr int kUncountedMaxK = 999999; // the k box before the sentences are counted
 // The keys of the remembered check boxes, in the order of optionBoxes().
 const QStringList kBoxKeys{"adjectives", "adpositions", "conjunctions", "nouns",
                            "pronouns",   "adverbs",     "verbs",        "auto_k"};
@@ -42,14 +42,6 @@ QHBoxLayout *row()
     auto *layout = new QHBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);
     return layout;
-}
-
-QSpinBox *spinBox(int minimum, int maximum, int value, QWidget *parent)
-{
-    auto *box = new QSpinBox(parent);
-    box->setRange(minimum, maximum);
-    box->setValue(value);
-    return box;
 }
 
 } // namespace
@@ -70,10 +62,10 @@ WidgetClusterViewer::WidgetClusterViewer(const QString &source_path, const QStri
         box.exec();
     });
     results->setFolderChooser(chooseFolder);
-    lineEditClusterSourcePath->setText(source_path);
-    lineEditClusterTargetPath->setText(target_path);
+    form->setFolderChooser(chooseFolder);
+    form->lineEditClusterSourcePath->setText(source_path);
+    form->lineEditClusterTargetPath->setText(target_path);
     create_connections();
-    toggle_auto_cluster_size();
 }
 
 // A run still at work is asked to stop, and its thread waited for, by its EngineRun.
@@ -81,7 +73,7 @@ WidgetClusterViewer::~WidgetClusterViewer() = default;
 
 void WidgetClusterViewer::setFolderChooser(FolderChooser chooser)
 {
-    chooseFolder = chooser;
+    form->setFolderChooser(chooser);
     results->setFolderChooser(std::move(chooser));
 }
 
@@ -105,147 +97,13 @@ void WidgetClusterViewer::setJournalUrl(const QString &url)
     results->setJournalUrl(url);
 }
 
-QList<QCheckBox *> WidgetClusterViewer::optionBoxes() const
-{
-    return {checkBoxAdjectives, checkBoxAdpositions, checkBoxConjunctions, checkBoxNouns,
-            checkBoxPronouns,   checkBoxAderbs,      checkBoxVerbs,        checkBoxAutoClusterSize};
-}
-
-void WidgetClusterViewer::save_settings(QSettings &settings) const
-{
-    settings.beginGroup(QStringLiteral("clustering"));
-    settings.setValue(QStringLiteral("source"), lineEditClusterSourcePath->text());
-    settings.setValue(QStringLiteral("target"), lineEditClusterTargetPath->text());
-    const QList<QCheckBox *> boxes = optionBoxes();
-    for (int i = 0; i < boxes.size(); ++i) {
-        settings.setValue(kBoxKeys[i], boxes[i]->isChecked());
-    }
-    settings.setValue(QStringLiteral("max_features"), spinBoxF->value());
-    settings.setValue(QStringLiteral("min_freq"), spinBoxMinF->value());
-    settings.setValue(QStringLiteral("weighting"), comboBoxWeighting->currentData());
-    settings.setValue(QStringLiteral("k"), spinBoxK->value());
-    settings.setValue(QStringLiteral("max_k"), spinBoxMaxK->value());
-    settings.endGroup();
-}
-
-void WidgetClusterViewer::restore_settings(const QSettings &settings)
-{
-    const auto value = [&settings](const QString &key) {
-        return settings.value(QStringLiteral("clustering/") + key);
-    };
-    const auto number = [&value](const QString &key, QSpinBox *box) {
-        bool ok = false;
-        const int read = value(key).toInt(&ok);
-        if (ok) {
-            box->setValue(read); // within the box's range, whatever the file says
-        }
-    };
-    if (const QVariant source = value(QStringLiteral("source")); source.isValid()) {
-        lineEditClusterSourcePath->setText(source.toString());
-    }
-    if (const QVariant target = value(QStringLiteral("target")); target.isValid()) {
-        lineEditClusterTargetPath->setText(target.toString());
-    }
-    const QList<QCheckBox *> boxes = optionBoxes();
-    for (int i = 0; i < boxes.size(); ++i) {
-        if (const QVariant ticked = value(kBoxKeys[i]); ticked.isValid()) {
-            boxes[i]->setChecked(ticked.toBool());
-        }
-    }
-    number(QStringLiteral("max_features"), spinBoxF);
-    number(QStringLiteral("min_freq"), spinBoxMinF);
-    number(QStringLiteral("k"), spinBoxK);
-    number(QStringLiteral("max_k"), spinBoxMaxK);
-    if (const int index = comboBoxWeighting->findData(value(QStringLiteral("weighting")));
-        index >= 0) {
-        comboBoxWeighting->setCurrentIndex(index);
-    }
-}
-
 void WidgetClusterViewer::tweak_interface()
 {
     auto *layout = new QVBoxLayout(this);
 
-    // Row 1: the two folders.
-    auto *folders = new QGridLayout;
-    folders->setContentsMargins(0, 0, 0, 0);
-    const QIcon folderIcon(QStringLiteral(":/icons/folder_add.png"));
-    auto *source = row();
-    lineEditClusterSourcePath = new QLineEdit(this);
-    pushButtonChooseClusterSource = new QPushButton(folderIcon, QStringLiteral("Choose"), this);
-    source->addWidget(boldLabel(QStringLiteral("Source Folder"), this));
-    source->addWidget(lineEditClusterSourcePath);
-    source->addWidget(pushButtonChooseClusterSource);
-    auto *target = row();
-    lineEditClusterTargetPath = new QLineEdit(this);
-    pushButtonChooseClusterTarget = new QPushButton(folderIcon, QStringLiteral("Choose"), this);
-    target->addWidget(boldLabel(QStringLiteral("Target Folder"), this));
-    target->addWidget(lineEditClusterTargetPath);
-    target->addWidget(pushButtonChooseClusterTarget);
-    folders->addLayout(source, 0, 0);
-    folders->addLayout(target, 0, 1);
-    layout->addLayout(folders);
-
-    // Row 2: the parts of speech whose words make the vocabulary.
-    auto *features = row();
-    features->addWidget(boldLabel(QStringLiteral("Cluster Features"), this));
-    const auto box = [this, features](const QString &text) {
-        auto *check = new QCheckBox(text, this);
-        check->setChecked(true);
-        features->addWidget(check);
-        connect(check, &QCheckBox::stateChanged, this,
-                ExceptionHandler::guarded([this] { reset_vocabulary(); }));
-        return check;
-    };
-    checkBoxAdjectives = box(QStringLiteral("Adjectives"));
-    checkBoxAdpositions = box(QStringLiteral("Adpositions"));
-    checkBoxConjunctions = box(QStringLiteral("Conjunctions"));
-    checkBoxNouns = box(QStringLiteral("Nouns"));
-    checkBoxPronouns = box(QStringLiteral("Pronouns"));
-    checkBoxAderbs = box(QStringLiteral("Adverbs"));
-    checkBoxVerbs = box(QStringLiteral("Verbs"));
-    features->addStretch();
-    layout->addLayout(features);
-
-    // Row 3: the vocabulary's limits and weighting.
-    auto *limits = row();
-    spinBoxF = spinBox(-1, 999999, -1, this);
-    spinBoxF->setSpecialValueText(QStringLiteral("no limit"));
-    spinBoxMinF = spinBox(1, 100, 1, this);
-    limits->addWidget(boldLabel(QStringLiteral("Max Features"), this));
-    limits->addWidget(spinBoxF);
-    limits->addWidget(boldLabel(QStringLiteral("Min Freq (per feature)"), this));
-    limits->addWidget(spinBoxMinF);
-    comboBoxWeighting = new QComboBox(this);
-    comboBoxWeighting->addItem(QStringLiteral("Word counts"), weightingName(Weighting::Counts));
-    comboBoxWeighting->addItem(QStringLiteral("TF-IDF"), weightingName(Weighting::TfIdf));
-    comboBoxWeighting->setToolTip(
-        QStringLiteral("TF-IDF weighs rare words above common ones and makes long and short "
-                       "sentences alike: clusters follow topics rather than sentence length."));
-    limits->addWidget(boldLabel(QStringLiteral("Weighting"), this));
-    limits->addWidget(comboBoxWeighting);
-    limits->addStretch();
-    layout->addLayout(limits);
-
-    // Row 4: the number of clusters, given or searched for.
-    auto *kRow = row();
-    // Any k up to one less than the sentences: until a run has counted them,
-    // any k at all.
-    spinBoxK = spinBox(1, kUncountedMaxK, 2, this);
-    checkBoxAutoClusterSize = new QCheckBox(this);
-    checkBoxAutoClusterSize->setChecked(true);
-    kRow->addWidget(boldLabel(QStringLiteral("Clusters"), this));
-    kRow->addWidget(spinBoxK);
-    kRow->addWidget(new QLabel(QStringLiteral("Auto Detect"), this));
-    kRow->addWidget(checkBoxAutoClusterSize);
-    // The largest k the search tries; its lowest value means no bound.
-    spinBoxMaxK = spinBox(1, 999999, 1, this);
-    spinBoxMaxK->setSpecialValueText(QStringLiteral("no limit"));
-    spinBoxMaxK->setToolTip(QStringLiteral("The largest number of clusters Auto Detect tries."));
-    kRow->addWidget(boldLabel(QStringLiteral("Max k"), this));
-    kRow->addWidget(spinBoxMaxK);
-    kRow->addStretch();
-    layout->addLayout(kRow);
+    // Rows 1 to 4: the folders and choices.
+    form = new ClusterForm(this);
+    layout->addWidget(form);
 
     // Row 5: the buttons and the progress of a run.
     auto *buttons = row();
@@ -285,17 +143,10 @@ void WidgetClusterViewer::create_connections()
     wire(pushButtonPreview, &QPushButton::clicked, [this] { start_work_thread(false); });
     wire(pushButtonStart, &QPushButton::clicked, [this] { start_work_thread(true); });
     wire(pushButtonStop, &QPushButton::clicked, [this] { stop_work_thread(); });
-    wire(pushButtonChooseClusterSource, &QPushButton::clicked, [this] { choose_source_folder(); });
-    wire(pushButtonChooseClusterTarget, &QPushButton::clicked, [this] { choose_target_folder(); });
-    wire(checkBoxAutoClusterSize, &QCheckBox::toggled, [this] { toggle_auto_cluster_size(); });
-    wire(spinBoxF, QOverload<int>::of(&QSpinBox::valueChanged), [this] { reset_vocabulary(); });
-    // Lowering the minimum must be able to bring dropped words back, and
-    // sentences of another folder need their own vocabulary.
-    wire(spinBoxMinF, QOverload<int>::of(&QSpinBox::valueChanged), [this] { reset_vocabulary(); });
+    wire(form, &ClusterForm::signal_words_changed, [this] { reset_vocabulary(); });
     // The vocabulary does not depend on the weighting; the search curve does.
-    wire(comboBoxWeighting, QOverload<int>::of(&QComboBox::currentIndexChanged),
-         [this] { results->hide_search_curve(); });
-    wire(lineEditClusterSourcePath, &QLineEdit::textChanged, [this] { reset_caches(); });
+    wire(form, &ClusterForm::signal_weighting_changed, [this] { results->hide_search_curve(); });
+    wire(form, &ClusterForm::signal_source_changed, [this] { reset_caches(); });
     wire(results, &ClusterResultView::signal_k_chosen, [this](int k) { preview_k(k); });
 }
 
@@ -309,30 +160,7 @@ void WidgetClusterViewer::reset_caches()
 {
     results->hide_search_curve();
     clusterSession.source_changed();
-    spinBoxK->setMaximum(kUncountedMaxK);
-}
-
-void WidgetClusterViewer::toggle_auto_cluster_size()
-{
-    spinBoxK->setEnabled(!checkBoxAutoClusterSize->isChecked());
-}
-
-void WidgetClusterViewer::choose_source_folder()
-{
-    if (const std::optional<QString> folder =
-            chooseFolder(this, QStringLiteral("Choose Source Folder"), QDir::homePath())) {
-        lineEditClusterSourcePath->setText(*folder);
-        lineEditClusterSourcePath->setCursorPosition(0);
-    }
-}
-
-void WidgetClusterViewer::choose_target_folder()
-{
-    if (const std::optional<QString> folder =
-            chooseFolder(this, QStringLiteral("Choose Target Folder"), QDir::homePath())) {
-        lineEditClusterTargetPath->setText(*folder);
-        lineEditClusterTargetPath->setCursorPosition(0);
-    }
+    form->spinBoxK->setMaximum(ClusterForm::kUncountedMaxK);
 }
 
 void WidgetClusterViewer::warn(const QString &text)
@@ -348,7 +176,7 @@ void WidgetClusterViewer::setPrompter(Prompter newPrompter)
 
 bool WidgetClusterViewer::do_sanity_test_dont_use_non_empty_target_folder()
 {
-    const QString path = lineEditClusterTargetPath->text();
+    const QString path = form->lineEditClusterTargetPath->text();
     if (path.isEmpty()) {
         return false;
     }
@@ -364,38 +192,10 @@ bool WidgetClusterViewer::do_sanity_test_dont_use_non_empty_target_folder()
         this, QStringLiteral("The target folder is not empty. Do you want to continue? "));
 }
 
-QList<QWidget *> WidgetClusterViewer::optionWidgets() const
-{
-    return {lineEditClusterSourcePath,
-            pushButtonChooseClusterSource,
-            lineEditClusterTargetPath,
-            pushButtonChooseClusterTarget,
-            checkBoxAdjectives,
-            checkBoxAdpositions,
-            checkBoxConjunctions,
-            checkBoxNouns,
-            checkBoxPronouns,
-            checkBoxAderbs,
-            checkBoxVerbs,
-            spinBoxF,
-            spinBoxMinF,
-            comboBoxWeighting,
-            checkBoxAutoClusterSize,
-            spinBoxMaxK};
-}
-
-void WidgetClusterViewer::set_options_enabled(bool enabled)
-{
-    for (QWidget *widget : optionWidgets()) {
-        widget->setEnabled(enabled);
-    }
-    spinBoxK->setEnabled(enabled && !checkBoxAutoClusterSize->isChecked());
-}
-
 void WidgetClusterViewer::start_work_thread(bool create_output)
 {
-    const QString source = lineEditClusterSourcePath->text();
-    const QString target = lineEditClusterTargetPath->text();
+    const QString source = form->lineEditClusterSourcePath->text();
+    const QString target = form->lineEditClusterTargetPath->text();
     if (source.isEmpty()) {
         warn(QStringLiteral("The source folder is empty. "));
         return;
@@ -428,28 +228,7 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
     }
     // The session loads the tagger here, in the GUI thread, once; a missing
     // model leaves the tab as it was.
-    ClusterSession::Choices choices;
-    choices.source = source;
-    choices.target = target;
-    choices.parts_of_speech = PartsOfSpeech()
-                                  .set(CoarseTag::Adj, checkBoxAdjectives->isChecked())
-                                  .set(CoarseTag::Adp, checkBoxAdpositions->isChecked())
-                                  .set(CoarseTag::Conj, checkBoxConjunctions->isChecked())
-                                  .set(CoarseTag::Noun, checkBoxNouns->isChecked())
-                                  .set(CoarseTag::Pron, checkBoxPronouns->isChecked())
-                                  .set(CoarseTag::Adv, checkBoxAderbs->isChecked())
-                                  .set(CoarseTag::Verb, checkBoxVerbs->isChecked());
-    choices.k = spinBoxK->value();
-    choices.auto_k = checkBoxAutoClusterSize->isChecked();
-    choices.max_features = spinBoxF->value();
-    choices.min_freq = spinBoxMinF->value();
-    if (spinBoxMaxK->value() > spinBoxMaxK->minimum()) {
-        choices.max_k = spinBoxMaxK->value();
-    }
-    choices.weighting =
-        weightingNamed(comboBoxWeighting->currentData().toString()).value_or(Weighting::Counts);
-    choices.create_output = create_output;
-    ClusterFiles::Settings settings = clusterSession.settings(choices);
+    ClusterFiles::Settings settings = clusterSession.settings(form->choices(create_output));
     auto engine = std::make_unique<ClusterFiles>(std::move(settings));
 
     reset_interface();
@@ -457,7 +236,7 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
     pushButtonStart->setEnabled(false);
     pushButtonStop->setEnabled(true);
     pushButtonStop->setFocus();
-    set_options_enabled(false);
+    form->set_enabled(false);
 
     // The previous run's thread has finished: the start buttons were disabled until then.
     job.reset();
@@ -503,7 +282,7 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
     });
     to(&ClusterFiles::signal_processing_unknown,
        [this](int minimum, int maximum) { progressBarClusters->setRange(minimum, maximum); });
-    to(&ClusterFiles::signal_cluster_size, [this](int k) { spinBoxK->setValue(k); });
+    to(&ClusterFiles::signal_cluster_size, [this](int k) { form->spinBoxK->setValue(k); });
     to(&ClusterFiles::signal_error, [this](const QString &reason) { report_error(reason); });
     to(&ClusterFiles::signal_failed, [this](const QString &message) { report_failure(message); });
     to(&ClusterFiles::signal_search_progress,
@@ -528,7 +307,7 @@ void WidgetClusterViewer::finished_work_thread()
     pushButtonPreview->setEnabled(true);
     pushButtonStart->setEnabled(true);
     pushButtonStop->setEnabled(false);
-    set_options_enabled(true);
+    form->set_enabled(true);
     clusterSession.run_ended();
     keep_stopped_search();
     show_skipped_files();
@@ -561,10 +340,10 @@ void WidgetClusterViewer::keep_stopped_search()
             QStringLiteral("Search stopped at k = %1 before any k scored.").arg(searchSoFar->k));
         return;
     }
-    if (checkBoxAutoClusterSize->isChecked()) {
-        checkBoxAutoClusterSize->click();
+    if (form->checkBoxAutoClusterSize->isChecked()) {
+        form->checkBoxAutoClusterSize->click();
     }
-    spinBoxK->setValue(searchSoFar->best_k);
+    form->spinBoxK->setValue(searchSoFar->best_k);
     labelSearchProgress->setText(
         QStringLiteral("Search stopped at k = %1: best k = %2 (%3). Press Preview to cluster "
                        "with it.")
@@ -653,7 +432,7 @@ void WidgetClusterViewer::show_plt(const ClusterData &result)
 {
     resultShown = true;
     shownSentences = static_cast<int>(result.kmeans.labels.size());
-    spinBoxK->setMaximum(std::max({1, shownSentences - 1, spinBoxK->value()}));
+    form->spinBoxK->setMaximum(std::max({1, shownSentences - 1, form->spinBoxK->value()}));
     shownClusters = static_cast<int>(
         std::count_if(result.clusters.begin(), result.clusters.end(),
                       [](const ClusterData::Cluster &cluster) { return cluster.size > 0; }));
@@ -710,14 +489,14 @@ void WidgetClusterViewer::preview_k(int k)
     if (!pushButtonPreview->isEnabled()) {
         return; // a run is at work
     }
-    if (checkBoxAutoClusterSize->isChecked()) {
-        checkBoxAutoClusterSize->click();
+    if (form->checkBoxAutoClusterSize->isChecked()) {
+        form->checkBoxAutoClusterSize->click();
     }
-    spinBoxK->setValue(k);
+    form->spinBoxK->setValue(k);
     start_work_thread(false);
 }
 
 void WidgetClusterViewer::export_report()
 {
-    results->export_report(lineEditClusterTargetPath->text());
+    results->export_report(form->lineEditClusterTargetPath->text());
 }

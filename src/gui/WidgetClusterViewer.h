@@ -23,6 +23,7 @@
 #include <optional>
 
 class ClusterFiles;
+class ClusterForm;
 class ClusterResultView;
 class QSettings;
 class QCheckBox;
@@ -66,29 +67,10 @@ public:
     // The journal site whose article pages the sentence box links to.
     void setJournalUrl(const QString &url);
 
-    // The tab's folders and choices, kept between launches.
-    void save_settings(QSettings &settings) const;
-    void restore_settings(const QSettings &settings);
-
     bool do_sanity_test_dont_use_non_empty_target_folder();
 
-    QLineEdit *lineEditClusterSourcePath = nullptr;
-    QPushButton *pushButtonChooseClusterSource = nullptr;
-    QLineEdit *lineEditClusterTargetPath = nullptr;
-    QPushButton *pushButtonChooseClusterTarget = nullptr;
-    QCheckBox *checkBoxAdjectives = nullptr;
-    QCheckBox *checkBoxAdpositions = nullptr;
-    QCheckBox *checkBoxConjunctions = nullptr;
-    QCheckBox *checkBoxNouns = nullptr;
-    QCheckBox *checkBoxPronouns = nullptr;
-    QCheckBox *checkBoxAderbs = nullptr;
-    QCheckBox *checkBoxVerbs = nullptr;
-    QSpinBox *spinBoxF = nullptr;
-    QSpinBox *spinBoxMinF = nullptr;
-    QComboBox *comboBoxWeighting = nullptr;
-    QSpinBox *spinBoxK = nullptr;
-    QSpinBox *spinBoxMaxK = nullptr;
-    QCheckBox *checkBoxAutoClusterSize = nullptr;
+    // The folders and choices.
+    ClusterForm *form = nullptr;
     QPushButton *pushButtonPreview = nullptr;
     QPushButton *pushButtonStart = nullptr;
     QPushButton *pushButtonStop = nullptr;
@@ -110,9 +92,6 @@ public slots:
     void reset_interface();
     void reset_vocabulary();
     void reset_caches();
-    void toggle_auto_cluster_size();
-    void choose_source_folder();
-    void choose_target_folder();
     void add_sent_paths(const QStringList &values);
     void add_vocabulary(const WordCounter &values);
     void report_error(const QString &reason = QString());
@@ -129,10 +108,7 @@ public slots:
 private:
     void tweak_interface();
     void create_connections();
-    void set_options_enabled(bool enabled);
     void warn(const QString &text);
-    QList<QWidget *> optionWidgets() const;
-    QList<QCheckBox *> optionBoxes() const;
 
     void show_skipped_files();
     void show_warnings();

@@ -4,6 +4,7 @@
 // its highlighting, finding sentences, the hover text, the sentence box, the
 // report export and the remembered settings. Every result here is made by
 // hand, so nothing depends on the engine.
+#include "ClusterForm.h"
 #include "ClusterPlot.h"
 #include "ClusterReport.h"
 #include "ClusterResultView.h"
@@ -365,20 +366,20 @@ void ClusterExplorerTest::settings_are_restored()
 {
     const QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("settings.ini"));
-    viewer->lineEditClusterSourcePath->setText(QStringLiteral("/data/texts, with comma"));
-    viewer->lineEditClusterTargetPath->setText(QStringLiteral("/data/clusters"));
-    viewer->checkBoxNouns->setChecked(false);
-    viewer->checkBoxAutoClusterSize->setChecked(false);
-    viewer->spinBoxK->setValue(23);
-    viewer->spinBoxF->setValue(500);
-    viewer->spinBoxMinF->setValue(3);
-    viewer->spinBoxMaxK->setValue(60);
-    viewer->comboBoxWeighting->setCurrentIndex(1);
+    viewer->form->lineEditClusterSourcePath->setText(QStringLiteral("/data/texts, with comma"));
+    viewer->form->lineEditClusterTargetPath->setText(QStringLiteral("/data/clusters"));
+    viewer->form->checkBoxNouns->setChecked(false);
+    viewer->form->checkBoxAutoClusterSize->setChecked(false);
+    viewer->form->spinBoxK->setValue(23);
+    viewer->form->spinBoxF->setValue(500);
+    viewer->form->spinBoxMinF->setValue(3);
+    viewer->form->spinBoxMaxK->setValue(60);
+    viewer->form->comboBoxWeighting->setCurrentIndex(1);
     {
         QSettings settings(file, QSettings::IniFormat);
-        viewer->save_settings(settings);
+        viewer->form->save_settings(settings);
     }
-    WidgetClusterViewer restored;
+    ClusterForm restored;
     restored.restore_settings(QSettings(file, QSettings::IniFormat));
     QCOMPARE(restored.lineEditClusterSourcePath->text(), QStringLiteral("/data/texts, with comma"));
     QCOMPARE(restored.lineEditClusterTargetPath->text(), QStringLiteral("/data/clusters"));
@@ -399,14 +400,14 @@ void ClusterExplorerTest::settings_are_restored()
         settings.setValue(QStringLiteral("clustering/max_k"), 2147483647);
         settings.setValue(QStringLiteral("clustering/min_freq"), 2147483647);
     }
-    WidgetClusterViewer held;
+    ClusterForm held;
     held.restore_settings(QSettings(tampered, QSettings::IniFormat));
     QCOMPARE(held.spinBoxMaxK->maximum(), 999999);
     QCOMPARE(held.spinBoxMaxK->value(), 999999);
     QCOMPARE(held.spinBoxMinF->maximum(), 100);
 
     // A file without the tab's keys changes nothing.
-    WidgetClusterViewer untouched;
+    ClusterForm untouched;
     untouched.restore_settings(QSettings(folder.filePath("none.ini"), QSettings::IniFormat));
     QVERIFY(untouched.checkBoxNouns->isChecked());
     QCOMPARE(untouched.spinBoxK->value(), 2);

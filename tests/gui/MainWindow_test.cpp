@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "ClusterForm.h"
 #include "DesktopOpener.h"
 #include "ExceptionHandler.h"
 #include "GuiTestMain.h"
@@ -347,7 +348,7 @@ void MainWindowTest::settings_are_kept_between_launches()
         field.box->setChecked(field.key == QStringLiteral("title") ||
                               field.key == QStringLiteral("pdf"));
     }
-    window->widgetClusterViewer->lineEditClusterSourcePath->setText(folder.path());
+    window->widgetClusterViewer->form->lineEditClusterSourcePath->setText(folder.path());
     window->tabWidget->setCurrentIndex(1);
     window->resize(711, 466); // no narrower than the window's minimum, though
     window->show();
@@ -366,7 +367,7 @@ void MainWindowTest::settings_are_kept_between_launches()
     QCOMPARE(next.widgetPlosCollector->spinBoxMaxHits->value(), 250);
     QCOMPARE(next.widgetPlosCollector->plosFields->get_required_fields(),
              (QStringList{"title", "pdf"}));
-    QCOMPARE(next.widgetClusterViewer->lineEditClusterSourcePath->text(), folder.path());
+    QCOMPARE(next.widgetClusterViewer->form->lineEditClusterSourcePath->text(), folder.path());
 
     // A geometry far off the screen and larger than it (saved on another
     // screen, or edited) comes back fitted onto the screen.

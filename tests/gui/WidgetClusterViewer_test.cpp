@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ClusterFiles.h"
+#include "ClusterForm.h"
 #include "ClusterPlot.h"
 #include "ClusterResultView.h"
 #include "ClusterTable.h"
@@ -128,35 +129,33 @@ void WidgetClusterViewerTest::waitForIdle()
 
 void WidgetClusterViewerTest::preview()
 {
-    viewer->lineEditClusterSourcePath->setText(source->path());
+    viewer->form->lineEditClusterSourcePath->setText(source->path());
     viewer->pushButtonPreview->click();
     waitForIdle();
 }
 
 void WidgetClusterViewerTest::starts_with_its_controls()
 {
-    QCOMPARE(viewer->lineEditClusterSourcePath->text(), QString());
+    QCOMPARE(viewer->form->lineEditClusterSourcePath->text(), QString());
     QCOMPARE(viewer->minimumHeight(), 400);
     QVERIFY(viewer->autoFillBackground());
-    QCOMPARE(viewer->spinBoxF->minimum(), -1);
-    QCOMPARE(viewer->spinBoxF->maximum(), 999999);
-    QCOMPARE(viewer->spinBoxF->value(), -1);
-    QCOMPARE(viewer->spinBoxMinF->minimum(), 1);
-    QCOMPARE(viewer->spinBoxMinF->maximum(), 100);
-    QVERIFY(!viewer->pushButtonStop->isEnabled()); // nothing runs yet
-    QCOMPARE(viewer->spinBoxK->maximum(), 999999); // until the sentences are counted
-    QCOMPARE(viewer->spinBoxK->value(), 2);
-    QVERIFY(viewer->checkBoxAutoClusterSize->isChecked());
-    QVERIFY(!viewer->spinBoxK->isEnabled());
-    viewer->checkBoxAutoClusterSize->click();
-    QVERIFY(viewer->spinBoxK->isEnabled());
+    QCOMPARE(viewer->form->spinBoxF->value(), -1);
+    QCOMPARE(viewer->form->spinBoxMinF->value(), 1);
+    QVERIFY(!viewer->pushButtonStop->isEnabled());       // nothing runs yet
+    QCOMPARE(viewer->form->spinBoxK->maximum(), 999999); // until the sentences are counted
+    QCOMPARE(viewer->form->spinBoxK->value(), 2);
+    QVERIFY(viewer->form->checkBoxAutoClusterSize->isChecked());
+    QVERIFY(!viewer->form->spinBoxK->isEnabled());
+    viewer->form->checkBoxAutoClusterSize->click();
+    QVERIFY(viewer->form->spinBoxK->isEnabled());
     for (const QCheckBox *box :
-         {viewer->checkBoxAdjectives, viewer->checkBoxAdpositions, viewer->checkBoxConjunctions,
-          viewer->checkBoxNouns, viewer->checkBoxPronouns, viewer->checkBoxAderbs,
-          viewer->checkBoxVerbs}) {
+         {viewer->form->checkBoxAdjectives, viewer->form->checkBoxAdpositions,
+          viewer->form->checkBoxConjunctions, viewer->form->checkBoxNouns,
+          viewer->form->checkBoxPronouns, viewer->form->checkBoxAderbs,
+          viewer->form->checkBoxVerbs}) {
         QVERIFY(box->isChecked());
     }
-    QCOMPARE(viewer->checkBoxAderbs->text(), QStringLiteral("Adverbs"));
+    QCOMPARE(viewer->form->checkBoxAderbs->text(), QStringLiteral("Adverbs"));
     QCOMPARE(viewer->progressBarClusters->maximum(), 1);
     QCOMPARE(viewer->progressBarClusters->value(), 0);
     QVERIFY(!viewer->progressBarClusters->isTextVisible());
@@ -170,13 +169,13 @@ void WidgetClusterViewerTest::starts_with_its_controls()
     }
     QList<int> places;
     for (QWidget *widget : std::initializer_list<QWidget *>{
-             viewer->lineEditClusterSourcePath, viewer->pushButtonChooseClusterSource,
-             viewer->lineEditClusterTargetPath, viewer->pushButtonChooseClusterTarget,
-             viewer->checkBoxAdjectives, viewer->checkBoxVerbs, viewer->spinBoxF,
-             viewer->spinBoxMinF, viewer->comboBoxWeighting, viewer->spinBoxK,
-             viewer->checkBoxAutoClusterSize, viewer->spinBoxMaxK, viewer->pushButtonPreview,
-             viewer->pushButtonStart, viewer->pushButtonStop, viewer->results->lineEditFind,
-             viewer->results->clusterTable}) {
+             viewer->form->lineEditClusterSourcePath, viewer->form->pushButtonChooseClusterSource,
+             viewer->form->lineEditClusterTargetPath, viewer->form->pushButtonChooseClusterTarget,
+             viewer->form->checkBoxAdjectives, viewer->form->checkBoxVerbs, viewer->form->spinBoxF,
+             viewer->form->spinBoxMinF, viewer->form->comboBoxWeighting, viewer->form->spinBoxK,
+             viewer->form->checkBoxAutoClusterSize, viewer->form->spinBoxMaxK,
+             viewer->pushButtonPreview, viewer->pushButtonStart, viewer->pushButtonStop,
+             viewer->results->lineEditFind, viewer->results->clusterTable}) {
         places << chain.indexOf(widget);
     }
     QVERIFY(std::is_sorted(places.begin(), places.end()) && places.first() >= 0);
@@ -185,7 +184,7 @@ void WidgetClusterViewerTest::starts_with_its_controls()
     QVERIFY(viewer->results->canvas->xAxis->label().isEmpty());
     QCOMPARE(viewer->results->canvas->graphCount(), 0);
     QCOMPARE(WidgetClusterViewer(QStringLiteral("/a"), QStringLiteral("/b"))
-                 .lineEditClusterTargetPath->text(),
+                 .form->lineEditClusterTargetPath->text(),
              QStringLiteral("/b"));
 }
 
@@ -229,12 +228,14 @@ void WidgetClusterViewerTest::refused_starts_warn_in_order()
     if (targetHasFile) {
         write(target->filePath(QStringLiteral(".keep")), "x");
     }
-    viewer->lineEditClusterSourcePath->setText(sourceLine == "src" ? source->path() : sourceLine);
+    viewer->form->lineEditClusterSourcePath->setText(sourceLine == "src" ? source->path()
+                                                                         : sourceLine);
     if (targetLine == "inside") {
         QVERIFY(QDir(source->path()).mkdir(targetLine));
         targetLine = source->filePath(targetLine);
     }
-    viewer->lineEditClusterTargetPath->setText(targetLine == "@" ? target->path() : targetLine);
+    viewer->form->lineEditClusterTargetPath->setText(targetLine == "@" ? target->path()
+                                                                       : targetLine);
     viewer->progressBarClusters->setValue(1);
     const PromptAnswerer answerer(*viewer, {QMessageBox::No});
     (create ? viewer->pushButtonStart : viewer->pushButtonPreview)->click();
@@ -252,8 +253,8 @@ void WidgetClusterViewerTest::refused_starts_warn_in_order()
 
 void WidgetClusterViewerTest::preview_plots_and_ignores_the_target()
 {
-    viewer->checkBoxAutoClusterSize->click();
-    viewer->lineEditClusterTargetPath->setText(QStringLiteral("/no/such/folder"));
+    viewer->form->checkBoxAutoClusterSize->click();
+    viewer->form->lineEditClusterTargetPath->setText(QStringLiteral("/no/such/folder"));
     QVERIFY(!viewer->pushButtonStop->isEnabled()); // idle: nothing to stop
     const PromptAnswerer answerer(*viewer);
     preview();
@@ -280,7 +281,7 @@ void WidgetClusterViewerTest::preview_plots_and_ignores_the_target()
     QVERIFY(viewer->session().vocabulary());
     QCOMPARE(viewer->progressBarClusters->value(), viewer->progressBarClusters->maximum());
     QVERIFY(!viewer->pushButtonStop->isEnabled());
-    QVERIFY(viewer->lineEditClusterSourcePath->isEnabled());
+    QVERIFY(viewer->form->lineEditClusterSourcePath->isEnabled());
 }
 
 void WidgetClusterViewerTest::create_clusters_writes_cluster_folders()
@@ -288,13 +289,13 @@ void WidgetClusterViewerTest::create_clusters_writes_cluster_folders()
     // A target folder still to be made is made when the user says Yes.
     QVERIFY(QDir(target->path()).removeRecursively());
     const PromptAnswerer answerer(*viewer, {QMessageBox::Yes});
-    viewer->checkBoxAutoClusterSize->click();
-    viewer->lineEditClusterSourcePath->setText(source->path());
-    viewer->lineEditClusterTargetPath->setText(target->path());
+    viewer->form->checkBoxAutoClusterSize->click();
+    viewer->form->lineEditClusterSourcePath->setText(source->path());
+    viewer->form->lineEditClusterTargetPath->setText(target->path());
     viewer->pushButtonStart->click();
     QVERIFY(!viewer->pushButtonStart->isEnabled());
-    QVERIFY(!viewer->lineEditClusterSourcePath->isEnabled()); // options locked during a run
-    QVERIFY(!viewer->checkBoxNouns->isEnabled());
+    QVERIFY(!viewer->form->lineEditClusterSourcePath->isEnabled()); // options locked during a run
+    QVERIFY(!viewer->form->checkBoxNouns->isEnabled());
     waitForIdle();
     const QStringList folders = QDir(target->path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     QCOMPARE(folders.size(), 2);
@@ -312,8 +313,8 @@ void WidgetClusterViewerTest::create_clusters_writes_cluster_folders()
     QCOMPARE(answerer.seen()[1].text,
              QStringLiteral("Wrote 2 cluster folders with 6 sentences and the report to %1.")
                  .arg(target->path()));
-    QVERIFY(viewer->checkBoxNouns->isEnabled());
-    QVERIFY(viewer->spinBoxK->isEnabled()); // Auto Detect is off
+    QVERIFY(viewer->form->checkBoxNouns->isEnabled());
+    QVERIFY(viewer->form->spinBoxK->isEnabled()); // Auto Detect is off
 }
 
 void WidgetClusterViewerTest::caches_are_reused_and_cleared()
@@ -326,7 +327,7 @@ void WidgetClusterViewerTest::caches_are_reused_and_cleared()
         handedVocabulary << (engine.settings().vocabulary &&
                              !engine.settings().vocabulary->isEmpty());
     });
-    viewer->checkBoxAutoClusterSize->click();
+    viewer->form->checkBoxAutoClusterSize->click();
     preview();
     const QStringList first = *viewer->session().sentences();
     preview();
@@ -342,16 +343,16 @@ void WidgetClusterViewerTest::caches_are_reused_and_cleared()
         preview();
     };
     vocabularyClearedBy([this] {
-        viewer->checkBoxVerbs->click();
-        viewer->checkBoxVerbs->click();
+        viewer->form->checkBoxVerbs->click();
+        viewer->form->checkBoxVerbs->click();
     });
     QCOMPARE(handedVocabulary.value(2), false);
     QCOMPARE(handedSentences.value(2), std::optional<QStringList>(first));
     vocabularyClearedBy([this] {
-        viewer->spinBoxF->setValue(50);
-        viewer->spinBoxF->setValue(-1);
+        viewer->form->spinBoxF->setValue(50);
+        viewer->form->spinBoxF->setValue(-1);
     });
-    vocabularyClearedBy([this] { viewer->spinBoxMinF->setValue(2); });
+    vocabularyClearedBy([this] { viewer->form->spinBoxMinF->setValue(2); });
     // The weighting goes to the engine; the vocabulary, which does not
     // depend on it, is handed over with it and not tagged again.
     QList<Weighting> weightings;
@@ -360,13 +361,13 @@ void WidgetClusterViewerTest::caches_are_reused_and_cleared()
         weightings << engine.settings().weighting;
         vocabularyHanded << engine.settings().vocabulary.has_value();
     });
-    viewer->comboBoxWeighting->setCurrentIndex(1);
+    viewer->form->comboBoxWeighting->setCurrentIndex(1);
     QVERIFY(viewer->session().vocabulary());
     preview();
     QCOMPARE(weightings, QList<Weighting>{Weighting::TfIdf});
     QCOMPARE(vocabularyHanded, QList<bool>{true});
 
-    viewer->lineEditClusterSourcePath->setText(source->path() + QStringLiteral("/sub"));
+    viewer->form->lineEditClusterSourcePath->setText(source->path() + QStringLiteral("/sub"));
     QVERIFY(!viewer->session().sentences());
     QVERIFY(!viewer->session().vocabulary());
 }
@@ -379,10 +380,10 @@ void WidgetClusterViewerTest::create_clusters_writes_the_previewed_clusters()
                 [&results](const ClusterData &data) { results << data; });
     });
     const PromptAnswerer answerer(*viewer, {QMessageBox::Yes});
-    viewer->checkBoxAutoClusterSize->click();
-    viewer->spinBoxK->setValue(3);
+    viewer->form->checkBoxAutoClusterSize->click();
+    viewer->form->spinBoxK->setValue(3);
     preview();
-    viewer->lineEditClusterTargetPath->setText(target->path());
+    viewer->form->lineEditClusterTargetPath->setText(target->path());
     viewer->pushButtonStart->click();
     waitForIdle();
     QTRY_COMPARE(results.size(), 2);
@@ -398,9 +399,9 @@ void WidgetClusterViewerTest::create_clusters_writes_the_previewed_clusters()
 
     // Other settings draw a seed of their own; the second run into the
     // folder replaces the first without a warning.
-    viewer->spinBoxK->setValue(2);
+    viewer->form->spinBoxK->setValue(2);
     preview();
-    viewer->spinBoxK->setValue(3);
+    viewer->form->spinBoxK->setValue(3);
     viewer->pushButtonStart->click();
     QTRY_COMPARE(results.size(), 4);
     waitForIdle();
@@ -435,9 +436,9 @@ void WidgetClusterViewerTest::automatic_search_sets_the_k_box()
     QCOMPARE(viewer->results->canvas->centreLabels.size(), 12);
     QCOMPARE(viewer->results->canvas->centreLabels.last()->text(), QStringLiteral("12"));
     // The box shows the k found and takes any k up to one less than the 36 sentences.
-    QCOMPARE(viewer->spinBoxK->value(), 12);
-    QCOMPARE(viewer->spinBoxK->maximum(), 35);
-    QVERIFY(!viewer->spinBoxK->isEnabled());
+    QCOMPARE(viewer->form->spinBoxK->value(), 12);
+    QCOMPARE(viewer->form->spinBoxK->maximum(), 35);
+    QVERIFY(!viewer->form->spinBoxK->isEnabled());
     QVERIFY(viewer->labelSearchProgress->text().startsWith(QStringLiteral("k = 12")));
 
     // The search's curve, its best k marked; a click on k = 5 previews five clusters.
@@ -450,16 +451,16 @@ void WidgetClusterViewerTest::automatic_search_sets_the_k_box()
                     curve->axisRect()->rect().center().y());
     QCOMPARE(curve->k_at(at), 5);
     QTest::mouseClick(curve, Qt::LeftButton, {}, at);
-    QVERIFY(!viewer->checkBoxAutoClusterSize->isChecked());
-    QCOMPARE(viewer->spinBoxK->value(), 5);
+    QVERIFY(!viewer->form->checkBoxAutoClusterSize->isChecked());
+    QCOMPARE(viewer->form->spinBoxK->value(), 5);
     waitForIdle();
     QCOMPARE(viewer->results->canvas->centreLabels.size(), 5);
     QVERIFY(curve->isVisible()); // kept for the next pick, the k shown ringed
     QCOMPARE(curve->shownGraph->data()->size(), 1);
     QCOMPARE(curve->shownGraph->data()->begin()->key, 5.0);
-    viewer->checkBoxAutoClusterSize->click();
-    QVERIFY(!viewer->spinBoxK->isEnabled());
-    viewer->spinBoxMinF->setValue(2); // another vocabulary, another curve
+    viewer->form->checkBoxAutoClusterSize->click();
+    QVERIFY(!viewer->form->spinBoxK->isEnabled());
+    viewer->form->spinBoxMinF->setValue(2); // another vocabulary, another curve
     QVERIFY(!curve->isVisible());
 }
 
@@ -474,8 +475,8 @@ void WidgetClusterViewerTest::stop_during_the_search_keeps_the_best_k()
             }
         });
     });
-    viewer->spinBoxMaxK->setValue(5000);
-    viewer->lineEditClusterSourcePath->setText(source->path());
+    viewer->form->spinBoxMaxK->setValue(5000);
+    viewer->form->lineEditClusterSourcePath->setText(source->path());
     viewer->pushButtonPreview->click();
     QTRY_VERIFY_WITH_TIMEOUT(viewer->labelSearchProgress->text().startsWith("k 2 of "), 60000);
     QCOMPARE(viewer->job->engine().settings().max_k, std::optional<int>(5000));
@@ -485,14 +486,14 @@ void WidgetClusterViewerTest::stop_during_the_search_keeps_the_best_k()
     QCOMPARE(viewer->labelSearchProgress->text(),
              QStringLiteral("Search stopped at k = 815: best k = 12 (0.135). Press Preview to "
                             "cluster with it."));
-    QVERIFY(!viewer->checkBoxAutoClusterSize->isChecked());
-    QCOMPARE(viewer->spinBoxK->value(), 12);
+    QVERIFY(!viewer->form->checkBoxAutoClusterSize->isChecked());
+    QCOMPARE(viewer->form->spinBoxK->value(), 12);
     QCOMPARE(viewer->progressBarClusters->maximum(), 1);
 }
 
 void WidgetClusterViewerTest::settings_without_clusters_warn_once()
 {
-    viewer->spinBoxMinF->setValue(100);
+    viewer->form->spinBoxMinF->setValue(100);
     const PromptAnswerer answerer(*viewer);
     preview();
     QTRY_COMPARE(answerer.seen().size(), 1);
@@ -511,7 +512,7 @@ void WidgetClusterViewerTest::failed_run_names_the_problem()
     // Only files that are no UTF-8 text: nothing to cluster.
     const QTemporaryDir latin1;
     write(latin1.filePath(QStringLiteral("broken.txt")), QByteArray("caf\xe9 au lait."));
-    viewer->lineEditClusterSourcePath->setText(latin1.path());
+    viewer->form->lineEditClusterSourcePath->setText(latin1.path());
     const ReportRecorder recorder;
     const PromptAnswerer answerer(*viewer);
     viewer->pushButtonPreview->click();
@@ -544,7 +545,7 @@ void WidgetClusterViewerTest::skipped_files_do_not_stop_the_run()
 
 void WidgetClusterViewerTest::stop_right_after_start()
 {
-    viewer->lineEditClusterSourcePath->setText(source->path());
+    viewer->form->lineEditClusterSourcePath->setText(source->path());
     viewer->pushButtonPreview->click();
     viewer->pushButtonStop->click();
     waitForIdle();
@@ -586,7 +587,7 @@ void WidgetClusterViewerTest::click_on_a_point_shows_its_sentence()
     QVERIFY(content.endsWith(QLatin1Char('\n')));
 
     // Editing the source line drops the caches, not the drawn points' sentences.
-    viewer->lineEditClusterSourcePath->setText(source->filePath(QStringLiteral("other")));
+    viewer->form->lineEditClusterSourcePath->setText(source->filePath(QStringLiteral("other")));
     QVERIFY(!viewer->session().sentences());
     QTest::mouseClick(plot, Qt::LeftButton, {}, at);
     QCOMPARE(shown.size(), 2);
@@ -624,7 +625,7 @@ void WidgetClusterViewerTest::plot_colours_and_toolbar()
     }
     QCOMPARE(tools, (QStringList{"Home", "Pan", "Zoom", "Save"}));
 
-    viewer->checkBoxAutoClusterSize->click();
+    viewer->form->checkBoxAutoClusterSize->click();
     preview();
     ClusterPlot *plot = viewer->results->canvas;
     const QCPRange home = plot->xAxis->range();

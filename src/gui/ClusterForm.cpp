@@ -1,0 +1,281 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ClusterForm.h"
+
+#include "BoldLabel.h"
+#include "ExceptionHandler.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+
+// The keys of the remembered check boxes, in the order of optionBoxes().
+const QStringList kBoxKeys{"adjectives", "adpositions", "conjunctions", "nouns",
+                           "pronouns",   "adverbs",     "verbs",        "auto_k"};
+
+QHBoxLayout *row()
+{
+    auto *layout = new QHBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    return layout;
+}
+
+QSpinBox *spinBox(int minimum, int maximum, int value, QWidget *parent)
+{
+    auto *box = new QSpinBox(parent);
+    box->setRange(minimum, maximum);
+    box->setValue(value);
+    return box;
+}
+
+} // namespace
+
+ClusterForm::ClusterForm(QWidget *parent) : QWidget(parent)
+{
+    layOut();
+    const auto wire = [this](auto *sender, auto signal, auto slot) {
+        connect(sender, signal, this, ExceptionHandler::guarded(slot));
+    };
+    wire(pushButtonChooseClusterSource, &QPushButton::clicked, [this] { choose_source_folder(); });
+    wire(pushButtonChooseClusterTarget, &QPushButton::clicked, [this] { choose_target_folder(); });
+    wire(checkBoxAutoClusterSize, &QCheckBox::toggled, [this] { toggle_auto_cluster_size(); });
+    connect(spinBoxF, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            &ClusterForm::signal_words_changed);
+    // Lowering the minimum must be able to bring dropped words back.
+    connect(spinBoxMinF, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            &ClusterForm::signal_words_changed);
+    connect(comboBoxWeighting, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ClusterForm::signal_weighting_changed);
+    connect(lineEditClusterSourcePath, &QLineEdit::textChanged, this,
+            &ClusterForm::signal_source_changed);
+    toggle_auto_cluster_size();
+}
+
+QList<QCheckBox *> ClusterForm::optionBoxes() const
+{
+    return {checkBoxAdjectives, checkBoxAdpositions, checkBoxConjunctions, checkBoxNouns,
+            checkBoxPronouns,   checkBoxAderbs,      checkBoxVerbs,        checkBoxAutoClusterSize};
+}
+
+void ClusterForm::save_settings(QSettings &settings) const
+{
+    settings.beginGroup(QStringLiteral("clustering"));
+    settings.setValue(QStringLiteral("source"), lineEditClusterSourcePath->text());
+    settings.setValue(QStringLiteral("target"), lineEditClusterTargetPath->text());
+    const QList<QCheckBox *> boxes = optionBoxes();
+    for (int i = 0; i < boxes.size(); ++i) {
+        settings.setValue(kBoxKeys[i], boxes[i]->isChecked());
+    }
+    settings.setValue(QStringLiteral("max_features"), spinBoxF->value());
+    settings.setValue(QStringLiteral("min_freq"), spinBoxMinF->value());
+    settings.setValue(QStringLiteral("weighting"), comboBoxWeighting->currentData());
+    settings.setValue(QStringLiteral("k"), spinBoxK->value());
+    settings.setValue(QStringLiteral("max_k"), spinBoxMaxK->value());
+    settings.endGroup();
+}
+
+void ClusterForm::restore_settings(const QSettings &settings)
+{
+    const auto value = [&settings](const QString &key) {
+        return settings.value(QStringLiteral("clustering/") + key);
+    };
+    const auto number = [&value](const QString &key, QSpinBox *box) {
+        bool ok = false;
+        const int read = value(key).toInt(&ok);
+        if (ok) {
+            box->setValue(read); // within the box's range, whatever the file says
+        }
+    };
+    if (const QVariant source = value(QStringLiteral("source")); source.isValid()) {
+        lineEditClusterSourcePath->setText(source.toString());
+    }
+    if (const QVariant target = value(QStringLiteral("target")); target.isValid()) {
+        lineEditClusterTargetPath->setText(target.toString());
+    }
+    const QList<QCheckBox *> boxes = optionBoxes();
+    for (int i = 0; i < boxes.size(); ++i) {
+        if (const QVariant ticked = value(kBoxKeys[i]); ticked.isValid()) {
+            boxes[i]->setChecked(ticked.toBool());
+        }
+    }
+    number(QStringLiteral("max_features"), spinBoxF);
+    number(QStringLiteral("min_freq"), spinBoxMinF);
+    number(QStringLiteral("k"), spinBoxK);
+    number(QStringLiteral("max_k"), spinBoxMaxK);
+    if (const int index = comboBoxWeighting->findData(value(QStringLiteral("weighting")));
+        index >= 0) {
+        comboBoxWeighting->setCurrentIndex(index);
+    }
+}
+
+void ClusterForm::layOut()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    // Row 1: the two folders.
+    auto *folders = new QGridLayout;
+    folders->setContentsMargins(0, 0, 0, 0);
+    const QIcon folderIcon(QStringLiteral(":/icons/folder_add.png"));
+    auto *source = row();
+    lineEditClusterSourcePath = new QLineEdit(this);
+    pushButtonChooseClusterSource = new QPushButton(folderIcon, QStringLiteral("Choose"), this);
+    source->addWidget(boldLabel(QStringLiteral("Source Folder"), this));
+    source->addWidget(lineEditClusterSourcePath);
+    source->addWidget(pushButtonChooseClusterSource);
+    auto *target = row();
+    lineEditClusterTargetPath = new QLineEdit(this);
+    pushButtonChooseClusterTarget = new QPushButton(folderIcon, QStringLiteral("Choose"), this);
+    target->addWidget(boldLabel(QStringLiteral("Target Folder"), this));
+    target->addWidget(lineEditClusterTargetPath);
+    target->addWidget(pushButtonChooseClusterTarget);
+    folders->addLayout(source, 0, 0);
+    folders->addLayout(target, 0, 1);
+    layout->addLayout(folders);
+
+    // Row 2: the parts of speech whose words make the vocabulary.
+    auto *features = row();
+    features->addWidget(boldLabel(QStringLiteral("Cluster Features"), this));
+    const auto box = [this, features](const QString &text) {
+        auto *check = new QCheckBox(text, this);
+        check->setChecked(true);
+        features->addWidget(check);
+        connect(check, &QCheckBox::stateChanged, this, &ClusterForm::signal_words_changed);
+        return check;
+    };
+    checkBoxAdjectives = box(QStringLiteral("Adjectives"));
+    checkBoxAdpositions = box(QStringLiteral("Adpositions"));
+    checkBoxConjunctions = box(QStringLiteral("Conjunctions"));
+    checkBoxNouns = box(QStringLiteral("Nouns"));
+    checkBoxPronouns = box(QStringLiteral("Pronouns"));
+    checkBoxAderbs = box(QStringLiteral("Adverbs"));
+    checkBoxVerbs = box(QStringLiteral("Verbs"));
+    features->addStretch();
+    layout->addLayout(features);
+
+    // Row 3: the vocabulary's limits and weighting.
+    auto *limits = row();
+    spinBoxF = spinBox(-1, 999999, -1, this);
+    spinBoxF->setSpecialValueText(QStringLiteral("no limit"));
+    spinBoxMinF = spinBox(1, 100, 1, this);
+    limits->addWidget(boldLabel(QStringLiteral("Max Features"), this));
+    limits->addWidget(spinBoxF);
+    limits->addWidget(boldLabel(QStringLiteral("Min Freq (per feature)"), this));
+    limits->addWidget(spinBoxMinF);
+    comboBoxWeighting = new QComboBox(this);
+    comboBoxWeighting->addItem(QStringLiteral("Word counts"), weightingName(Weighting::Counts));
+    comboBoxWeighting->addItem(QStringLiteral("TF-IDF"), weightingName(Weighting::TfIdf));
+    comboBoxWeighting->setToolTip(
+        QStringLiteral("TF-IDF weighs rare words above common ones and makes long and short "
+                       "sentences alike: clusters follow topics rather than sentence length."));
+    limits->addWidget(boldLabel(QStringLiteral("Weighting"), this));
+    limits->addWidget(comboBoxWeighting);
+    limits->addStretch();
+    layout->addLayout(limits);
+
+    // Row 4: the number of clusters, given or searched for.
+    auto *kRow = row();
+    // Any k up to one less than the sentences: until a run has counted them,
+    // any k at all.
+    spinBoxK = spinBox(1, kUncountedMaxK, 2, this);
+    checkBoxAutoClusterSize = new QCheckBox(this);
+    checkBoxAutoClusterSize->setChecked(true);
+    kRow->addWidget(boldLabel(QStringLiteral("Clusters"), this));
+    kRow->addWidget(spinBoxK);
+    kRow->addWidget(new QLabel(QStringLiteral("Auto Detect"), this));
+    kRow->addWidget(checkBoxAutoClusterSize);
+    // The largest k the search tries; its lowest value means no bound.
+    spinBoxMaxK = spinBox(1, 999999, 1, this);
+    spinBoxMaxK->setSpecialValueText(QStringLiteral("no limit"));
+    spinBoxMaxK->setToolTip(QStringLiteral("The largest number of clusters Auto Detect tries."));
+    kRow->addWidget(boldLabel(QStringLiteral("Max k"), this));
+    kRow->addWidget(spinBoxMaxK);
+    kRow->addStretch();
+    layout->addLayout(kRow);
+}
+
+void ClusterForm::toggle_auto_cluster_size()
+{
+    spinBoxK->setEnabled(!checkBoxAutoClusterSize->isChecked());
+}
+
+void ClusterForm::choose_source_folder()
+{
+    if (const std::optional<QString> folder =
+            chooseFolder(this, QStringLiteral("Choose Source Folder"), QDir::homePath())) {
+        lineEditClusterSourcePath->setText(*folder);
+        lineEditClusterSourcePath->setCursorPosition(0);
+    }
+}
+
+void ClusterForm::choose_target_folder()
+{
+    if (const std::optional<QString> folder =
+            chooseFolder(this, QStringLiteral("Choose Target Folder"), QDir::homePath())) {
+        lineEditClusterTargetPath->setText(*folder);
+        lineEditClusterTargetPath->setCursorPosition(0);
+    }
+}
+
+QList<QWidget *> ClusterForm::optionWidgets() const
+{
+    return {lineEditClusterSourcePath,
+            pushButtonChooseClusterSource,
+            lineEditClusterTargetPath,
+            pushButtonChooseClusterTarget,
+            checkBoxAdjectives,
+            checkBoxAdpositions,
+            checkBoxConjunctions,
+            checkBoxNouns,
+            checkBoxPronouns,
+            checkBoxAderbs,
+            checkBoxVerbs,
+            spinBoxF,
+            spinBoxMinF,
+            comboBoxWeighting,
+            checkBoxAutoClusterSize,
+            spinBoxMaxK};
+}
+
+void ClusterForm::set_enabled(bool enabled)
+{
+    for (QWidget *widget : optionWidgets()) {
+        widget->setEnabled(enabled);
+    }
+    spinBoxK->setEnabled(enabled && !checkBoxAutoClusterSize->isChecked());
+}
+
+ClusterSession::Choices ClusterForm::choices(bool create_output) const
+{
+    ClusterSession::Choices choices;
+    choices.source = lineEditClusterSourcePath->text();
+    choices.target = lineEditClusterTargetPath->text();
+    choices.parts_of_speech = PartsOfSpeech()
+                                  .set(CoarseTag::Adj, checkBoxAdjectives->isChecked())
+                                  .set(CoarseTag::Adp, checkBoxAdpositions->isChecked())
+                                  .set(CoarseTag::Conj, checkBoxConjunctions->isChecked())
+                                  .set(CoarseTag::Noun, checkBoxNouns->isChecked())
+                                  .set(CoarseTag::Pron, checkBoxPronouns->isChecked())
+                                  .set(CoarseTag::Adv, checkBoxAderbs->isChecked())
+                                  .set(CoarseTag::Verb, checkBoxVerbs->isChecked());
+    choices.k = spinBoxK->value();
+    choices.auto_k = checkBoxAutoClusterSize->isChecked();
+    choices.max_features = spinBoxF->value();
+    choices.min_freq = spinBoxMinF->value();
+    if (spinBoxMaxK->value() > spinBoxMaxK->minimum()) {
+        choices.max_k = spinBoxMaxK->value();
+    }
+    choices.weighting =
+        weightingNamed(comboBoxWeighting->currentData().toString()).value_or(Weighting::Counts);
+    choices.create_output = create_output;
+    return choices;
+}
