@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TaxonomyClient.h"
 
-#include "CorpusNames.h"
 #include "Fail.h"
+#include "PlosService.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,10 +17,7 @@ TaxonomyClient::TaxonomyClient(const PlosConfig &config)
 
 QString TaxonomyClient::url(const QString &journal, const QString &path)
 {
-    if (path.isEmpty()) {
-        return journal + QStringLiteral("/plosone/taxonomy/?");
-    }
-    return journal + QStringLiteral("/plosone/taxonomy/?c=") + corpus::percent_encode(path);
+    return PlosService::taxonomy_url(journal, path);
 }
 
 std::vector<TaxonomyClient::Entry> TaxonomyClient::categories(const QString &path) const

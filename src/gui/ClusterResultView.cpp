@@ -6,6 +6,7 @@
 #include "ExceptionHandler.h"
 #include "NavigationToolbar2.h"
 #include "NumberText.h"
+#include "PlosService.h"
 #include "SearchCurvePlot.h"
 
 #include <QDir>
@@ -196,9 +197,7 @@ SentenceBox::Content ClusterResultView::sentence_content(int sentence, const QSt
             }
         }
         if (!row.article.isEmpty() && !journalUrl.isEmpty()) {
-            content.articleUrl =
-                QUrl(journalUrl + QStringLiteral("/plosone/article?id=") +
-                     QString::fromLatin1(QUrl::toPercentEncoding(row.article, "/")));
+            content.articleUrl = QUrl(PlosService::article_page_url(journalUrl, row.article));
             origin << QStringLiteral("article %1").arg(row.article);
         }
     }

@@ -20,8 +20,6 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QHBoxLayout>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -158,26 +156,17 @@ void WidgetPlosCollector::restore_settings(const QSettings &settings)
     }
 }
 
-void WidgetPlosCollector::load_collection_query(const QJsonObject &record)
+void WidgetPlosCollector::load_collection_query(const CollectionRecord::Stored &record)
 {
-    plosQueryWindow->lineEditQueryViewer->setText(record.value(QStringLiteral("query")).toString());
+    plosQueryWindow->lineEditQueryViewer->setText(record.query);
     plosQueryWindow->lineEditQueryViewer->setCursorPosition(0);
-    QStringList subjects;
-    for (const QJsonValue &subject : record.value(QStringLiteral("subjects")).toArray()) {
-        subjects << subject.toString();
-    }
-    const QStringList missing = plosTree->tick_paths(subjects);
-    QStringList fields;
-    for (const QJsonValue &field : record.value(QStringLiteral("fields")).toArray()) {
-        fields << field.toString();
-    }
+    const QStringList missing = plosTree->tick_paths(record.subjects);
     for (const WidgetPlosFields::FieldBox &field : plosFields->field_widgets) {
-        field.box->setChecked(fields.contains(field.key));
+        field.box->setChecked(record.fields.contains(field.key));
     }
-    const QJsonValue limit = record.value(QStringLiteral("max_hits"));
-    checkBoxMaxHits->setChecked(limit.isDouble());
-    if (limit.isDouble()) {
-        spinBoxMaxHits->setValue(limit.toInt());
+    checkBoxMaxHits->setChecked(record.max_hits.has_value());
+    if (record.max_hits) {
+        spinBoxMaxHits->setValue(*record.max_hits);
     }
     if (!missing.isEmpty()) {
         warn(QStringLiteral("The categories of that collection could not all be ticked: %1. ")
@@ -334,8 +323,9 @@ bool WidgetPlosCollector::do_sanity_test_dont_use_non_empty_project_folder()
     // be had back.
     if (const CorpusManifest::Kept kept = CorpusManifest::kept_names(folder.path());
         !kept.record.isEmpty()) {
-        const QJsonObject record = CorpusManifest::read_record(folder.path());
-        const QString query = record.value(QStringLiteral("query")).toString();
+        const CollectionRecord::Stored record =
+            CollectionRecord::stored(folder.path()).value_or(CollectionRecord::Stored());
+        const QString &query = record.query;
         const int choice = prompter.choose(
             this,
             QStringLiteral("This folder holds the collection of %1 (%2 articles, started %3). "
@@ -343,8 +333,7 @@ bool WidgetPlosCollector::do_sanity_test_dont_use_non_empty_project_folder()
                            "same names are replaced. ")
                 .arg(query.isEmpty() ? QStringLiteral("subject categories only")
                                      : QStringLiteral("the query %1").arg(query),
-                     NumberText::grouped(record.value(QStringLiteral("articles")).toInt()),
-                     record.value(QStringLiteral("started")).toString().left(10), kept.record,
+                     NumberText::grouped(record.articles), record.started.left(10), kept.record,
                      kept.manifest),
             {QStringLiteral("&Load Its Query"), QStringLiteral("&Start Over"),
              QStringLiteral("Cancel")});

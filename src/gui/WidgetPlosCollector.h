@@ -8,7 +8,6 @@
 #include "PlosSearch.h"
 #include "Prompter.h"
 
-#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -113,7 +112,7 @@ private:
     // Locks or frees the run's inputs (fields, query, categories, folder, limit).
     void set_inputs_enabled(bool enabled);
     // Fills the query, categories, fields and limit from a collection's record.
-    void load_collection_query(const QJsonObject &record);
+    void load_collection_query(const CollectionRecord::Stored &record);
 
     const PlosConfig config;
     FolderChooser chooseFolder;

@@ -161,7 +161,7 @@ void WidgetPlosCollectorTest::holdRunsAtPagePause(PauseGate &gate)
 {
     tab->setSleepTime(1);
     tab->setEngineSetup([&gate](PlosSearch &engine) {
-        engine.setSleeper([&gate](std::chrono::milliseconds pause) {
+        engine.service().setSleeper([&gate](std::chrono::milliseconds pause) {
             gate.hold(pause, std::chrono::milliseconds(1000));
         });
     });
