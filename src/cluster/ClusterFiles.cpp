@@ -18,7 +18,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonArray>
 
 #include <algorithm>
 #include <random>
@@ -64,6 +63,7 @@ ClusterFiles::ClusterFiles(Settings settings)
     qRegisterMetaType<SentenceFolderHold>();
     qRegisterMetaType<SentenceOrigins>();
     qRegisterMetaType<ReportSentences>();
+    qRegisterMetaType<RunRecord>();
 }
 
 ClusterFiles::~ClusterFiles() = default;
@@ -189,7 +189,7 @@ void ClusterFiles::run()
     const numeric::SparseRows X =
         given.weighting == Weighting::TfIdf ? numeric::tfidf(counts) : numeric::SparseRows(counts);
     const int n = static_cast<int>(X.rows());
-    seconds.insert(QStringLiteral("sentences"), clock.elapsed() / 1000.0);
+    seconds.emplace_back(QStringLiteral("sentences"), clock.elapsed() / 1000.0);
 
     if (!given.matrix_path.isEmpty()) {
         LibsvmFile::write(given.matrix_path, X, words);
@@ -212,7 +212,7 @@ void ClusterFiles::run()
             return;
         }
         k = *found;
-        seconds.insert(QStringLiteral("search"), (clock.elapsed() - searchStart) / 1000.0);
+        seconds.emplace_back(QStringLiteral("search"), (clock.elapsed() - searchStart) / 1000.0);
         emit signal_cluster_size(k);
     }
     if (stopped("after the count matrix")) {
@@ -250,13 +250,14 @@ void ClusterFiles::run()
         emit signal_finished();
         return;
     }
+    const RunRecord record = runRecord(data);
     emit signal_cluster_data(data);
-    emit signal_report(reportSentences({}), runRecord(data));
+    emit signal_report(reportSentences({}), record);
     // The folders and the report are written before the run counts as
     // finished, so that a write that fails ends it as failed.
     output.write(
         data, sentence_files, [this](const QStringList &files) { return reportSentences(files); },
-        runRecord(data), [this](const QString &warning) { emit signal_warning(warning); });
+        record, [this](const QString &warning) { emit signal_warning(warning); });
     emit signal_finished();
     endWithProgress();
 }
@@ -293,7 +294,7 @@ std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &coun
     qint64 from = clock.elapsed();
     const auto lap = [this, &from](const char *phase) {
         const qint64 now = clock.elapsed();
-        seconds.insert(QLatin1String(phase), (now - from) / 1000.0);
+        seconds.emplace_back(QLatin1String(phase), (now - from) / 1000.0);
         from = now;
     };
     if (given.labels) {
@@ -347,48 +348,35 @@ std::vector<ClusterReport::Sentence> ClusterFiles::reportSentences(const QString
     return sentences;
 }
 
-QJsonObject ClusterFiles::runRecord(const ClusterData &data) const
+RunRecord ClusterFiles::runRecord(const ClusterData &data) const
 {
-    QJsonArray parts;
+    RunRecord run;
+    run.source_folder = given.source_folder_path;
+    run.target_folder = given.create_output ? given.target_folder_path : QString();
     for (const CoarseTag tag : PartsOfSpeech::kAll) {
         if (given.parts_of_speech.has(tag)) {
-            parts.append(PartsOfSpeech::nameOf(tag));
+            run.parts_of_speech << PartsOfSpeech::nameOf(tag);
         }
     }
-    QJsonObject settings{
-        {QStringLiteral("source_folder"), given.source_folder_path},
-        {QStringLiteral("target_folder"),
-         given.create_output ? given.target_folder_path : QString()},
-        {QStringLiteral("parts_of_speech"), parts},
-        {QStringLiteral("weighting"), weightingName(given.weighting)},
-        {QStringLiteral("auto_k"), given.auto_custer_size},
-        {QStringLiteral("max_features"), given.no_of_features > 0 ? given.no_of_features : -1},
-        {QStringLiteral("min_freq"), given.min_freq},
-    };
-    if (given.labels) {
-        settings.insert(QStringLiteral("labels_given"), true);
-    } else if (!given.auto_custer_size) {
-        settings.insert(QStringLiteral("k"), given.no_of_clusters);
+    run.weighting = given.weighting;
+    run.auto_k = given.auto_custer_size;
+    run.max_features = given.no_of_features > 0 ? given.no_of_features : -1;
+    run.min_freq = given.min_freq;
+    run.labels_given = given.labels.has_value();
+    if (!given.auto_custer_size) {
+        run.asked_k = given.no_of_clusters;
     }
-    if (given.max_k) {
-        settings.insert(QStringLiteral("max_k"), *given.max_k);
+    run.max_k = given.max_k;
+    run.spreadsheet_safe = given.spreadsheet_safe;
+    if (!given.labels) {
+        run.seed = data.kmeans.seed;
     }
-    if (given.spreadsheet_safe) {
-        settings.insert(QStringLiteral("spreadsheet_safe"), true);
-    }
-    return QJsonObject{
-        {QStringLiteral("program"), QStringLiteral("Morvane")},
-        {QStringLiteral("version"), QStringLiteral(APP_VERSION)},
-        {QStringLiteral("settings"), settings},
-        {QStringLiteral("seed"),
-         given.labels ? QJsonValue() : QJsonValue(QString::number(data.kmeans.seed))},
-        {QStringLiteral("sentences"), static_cast<int>(data.kmeans.labels.size())},
-        {QStringLiteral("vocabulary"), static_cast<int>(vocabulary.items().size())},
-        {QStringLiteral("k"), static_cast<int>(data.kmeans.centers.rows())},
-        {QStringLiteral("silhouette"),
-         data.silhouette ? QJsonValue(*data.silhouette) : QJsonValue()},
-        {QStringLiteral("started"), started},
-        {QStringLiteral("finished"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
-        {QStringLiteral("seconds"), seconds},
-    };
+    run.sentences = static_cast<int>(data.kmeans.labels.size());
+    run.vocabulary = static_cast<int>(vocabulary.items().size());
+    run.k = static_cast<int>(data.kmeans.centers.rows());
+    run.silhouette = data.silhouette;
+    run.started = started;
+    run.finished = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+    run.seconds = seconds;
+    return run;
 }

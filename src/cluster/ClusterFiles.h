@@ -5,13 +5,13 @@
 #include "ClusterReport.h"
 #include "PartsOfSpeech.h"
 #include "PosTagger.h"
+#include "RunRecord.h"
 #include "SentenceFolder.h"
 #include "SentencePlace.h"
 #include "Weighting.h"
 #include "WordCounter.h"
 
 #include <QElapsedTimer>
-#include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -119,7 +119,7 @@ signals:
     void signal_cluster_data(const ClusterData &data);
     // Right after signal_cluster_data: every sentence's report row (origin
     // and text) and the run's record, enough to write its report later.
-    void signal_report(const ReportSentences &sentences, const QJsonObject &run);
+    void signal_report(const ReportSentences &sentences, const RunRecord &run);
     void signal_finished();
     // The settings make no clusters of these sentences: `reason` says why
     // when it is known (too many clusters asked for), else it is empty.
@@ -145,7 +145,7 @@ private:
                                        const numeric::SparseRows &rows, int k,
                                        const QStringList &words);
     std::vector<ClusterReport::Sentence> reportSentences(const QStringList &files) const;
-    QJsonObject runRecord(const ClusterData &data) const;
+    RunRecord runRecord(const ClusterData &data) const;
 
     const Settings given;
     const std::shared_ptr<const PosTagger> tagger;
@@ -162,6 +162,6 @@ private:
     // got going is not lost.
     std::atomic<bool> stop_requested{false};
     QElapsedTimer clock;
-    QString started;     // the time the run began, for its record
-    QJsonObject seconds; // the time each phase took
+    QString started;                                 // the time the run began, for its record
+    std::vector<std::pair<QString, double>> seconds; // the time each phase took
 };

@@ -128,7 +128,7 @@ void ClusterOutput::copy_into(const QString &target, const std::vector<int> &lab
 }
 
 void ClusterOutput::write(const ClusterData &data, const QStringList &files,
-                          const Sentences &sentences, const QJsonObject &run,
+                          const Sentences &sentences, const RunRecord &run,
                           const std::function<void(const QString &)> &warn) const
 {
     if (into.isEmpty()) {

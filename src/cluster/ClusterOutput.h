@@ -3,8 +3,8 @@
 
 #include "ClusterData.h"
 #include "ClusterReport.h"
+#include "RunRecord.h"
 
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -47,7 +47,7 @@ public:
     // remove), writes the record, the cluster folders and the report. The
     // report comes last, so that a folder with a report is complete.
     void write(const ClusterData &data, const QStringList &files, const Sentences &sentences,
-               const QJsonObject &run, const std::function<void(const QString &)> &warn) const;
+               const RunRecord &run, const std::function<void(const QString &)> &warn) const;
 
 private:
     const QString source;

@@ -80,19 +80,13 @@ QStringList names(const QJsonValue &list)
 } // namespace
 
 ClusterReport::ClusterReport(const ClusterData &result, std::vector<Sentence> rows,
-                             QJsonObject record)
-    : data(result)
-    , sentences(std::move(rows))
-    , run(std::move(record))
-    , spreadsheetSafe(run.value(QStringLiteral("settings"))
-                          .toObject()
-                          .value(QStringLiteral("spreadsheet_safe"))
-                          .toBool())
+                             RunRecord record)
+    : data(result), sentences(std::move(rows)), run(std::move(record))
 {}
 
 QString ClusterReport::cellText(const QString &text) const
 {
-    return spreadsheetSafe ? CsvTable::spreadsheetText(text) : text;
+    return run.spreadsheet_safe ? CsvTable::spreadsheetText(text) : text;
 }
 
 QByteArray ClusterReport::sentences_csv() const
@@ -159,7 +153,7 @@ QStringList ClusterReport::reportFiles() const
 
 QByteArray ClusterReport::run_json(const std::vector<Folder> &folders) const
 {
-    QJsonObject record = run;
+    QJsonObject record = run.toJson();
     QJsonArray written;
     for (const Folder &folder : folders) {
         written.append(
@@ -249,7 +243,7 @@ QStringList ClusterReport::clear_earlier_run(const QString &folder)
 }
 
 QStringList ClusterReport::export_to(const QString &folder, const ClusterData &data,
-                                     const std::vector<Sentence> &sentences, const QJsonObject &run)
+                                     const std::vector<Sentence> &sentences, const RunRecord &run)
 {
     const QStringList kept = clear_earlier_run(folder);
     ClusterReport(data, sentences, run).write(folder, {});

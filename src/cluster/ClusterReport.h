@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ClusterData.h"
+#include "RunRecord.h"
 #include "SentencePlace.h"
 
 #include <QJsonObject>
@@ -46,7 +47,7 @@ public:
     };
 
     // `run` holds what the run was asked and did; the report adds the files.
-    ClusterReport(const ClusterData &data, std::vector<Sentence> sentences, QJsonObject run);
+    ClusterReport(const ClusterData &data, std::vector<Sentence> sentences, RunRecord run);
 
     // Removes what the run recorded in `folder`'s run.json wrote: its report
     // files, and the files it put in its cluster folders, then those folders
@@ -62,7 +63,7 @@ public:
     // Writes a shown result's report alone into `folder`, replacing the
     // report of an earlier run there; returns the warnings of clearing it.
     static QStringList export_to(const QString &folder, const ClusterData &data,
-                                 const std::vector<Sentence> &sentences, const QJsonObject &run);
+                                 const std::vector<Sentence> &sentences, const RunRecord &run);
 
     // run.json alone, naming the files and folders about to be written: a
     // run that fails on the way still leaves the record of what it wrote.
@@ -82,10 +83,9 @@ private:
 
     const ClusterData &data;
     const std::vector<Sentence> sentences;
-    const QJsonObject run;
+    const RunRecord run;
     // Texts that begin like a formula are written for spreadsheets (the
     // run's setting "spreadsheet_safe"), else exactly as they are.
-    const bool spreadsheetSafe;
 };
 
 // The report's sentence rows of a run, in sentence order.

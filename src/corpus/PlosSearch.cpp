@@ -178,8 +178,9 @@ bool PlosSearch::collect_article(const QJsonObject &doc, bool collectPdf, bool c
     if (doc_id.isEmpty()) {
         // Nothing could name its files or find it again: said, not hidden.
         ++summary.without_id;
-        emit signal_status_row(
-            {0, QString(), QStringLiteral("skipped: the search service gave no identifier")});
+        emit signal_status_row({0, QString(),
+                                QStringLiteral("skipped: the search service gave no identifier"),
+                                StatusRow::Kind::Skipped});
         return false;
     }
     const ArticleNames::Claim claim = names.claim(doc_id, clean_name(doc_id));
@@ -223,7 +224,7 @@ bool PlosSearch::collect_article(const QJsonObject &doc, bool collectPdf, bool c
                         sectionFiles, QDateTime::currentDateTimeUtc().toString(Qt::ISODate)});
     }
     emit signal_total_hits(summary.articles, summary.total);
-    emit signal_status_row({summary.articles, clean_id, statusText});
+    emit signal_status_row({summary.articles, clean_id, statusText, StatusRow::Kind::Created});
     return true;
 }
 
@@ -262,8 +263,9 @@ void PlosSearch::keep_collected(const QString &doc_id)
         summary.section_files += row.sections;
         summary.missing += row.sections > 0 ? 0 : 1;
     }
-    emit signal_status_row(
-        {summary.articles, earlier.value(doc_id).name, QStringLiteral("already collected")});
+    emit signal_status_row({summary.articles, earlier.value(doc_id).name,
+                            QStringLiteral("already collected"),
+                            StatusRow::Kind::AlreadyCollected});
     emit signal_total_hits(summary.articles, summary.total);
 }
 

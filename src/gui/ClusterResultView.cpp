@@ -188,10 +188,7 @@ SentenceBox::Content ClusterResultView::sentence_content(int sentence, const QSt
                           .arg(row.source)
                           .arg(row.place.offset + 1)
                           .arg(row.place.offset + row.place.length);
-            const QString folder = result->run.value(QStringLiteral("settings"))
-                                       .toObject()
-                                       .value(QStringLiteral("source_folder"))
-                                       .toString();
+            const QString &folder = result->run.source_folder;
             if (!folder.isEmpty()) {
                 content.sourcePath = QDir(folder).filePath(row.source);
             }

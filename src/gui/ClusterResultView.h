@@ -4,10 +4,10 @@
 #include "ClusterData.h"
 #include "ClusterReport.h"
 #include "Prompter.h"
+#include "RunRecord.h"
 #include "SentenceBox.h"
 #include "SentenceFolder.h"
 
-#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -28,7 +28,7 @@ struct ClusterResult
     ClusterData data;
     // Every sentence's report row, and the record of the run that made it.
     ReportSentences rows;
-    QJsonObject run;
+    RunRecord run;
     // The sentence files of the points, readable while `folder` is held.
     QStringList files;
     SentenceFolderHold folder;

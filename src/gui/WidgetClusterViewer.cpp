@@ -274,9 +274,7 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
         show_plt(result);
     });
     to(&ClusterFiles::signal_report,
-       [this](const ReportSentences &rows, const QJsonObject &record) {
-           show_report(rows, record);
-       });
+       [this](const ReportSentences &rows, const RunRecord &record) { show_report(rows, record); });
     to(&ClusterFiles::signal_processing_exact, [this](int done, int total) {
         progressBarClusters->setValue(total > 0 ? done / total : 0);
     });
@@ -456,7 +454,7 @@ void WidgetClusterViewer::show_plt(const ClusterData &result)
     pendingData = result;
 }
 
-void WidgetClusterViewer::show_report(const ReportSentences &sentences, const QJsonObject &run)
+void WidgetClusterViewer::show_report(const ReportSentences &sentences, const RunRecord &run)
 {
     if (!pendingData) {
         return;

@@ -12,7 +12,6 @@
 #include "SentencePlace.h"
 #include "WordCounter.h"
 
-#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -101,7 +100,7 @@ public slots:
     // Previews the clusters of `k` (a k picked on the search curve).
     void preview_k(int k);
     // The report rows and record of the shown result.
-    void show_report(const ReportSentences &sentences, const QJsonObject &run);
+    void show_report(const ReportSentences &sentences, const RunRecord &run);
     // Writes the shown result's report into a folder the user chooses.
     void export_report();
 

@@ -452,7 +452,7 @@ void WidgetPlosCollector::start_work_thread()
         ExceptionHandler::guarded([this](int done, int total) { show_hit_progress(done, total); }));
     connect(obj, &PlosSearch::signal_status_row, this,
             ExceptionHandler::guarded([this](const StatusRow &row) {
-                if (row.status == QLatin1String("already collected")) {
+                if (row.kind == StatusRow::Kind::AlreadyCollected) {
                     ++runAlready;
                 }
                 plosResultsTable->table->addDictTuples({{row.index, row.clean_id, row.status}});

@@ -132,12 +132,10 @@ void ClusterExplorerTest::showResult()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(kTexts[i].toUtf8() + '\n');
     }
+    RunRecord run;
+    run.source_folder = source->path();
     viewer->results->show_result(
-        ClusterResult{handMadeResult(),
-                      handMadeRows(),
-                      QJsonObject{{"settings", QJsonObject{{"source_folder", source->path()}}}},
-                      sentenceFiles,
-                      {}});
+        ClusterResult{handMadeResult(), handMadeRows(), run, sentenceFiles, {}});
 }
 
 void ClusterExplorerTest::table_lists_highlights_and_zooms()

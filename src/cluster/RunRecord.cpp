@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "RunRecord.h"
+
+#include <QJsonArray>
+
+QJsonObject RunRecord::toJson() const
+{
+    QJsonObject settings{
+        {QStringLiteral("source_folder"), source_folder},
+        {QStringLiteral("target_folder"), target_folder},
+        {QStringLiteral("parts_of_speech"), QJsonArray::fromStringList(parts_of_speech)},
+        {QStringLiteral("weighting"), weightingName(weighting)},
+        {QStringLiteral("auto_k"), auto_k},
+        {QStringLiteral("max_features"), max_features},
+        {QStringLiteral("min_freq"), min_freq},
+    };
+    if (labels_given) {
+        settings.insert(QStringLiteral("labels_given"), true);
+    } else if (asked_k) {
+        settings.insert(QStringLiteral("k"), *asked_k);
+    }
+    if (max_k) {
+        settings.insert(QStringLiteral("max_k"), *max_k);
+    }
+    if (spreadsheet_safe) {
+        settings.insert(QStringLiteral("spreadsheet_safe"), true);
+    }
+    QJsonObject phases;
+    for (const auto &[phase, time] : seconds) {
+        phases.insert(phase, time);
+    }
+    return QJsonObject{
+        {QStringLiteral("program"), QStringLiteral("Morvane")},
+        {QStringLiteral("version"), QStringLiteral(APP_VERSION)},
+        {QStringLiteral("settings"), settings},
+        {QStringLiteral("seed"), seed ? QJsonValue(QString::number(*seed)) : QJsonValue()},
+        {QStringLiteral("sentences"), sentences},
+        {QStringLiteral("vocabulary"), vocabulary},
+        {QStringLiteral("k"), k},
+        {QStringLiteral("silhouette"), silhouette ? QJsonValue(*silhouette) : QJsonValue()},
+        {QStringLiteral("started"), started},
+        {QStringLiteral("finished"), finished},
+        {QStringLiteral("seconds"), phases},
+    };
+}

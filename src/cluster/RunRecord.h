@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "Weighting.h"
+
+#include <QJsonObject>
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+// What a clustering run was asked and did: its settings, seed, counts and
+// times. The report writes it as run.json, with the files it wrote.
+struct RunRecord
+{
+    // The settings.
+    QString source_folder;
+    QString target_folder; // empty: no cluster folders were written
+    QStringList parts_of_speech;
+    Weighting weighting = Weighting::Counts;
+    bool auto_k = true;
+    int max_features = -1; // -1: no limit
+    int min_freq = 1;
+    bool labels_given = false;
+    std::optional<int> asked_k; // when k was given
+    std::optional<int> max_k;   // the search's bound, when one was set
+    bool spreadsheet_safe = false;
+
+    // What the run did.
+    std::optional<std::uint64_t> seed; // of the final k-means; none for given labels
+    int sentences = 0;
+    int vocabulary = 0;
+    int k = 0;
+    std::optional<double> silhouette;
+    QString started;  // ISO 8601, UTC
+    QString finished; // ISO 8601, UTC
+    // Seconds each phase took, in order.
+    std::vector<std::pair<QString, double>> seconds;
+
+    QJsonObject toJson() const;
+};
+
+Q_DECLARE_METATYPE(RunRecord)
