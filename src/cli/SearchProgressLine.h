@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "SearchEstimate.h"
+#include "SearchProgress.h"
 
 #include <optional>
 
@@ -23,7 +23,7 @@ public:
 
 private:
     const bool terminal;
-    std::optional<SearchEstimate> estimate;
+    SearchProgress progress;
     std::optional<SearchEstimate::Clock::time_point> lastPrinted;
     int shownWidth = 0;
 };

@@ -253,7 +253,7 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
     pendingData.reset();
     skippedFiles.clear();
     warnings.clear();
-    searchSoFar.reset();
+    searchProgress.reset();
     stopPressed = false;
     resultShown = false;
     runFailed = false;
@@ -328,26 +328,26 @@ void WidgetClusterViewer::confirm_written_output()
 void WidgetClusterViewer::keep_stopped_search()
 {
     // A search stopped on the way keeps its best k for the next Preview.
-    if (!stopPressed || resultShown || !searchSoFar) {
+    if (!stopPressed || resultShown || !searchProgress.started()) {
         return;
     }
     progressBarClusters->setRange(0, 1);
     progressBarClusters->setValue(0);
-    if (searchSoFar->best_k <= 0) {
-        labelSearchProgress->setText(
-            QStringLiteral("Search stopped at k = %1 before any k scored.").arg(searchSoFar->k));
+    if (searchProgress.best_k() <= 0) {
+        labelSearchProgress->setText(QStringLiteral("Search stopped at k = %1 before any k scored.")
+                                         .arg(searchProgress.k()));
         return;
     }
     if (form->checkBoxAutoClusterSize->isChecked()) {
         form->checkBoxAutoClusterSize->click();
     }
-    form->spinBoxK->setValue(searchSoFar->best_k);
+    form->spinBoxK->setValue(searchProgress.best_k());
     labelSearchProgress->setText(
         QStringLiteral("Search stopped at k = %1: best k = %2 (%3). Press Preview to cluster "
                        "with it.")
-            .arg(searchSoFar->k)
-            .arg(searchSoFar->best_k)
-            .arg(searchSoFar->best_score, 0, 'f', 3));
+            .arg(searchProgress.k())
+            .arg(searchProgress.best_k())
+            .arg(searchProgress.best_score(), 0, 'f', 3));
 }
 
 void WidgetClusterViewer::show_warnings()
@@ -388,7 +388,6 @@ void WidgetClusterViewer::show_skipped_files()
 void WidgetClusterViewer::reset_interface()
 {
     results->clear();
-    searchEstimate.reset();
     progressBarClusters->setValue(0);
     labelSearchProgress->clear();
 }
@@ -467,19 +466,9 @@ void WidgetClusterViewer::show_report(const ReportSentences &sentences, const Ru
 
 void WidgetClusterViewer::show_search_progress(int k, int largest_k, int best_k, double best_score)
 {
-    if (!searchEstimate) {
-        searchEstimate.emplace(2, largest_k);
-    }
-    searchEstimate->reached(k, SearchEstimate::Clock::now());
-    searchSoFar = SearchSoFar{k, best_k, best_score};
-    QString text = QStringLiteral("k %1 of %2").arg(k).arg(largest_k);
-    if (best_k > 0) {
-        text += QStringLiteral(", best so far k = %1 (%2)").arg(best_k).arg(best_score, 0, 'f', 3);
-    }
-    if (const std::optional<std::chrono::seconds> left = searchEstimate->left()) {
-        text += QStringLiteral(", about %1 left").arg(SearchEstimate::duration(*left));
-    }
-    labelSearchProgress->setText(text);
+    const auto now = SearchEstimate::Clock::now();
+    searchProgress.reached(k, largest_k, best_k, best_score, now);
+    labelSearchProgress->setText(searchProgress.text(now));
 }
 
 void WidgetClusterViewer::preview_k(int k)

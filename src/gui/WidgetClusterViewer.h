@@ -6,7 +6,7 @@
 #include "ClusterSession.h"
 #include "EngineRun.h"
 #include "Prompter.h"
-#include "SearchEstimate.h"
+#include "SearchProgress.h"
 #include "SentenceBox.h"
 #include "SentenceFolder.h"
 #include "SentencePlace.h"
@@ -126,13 +126,7 @@ private:
     QStringList skippedFiles;
     QStringList warnings; // of the run under way
     // Where the k search under way has got to, and whether Stop was pressed.
-    struct SearchSoFar
-    {
-        int k = 0;
-        int best_k = 0;
-        double best_score = 0;
-    };
-    std::optional<SearchSoFar> searchSoFar;
+    SearchProgress searchProgress;
     bool stopPressed = false;
     bool resultShown = false;
     bool runFailed = false;
@@ -140,8 +134,6 @@ private:
     QString writingTo;
     int shownClusters = 0;
     int shownSentences = 0;
-    // Of the k search under way.
-    std::optional<SearchEstimate> searchEstimate;
     Prompter prompter = Prompter::dialogs();
     FolderChooser chooseFolder;
     std::function<void(ClusterFiles &)> engineSetup;

@@ -478,7 +478,7 @@ void WidgetClusterViewerTest::stop_during_the_search_keeps_the_best_k()
     viewer->form->spinBoxMaxK->setValue(5000);
     viewer->form->lineEditClusterSourcePath->setText(source->path());
     viewer->pushButtonPreview->click();
-    QTRY_VERIFY_WITH_TIMEOUT(viewer->labelSearchProgress->text().startsWith("k 2 of "), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(viewer->labelSearchProgress->text().startsWith("k = 2 of "), 60000);
     QCOMPARE(viewer->job->engine().settings().max_k, std::optional<int>(5000));
     viewer->show_search_progress(815, 3592, 12, 0.135);
     viewer->pushButtonStop->click();
