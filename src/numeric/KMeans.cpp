@@ -138,7 +138,7 @@ KMeansResult kmeans(const SparseRows &data, int k, std::uint64_t seed, const KMe
     KMeansResult best = bestOfRestarts(static_cast<int>(seeds.size()), options, seedOf, iterate);
     best.seed = seed;
     if (rowDistances && options.centers) {
-        best.centers = meansOf(data, best.labels, k);
+        best.centers = cluster_means(data, best.labels, k);
     }
     return best;
 }
@@ -160,7 +160,7 @@ KMeansResult kmeans(const SparseRows &data, int k, const NestedSeedings &seeding
     KMeansResult best = bestOfRestarts(seedings.restarts(), options, seedOf, iterate);
     best.seed = seedings.seed();
     if (options.centers) {
-        best.centers = meansOf(data, best.labels, k);
+        best.centers = cluster_means(data, best.labels, k);
     }
     return best;
 }

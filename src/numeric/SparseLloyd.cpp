@@ -89,23 +89,4 @@ double meanColumnVariance(const SparseRows &data)
     return ((squares / n).array() - mean.array().square()).mean();
 }
 
-DenseRows meansOf(const SparseRows &data, const std::vector<int> &labels, Eigen::Index k)
-{
-    DenseRows sums = DenseRows::Zero(k, data.cols());
-    std::vector<double> counts(static_cast<size_t>(k), 0.0);
-    for (Eigen::Index i = 0; i < data.rows(); ++i) {
-        const int label = labels[static_cast<size_t>(i)];
-        counts[static_cast<size_t>(label)] += 1;
-        for (SparseRows::InnerIterator it(data, i); it; ++it) {
-            sums(label, it.col()) += it.value();
-        }
-    }
-    for (Eigen::Index c = 0; c < k; ++c) {
-        if (counts[static_cast<size_t>(c)] > 0) {
-            sums.row(c) /= counts[static_cast<size_t>(c)];
-        }
-    }
-    return sums;
-}
-
 } // namespace numeric::detail

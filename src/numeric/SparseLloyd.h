@@ -23,7 +23,5 @@ Assignment assign(const SparseRows &data, const Vector &rowNorms, const DenseRow
 DenseRows updateCenters(const SparseRows &data, Assignment &a, Eigen::Index k);
 // The mean of the columns' variances: the scale of the stopping tolerance.
 double meanColumnVariance(const SparseRows &data);
-// The mean of the rows of each cluster (a zero row for an empty one).
-DenseRows meansOf(const SparseRows &data, const std::vector<int> &labels, Eigen::Index k);
 
 } // namespace numeric::detail
