@@ -54,11 +54,11 @@ void run(const testservice::PlosTestService &service, bool limited)
     PlosSearch engine(settings);
     const Clock::time_point start = Clock::now();
     Clock::time_point now = start;
-    engine.setClock([&now] { return now; });
-    engine.setSleeper([&now](std::chrono::milliseconds pause) { now += pause; });
+    engine.service().setClock([&now] { return now; });
+    engine.service().setSleeper([&now](std::chrono::milliseconds pause) { now += pause; });
     if (!limited) {
         // A day's log that never holds a request back.
-        engine.setSearchLimits({{std::chrono::hours(24), INT_MAX, QStringLiteral("none")}});
+        engine.service().setSearchLimits({{std::chrono::hours(24), INT_MAX, QStringLiteral("none")}});
     }
     engine.main();
     // The send time of every request of the last day, as the corpus keeps them.
