@@ -58,7 +58,8 @@ void run(const testservice::PlosTestService &service, bool limited)
     engine.service().setSleeper([&now](std::chrono::milliseconds pause) { now += pause; });
     if (!limited) {
         // A day's log that never holds a request back.
-        engine.service().setSearchLimits({{std::chrono::hours(24), INT_MAX, QStringLiteral("none")}});
+        engine.service().setSearchLimits(
+            {{std::chrono::hours(24), INT_MAX, QStringLiteral("none")}});
     }
     engine.main();
     // The send time of every request of the last day, as the corpus keeps them.

@@ -5,6 +5,7 @@
 #include "ClusterOutput.h"
 #include "Console.h"
 #include "FileIO.h"
+#include "OptionTable.h"
 #include "SearchProgressLine.h"
 #include "SentenceFolder.h"
 #include "TerminationSignals.h"
@@ -24,17 +25,6 @@
 namespace cli {
 
 namespace {
-
-const char kNoClusters[] =
-    "The current settings could not produce clusters. Try increasing the max features or "
-    "decreasing the min frequency. ";
-
-std::optional<int> wholeNumber(const QString &text)
-{
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
-}
 
 QStringList readLines(const QString &path)
 {
@@ -151,168 +141,158 @@ ClusterArguments parseCluster(const QCoreApplication &app)
         QStringLiteral("Clusters the sentences of the .txt files below SRC."));
     parser.addPositionalArgument(QStringLiteral("cluster"), QStringLiteral("the command"));
     parser.addPositionalArgument(QStringLiteral("SRC"), QStringLiteral("the source folder"));
-    const QCommandLineOption target(QStringLiteral("target"),
-                                    QStringLiteral("Folder for the cluster folders."),
-                                    QStringLiteral("DIR"));
-    const QCommandLineOption output(QStringLiteral("output"),
-                                    QStringLiteral("Write the cluster folders."));
-    const QCommandLineOption pos(QStringLiteral("pos"),
-                                 QStringLiteral("Parts of speech to count (default all seven)."),
-                                 QStringLiteral("TAGS"));
-    const QCommandLineOption k(QStringLiteral("k"), QStringLiteral("Number of clusters."),
-                               QStringLiteral("N"));
-    const QCommandLineOption automatic(QStringLiteral("auto"),
-                                       QStringLiteral("Find the number of clusters (default)."));
-    const QCommandLineOption maxFeatures(QStringLiteral("max-features"),
-                                         QStringLiteral("Largest vocabulary (-1: no limit)."),
-                                         QStringLiteral("N"));
-    const QCommandLineOption minFreq(
-        QStringLiteral("min-freq"),
-        QStringLiteral("A word must occur more often than this (default 1)."), QStringLiteral("N"));
-    const QCommandLineOption sentences(
-        QStringLiteral("sentences"),
-        QStringLiteral("Sentence files of an earlier run, one path a line."),
-        QStringLiteral("FILE"));
-    const QCommandLineOption vocabulary(
-        QStringLiteral("vocabulary"),
-        QStringLiteral("Vocabulary of an earlier run, word<TAB>count lines."),
-        QStringLiteral("FILE"));
-    const QCommandLineOption maxK(QStringLiteral("max-k"),
-                                  QStringLiteral("Largest k the search tries."),
-                                  QStringLiteral("K"));
-    const QCommandLineOption seed(
-        QStringLiteral("seed"), QStringLiteral("Seed of the final k-means."), QStringLiteral("N"));
-    const QCommandLineOption json(QStringLiteral("json"),
-                                  QStringLiteral("Write the result as JSON."),
-                                  QStringLiteral("FILE"));
-    const QCommandLineOption model(QStringLiteral("model"),
-                                   QStringLiteral("The tagger's model folder."),
-                                   QStringLiteral("DIR"));
-    const QCommandLineOption weighting(
+    using Settings = ClusterFiles::Settings;
+    OptionTable<ClusterArguments> options;
+    const auto text = [](QString Settings::*field) {
+        return [field](ClusterArguments &args, const QString &value) {
+            args.settings.*field = value;
+            return std::optional<QString>();
+        };
+    };
+    const auto file = [](QString ClusterArguments::*field) {
+        return [field](ClusterArguments &args, const QString &value) {
+            args.*field = value;
+            return std::optional<QString>();
+        };
+    };
+    options.value(QStringLiteral("target"), QStringLiteral("Folder for the cluster folders."),
+                  QStringLiteral("DIR"), text(&Settings::target_folder_path));
+    options.flag(QStringLiteral("output"), QStringLiteral("Write the cluster folders."),
+                 [](ClusterArguments &args) { args.settings.create_output = true; });
+    options.value(
+        QStringLiteral("pos"), QStringLiteral("Parts of speech to count (default all seven)."),
+        QStringLiteral("TAGS"), [](ClusterArguments &args, const QString &value) {
+            args.settings.parts_of_speech = PartsOfSpeech();
+            for (const QString &name :
+                 value.toUpper().split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                const std::optional<CoarseTag> tag = PartsOfSpeech::tagNamed(name);
+                if (!tag) {
+                    QStringList known;
+                    for (const CoarseTag each : PartsOfSpeech::kAll) {
+                        known << PartsOfSpeech::nameOf(each);
+                    }
+                    return std::optional<QString>(
+                        QStringLiteral("--pos takes %1").arg(known.join(QLatin1Char(','))));
+                }
+                args.settings.parts_of_speech.set(*tag);
+            }
+            return std::optional<QString>();
+        });
+    options.value(QStringLiteral("k"), QStringLiteral("Number of clusters."), QStringLiteral("N"),
+                  [](ClusterArguments &args, const QString &value) {
+                      args.settings.auto_custer_size = false;
+                      return wholeNumberInto(args.settings.no_of_clusters, value, 1, "--k");
+                  });
+    options.flag(QStringLiteral("auto"), QStringLiteral("Find the number of clusters (default)."),
+                 [](ClusterArguments &) {});
+    options.value(
+        QStringLiteral("max-features"), QStringLiteral("Largest vocabulary (-1: no limit)."),
+        QStringLiteral("N"), [](ClusterArguments &args, const QString &value) {
+            return wholeNumberInto(args.settings.no_of_features, value, -1, "--max-features");
+        });
+    options.value(QStringLiteral("min-freq"),
+                  QStringLiteral("A word must occur more often than this (default 1)."),
+                  QStringLiteral("N"), [](ClusterArguments &args, const QString &value) {
+                      return wholeNumberInto(args.settings.min_freq, value, 0, "--min-freq");
+                  });
+    options.value(QStringLiteral("sentences"),
+                  QStringLiteral("Sentence files of an earlier run, one path a line."),
+                  QStringLiteral("FILE"), file(&ClusterArguments::sentencesFile));
+    options.value(QStringLiteral("vocabulary"),
+                  QStringLiteral("Vocabulary of an earlier run, word<TAB>count lines."),
+                  QStringLiteral("FILE"), file(&ClusterArguments::vocabularyFile));
+    options.value(QStringLiteral("max-k"), QStringLiteral("Largest k the search tries."),
+                  QStringLiteral("K"), [](ClusterArguments &args, const QString &value) {
+                      int bound = 0;
+                      const std::optional<QString> wrong =
+                          wholeNumberInto(bound, value, 2, "--max-k");
+                      args.settings.max_k = bound;
+                      return wrong;
+                  });
+    options.value(QStringLiteral("seed"), QStringLiteral("Seed of the final k-means."),
+                  QStringLiteral("N"), [](ClusterArguments &args, const QString &value) {
+                      bool ok = false;
+                      args.settings.seed = value.toULongLong(&ok);
+                      return ok ? std::nullopt
+                                : std::optional<QString>(
+                                      QStringLiteral("--seed takes a whole number"));
+                  });
+    options.value(QStringLiteral("json"), QStringLiteral("Write the result as JSON."),
+                  QStringLiteral("FILE"), file(&ClusterArguments::json));
+    options.value(QStringLiteral("model"), QStringLiteral("The tagger's model folder."),
+                  QStringLiteral("DIR"), text(&Settings::tagger_folder));
+    options.value(
         QStringLiteral("weighting"),
         QStringLiteral("counts (default) or tfidf: rows weighted by inverse document frequency "
                        "and scaled to unit length."),
-        QStringLiteral("W"));
-    const QCommandLineOption report(
+        QStringLiteral("W"), [](ClusterArguments &args, const QString &value) {
+            const std::optional<Weighting> named = weightingNamed(value);
+            args.settings.weighting = named.value_or(Weighting::Counts);
+            return named ? std::nullopt
+                         : std::optional<QString>(
+                               QStringLiteral("--weighting takes counts or tfidf"));
+        });
+    options.value(
         QStringLiteral("report"),
         QStringLiteral("Write the report (sentences.csv, clusters.csv, k_search.csv, run.json) "
                        "into DIR, without cluster folders; --output writes it beside them."),
-        QStringLiteral("DIR"));
-    const QCommandLineOption exportMatrix(
+        QStringLiteral("DIR"), text(&Settings::report_folder_path));
+    options.value(
         QStringLiteral("export-matrix"),
         QStringLiteral("Write the weighted sentence-by-word matrix to FILE in LIBSVM format, its "
                        "words to FILE.vocabulary."),
-        QStringLiteral("FILE"));
-    const QCommandLineOption labels(
+        QStringLiteral("FILE"), text(&Settings::matrix_path));
+    options.value(
         QStringLiteral("labels"),
         QStringLiteral("Take the clusters from FILE (one whole number a line, in sentence "
                        "order) instead of running k-means."),
-        QStringLiteral("FILE"));
-    const QCommandLineOption spreadsheetSafe(
+        QStringLiteral("FILE"), file(&ClusterArguments::labelsFile));
+    options.flag(
         QStringLiteral("spreadsheet-safe"),
         QStringLiteral("Write report texts that begin like a formula (=, +, -, @) with a leading "
-                       "apostrophe, so that a spreadsheet shows them instead of running them."));
-    parser.addOptions({target, output, pos, k, automatic, maxFeatures, minFreq, sentences,
-                       vocabulary, maxK, seed, json, model, weighting, report, exportMatrix, labels,
-                       spreadsheetSafe});
+                       "apostrophe, so that a spreadsheet shows them instead of running them."),
+        [](ClusterArguments &args) { args.settings.spreadsheet_safe = true; });
+    options.addTo(parser);
     parseOrExit(parser, app);
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 2) {
         usageError(parser, QStringLiteral("cluster takes one source folder"));
     }
+    // Options that exclude each other are refused before any value is read.
+    const bool labels = parser.isSet(QStringLiteral("labels"));
+    const bool k = parser.isSet(QStringLiteral("k"));
+    const bool automatic = parser.isSet(QStringLiteral("auto"));
     ClusterArguments args;
-    args.source = positional[1];
-    args.target = parser.value(target);
-    args.output = parser.isSet(output);
-    if (args.output && args.target.isEmpty()) {
+    args.settings.source_folder_path = positional[1];
+    args.settings.target_folder_path = parser.value(QStringLiteral("target"));
+    const bool output = parser.isSet(QStringLiteral("output"));
+    if (output && args.settings.target_folder_path.isEmpty()) {
         usageError(parser, QStringLiteral("--output needs --target DIR"));
     }
-    if (args.output && ClusterOutput::target_inside_source(args.source, args.target)) {
-        usageError(parser,
-                   QStringLiteral("The target folder must not lie inside the source folder. "));
+    if (output && ClusterOutput::target_inside_source(args.settings.source_folder_path,
+                                                      args.settings.target_folder_path)) {
+        usageError(parser, QString::fromUtf8(ClusterOutput::kTargetInsideSource));
     }
-    if (parser.isSet(pos)) {
-        args.pos = PartsOfSpeech();
-        for (const QString &name :
-             parser.value(pos).toUpper().split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            const std::optional<CoarseTag> tag = PartsOfSpeech::tagNamed(name);
-            if (!tag) {
-                QStringList known;
-                for (const CoarseTag each : PartsOfSpeech::kAll) {
-                    known << PartsOfSpeech::nameOf(each);
-                }
-                usageError(parser,
-                           QStringLiteral("--pos takes %1").arg(known.join(QLatin1Char(','))));
-            }
-            args.pos.set(*tag);
-        }
-    }
-    if (parser.isSet(labels) && (parser.isSet(k) || parser.isSet(automatic))) {
+    if (labels && (k || automatic)) {
         usageError(parser, QStringLiteral("--labels gives the clusters: say --labels or --k N or "
                                           "--auto"));
     }
-    if (parser.isSet(k) && parser.isSet(automatic)) {
+    if (k && automatic) {
         usageError(parser, QStringLiteral("say --k N or --auto, not both"));
     }
-    if (parser.isSet(k)) {
-        const std::optional<int> value = wholeNumber(parser.value(k));
-        if (!value || *value < 1) {
-            usageError(parser, QStringLiteral("--k takes a whole number of 1 or more"));
-        }
-        args.k = *value;
-        args.automatic = false;
-    }
-    const auto number = [&](const QCommandLineOption &option, int minimum, const char *what) {
-        const std::optional<int> value = wholeNumber(parser.value(option));
-        if (!value || *value < minimum) {
-            usageError(parser, QStringLiteral("%1 takes a whole number of %2 or more")
-                                   .arg(QLatin1String(what))
-                                   .arg(minimum));
-        }
-        return *value;
-    };
-    if (parser.isSet(maxFeatures)) {
-        args.maxFeatures = number(maxFeatures, -1, "--max-features");
-    }
-    if (parser.isSet(minFreq)) {
-        args.minFreq = number(minFreq, 0, "--min-freq");
-    }
-    if (parser.isSet(maxK)) {
-        args.maxK = number(maxK, 2, "--max-k");
-    }
-    if (parser.isSet(seed)) {
-        bool ok = false;
-        args.seed = parser.value(seed).toULongLong(&ok);
-        if (!ok) {
-            usageError(parser, QStringLiteral("--seed takes a whole number"));
-        }
-    }
-    if (parser.isSet(weighting)) {
-        const std::optional<Weighting> value = weightingNamed(parser.value(weighting));
-        if (!value) {
-            usageError(parser, QStringLiteral("--weighting takes counts or tfidf"));
-        }
-        args.weighting = *value;
-    }
-    args.report = parser.value(report);
-    args.exportMatrix = parser.value(exportMatrix);
-    args.labelsFile = parser.value(labels);
-    args.spreadsheetSafe = parser.isSet(spreadsheetSafe);
-    if (!args.report.isEmpty() && args.output) {
+    options.applyTo(parser, args);
+    const ClusterFiles::Settings &settings = args.settings;
+    if (!settings.report_folder_path.isEmpty() && settings.create_output) {
         usageError(parser, QStringLiteral("--output writes the report beside the cluster "
                                           "folders: say --output or --report, not both"));
     }
     // Output that could never be written is refused now, not after the run.
-    for (const auto &[option, path] : {std::pair{"--json", parser.value(json)},
-                                       std::pair{"--export-matrix", args.exportMatrix}}) {
+    for (const auto &[option, path] :
+         {std::pair{"--json", args.json}, std::pair{"--export-matrix", settings.matrix_path}}) {
         if (const QString refusal = FileIO::outputRefusal(path); !refusal.isEmpty()) {
             usageError(parser, QStringLiteral("%1: %2").arg(QLatin1String(option), refusal));
         }
     }
-    args.sentencesFile = parser.value(sentences);
-    args.vocabularyFile = parser.value(vocabulary);
-    args.json = parser.value(json);
-    args.model = parser.value(model);
     return args;
 }
 
@@ -326,24 +306,9 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
     if (!args.vocabularyFile.isEmpty()) {
         vocabulary = readVocabulary(args.vocabularyFile);
     }
-    ClusterFiles::Settings settings;
-    settings.source_folder_path = args.source;
+    ClusterFiles::Settings settings = args.settings;
     settings.sent_paths = sentences;
     settings.vocabulary = vocabulary;
-    settings.target_folder_path = args.target;
-    settings.parts_of_speech = args.pos;
-    settings.no_of_clusters = args.k;
-    settings.auto_custer_size = args.automatic;
-    settings.no_of_features = args.maxFeatures;
-    settings.min_freq = args.minFreq;
-    settings.create_output = args.output;
-    settings.tagger_folder = args.model;
-    settings.max_k = args.maxK;
-    settings.seed = args.seed;
-    settings.weighting = args.weighting;
-    settings.report_folder_path = args.report;
-    settings.matrix_path = args.exportMatrix;
-    settings.spreadsheet_safe = args.spreadsheetSafe;
     if (!args.labelsFile.isEmpty()) {
         settings.labels = readLabels(args.labelsFile);
         settings.auto_custer_size = false;
@@ -417,11 +382,7 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
     }
     if (noClusters) {
         print(stderr, QStringLiteral("morvane-cli: %1\n")
-                          .arg(noClustersReason.isEmpty()
-                                   ? QLatin1String(kNoClusters)
-                                   : QStringLiteral("The current settings could not produce "
-                                                    "clusters: %1. ")
-                                         .arg(noClustersReason)));
+                          .arg(ClusterFiles::no_clusters_message(noClustersReason)));
         return 3;
     }
     if (result && !args.json.isEmpty()) {

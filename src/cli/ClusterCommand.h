@@ -1,40 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "PartsOfSpeech.h"
-#include "Weighting.h"
+#include "ClusterFiles.h"
 
 #include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
-#include <cstdint>
-#include <optional>
-
 namespace cli {
 
-// The options of the cluster command.
+// The options of the cluster command: the engine's settings, and the files
+// the command reads or writes around the run.
 struct ClusterArguments
 {
-    QString source;
-    QString target;
-    bool output = false;
-    PartsOfSpeech pos = PartsOfSpeech::all();
-    int k = 2;
-    bool automatic = true;
-    int maxFeatures = -1;
-    int minFreq = 1;
+    ClusterFiles::Settings settings;
     QString sentencesFile;
     QString vocabularyFile;
-    std::optional<int> maxK;
-    std::optional<std::uint64_t> seed;
     QString json;
-    QString model;
-    Weighting weighting = Weighting::Counts;
-    QString report;
-    QString exportMatrix;
     QString labelsFile;
-    bool spreadsheetSafe = false;
 };
 
 // Reads the command line of cluster; a wrong one ends the process with the

@@ -42,6 +42,15 @@ std::vector<int> numbered(const std::vector<qint64> &given)
 
 } // namespace
 
+QString ClusterFiles::no_clusters_message(const QString &reason)
+{
+    return reason.isEmpty()
+               ? QStringLiteral("The current settings could not produce clusters. Try increasing "
+                                "the max features or decreasing the min frequency. ")
+               : QStringLiteral("The current settings could not produce clusters: %1. ")
+                     .arg(reason);
+}
+
 std::shared_ptr<const PosTagger> ClusterFiles::load_tagger(const QString &folder)
 {
     return std::make_shared<const PosTagger>(
@@ -161,7 +170,7 @@ void ClusterFiles::run()
     started = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
     if (given.create_output &&
         ClusterOutput::target_inside_source(given.source_folder_path, given.target_folder_path)) {
-        fail(QStringLiteral("The target folder must not lie inside the source folder. "));
+        fail(QString::fromUtf8(ClusterOutput::kTargetInsideSource));
     }
     const ClusterOutput output(given.source_folder_path, given.target_folder_path,
                                given.create_output, given.report_folder_path);

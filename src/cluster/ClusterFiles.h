@@ -78,6 +78,9 @@ public:
     explicit ClusterFiles(Settings settings);
     ~ClusterFiles() override;
 
+    // What the window and the command line say of signal_error's `reason`.
+    static QString no_clusters_message(const QString &reason);
+
     // The tagger of a folder (empty: the resource folder's).
     static std::shared_ptr<const PosTagger> load_tagger(const QString &folder);
 

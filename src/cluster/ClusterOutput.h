@@ -20,6 +20,10 @@
 class ClusterOutput
 {
 public:
+    // Said when cluster folders would be written inside the source folder.
+    static constexpr char kTargetInsideSource[] =
+        "The target folder must not lie inside the source folder. ";
+
     // Into `target` with cluster folders, or into `report` without them.
     ClusterOutput(QString source, QString target, bool cluster_folders, QString report);
 

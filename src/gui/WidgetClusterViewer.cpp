@@ -219,7 +219,7 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
             }
         }
         if (ClusterOutput::target_inside_source(source, target)) {
-            warn(QStringLiteral("The target folder must not lie inside the source folder. "));
+            warn(QString::fromUtf8(ClusterOutput::kTargetInsideSource));
             return;
         }
         if (do_sanity_test_dont_use_non_empty_target_folder()) {
@@ -405,10 +405,7 @@ void WidgetClusterViewer::add_vocabulary(const WordCounter &values)
 void WidgetClusterViewer::report_error(const QString &reason)
 {
     runFailed = true;
-    warn(reason.isEmpty()
-             ? QStringLiteral("The current settings could not produce clusters. Try increasing "
-                              "the max features or decreasing the min frequency. ")
-             : QStringLiteral("The current settings could not produce clusters: %1. ").arg(reason));
+    warn(ClusterFiles::no_clusters_message(reason));
     progressBarClusters->setRange(0, 1);
     progressBarClusters->setValue(0);
 }
