@@ -12,20 +12,14 @@
 
 namespace cli {
 
-// The options of count, collect and tag.
+// The options of count, collect and tag: the search and collection settings,
+// and what the commands do around the run.
 struct Arguments
 {
     QString command;
-    QString query;
-    QStringList subjects;
-    QStringList fields;
-    QString out;
-    std::optional<int> maxHits;
-    double sleep = 5;
+    PlosSearch::Settings search; // without the service's configuration
     bool verbose = false;
     bool strict = false;
-    bool resume = false;
-    bool retryMissing = false;
     bool pretokenized = false;
     bool penn = false;
     QString model;

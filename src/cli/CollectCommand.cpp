@@ -16,15 +16,16 @@ namespace cli {
 
 int collect(QCoreApplication &app, const Arguments &args, const PlosConfig &config)
 {
-    if (!QFileInfo(args.out).isDir()) {
-        throw std::invalid_argument(
-            QStringLiteral("The corpus folder %1 does not exist").arg(args.out).toStdString());
+    if (!QFileInfo(args.search.base_name).isDir()) {
+        throw std::invalid_argument(QStringLiteral("The corpus folder %1 does not exist")
+                                        .arg(args.search.base_name)
+                                        .toStdString());
     }
     EngineRun<PlosSearch> run(std::make_unique<PlosSearch>(searchSettings(args, config)));
     PlosSearch *engine = &run.engine();
     if (const std::optional<PlosSearch::Unfinished> earlier = engine->unfinished()) {
         print(stderr,
-              args.resume
+              args.search.resume
                   ? QStringLiteral("resuming: %1 of %2 articles collected\n")
                         .arg(earlier->collected)
                         .arg(earlier->planned)
@@ -33,8 +34,8 @@ int collect(QCoreApplication &app, const Arguments &args, const PlosConfig &conf
                         .arg(earlier->collected)
                         .arg(earlier->planned));
     }
-    if (!args.resume) {
-        if (const CorpusManifest::Kept kept = CorpusManifest::kept_names(args.out);
+    if (!args.search.resume) {
+        if (const CorpusManifest::Kept kept = CorpusManifest::kept_names(args.search.base_name);
             !kept.record.isEmpty()) {
             print(stderr, QStringLiteral("keeping the folder's earlier collection record as %1 "
                                          "and %2\n")
