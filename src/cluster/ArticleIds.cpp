@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ArticleIds.h"
 
-#include "CsvTable.h"
+#include "CorpusManifest.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <optional>
@@ -47,30 +46,7 @@ ArticleIds ArticleIds::forFolder(const QString &folder)
     if (!corpus) {
         return ids;
     }
-    QFile file(corpus->filePath(QLatin1String(kManifest)));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxManifestBytes) {
-        return ids;
-    }
-    const QByteArray bytes = file.read(kMaxManifestBytes + 1);
-    if (bytes.size() > kMaxManifestBytes) {
-        return ids;
-    }
-    // A collection that was stopped may have left its last record torn.
-    const std::vector<QStringList> records = CsvTable::parse(bytes, true);
-    if (records.empty()) {
-        return ids;
-    }
-    const int id = records.front().indexOf(QStringLiteral("id"));
-    const int name = records.front().indexOf(QStringLiteral("name"));
-    if (id < 0 || name < 0) {
-        return ids;
-    }
-    for (size_t i = 1; i < records.size(); ++i) {
-        const QStringList &record = records[i];
-        if (record.size() > std::max(id, name) && !record[name].isEmpty()) {
-            ids.byName.insert(record[name], record[id]);
-        }
-    }
+    ids.byName = CorpusManifest::ids_by_name(corpus->path());
     return ids;
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "CorpusManifest.h"
+
 #include <QHash>
 #include <QString>
 
@@ -12,13 +14,13 @@
 class ArticleIds
 {
 public:
-    static constexpr char kManifest[] = "manifest.csv";
-    static constexpr char kRecord[] = "collection.json";
+    static constexpr const char *kManifest = CorpusManifest::kManifest;
+    static constexpr const char *kRecord = CorpusManifest::kRecord;
     // A corpus folder lies this many levels above a folder of its files at
     // the most (auto/<section>/ is two).
     static constexpr int kLevelsUp = 2;
     // A larger manifest is no corpus manifest.
-    static constexpr qint64 kMaxManifestBytes = qint64(256) << 20;
+    static constexpr qint64 kMaxManifestBytes = CorpusManifest::kMaxBytes;
 
     // The identifiers of the corpus `folder` lies in: read from the manifest
     // of `folder` or of a folder at most kLevelsUp above it that holds a

@@ -78,13 +78,50 @@ void CorpusManifest::append(const Row &row)
     ++rows;
 }
 
-std::vector<CorpusManifest::Row> CorpusManifest::read(const QString &folder)
+namespace {
+
+// The records of a manifest, its header first; none when it cannot be read
+// or is too large. A collection that was stopped may have left its last
+// record torn: it is left out.
+std::vector<QStringList> manifestRecords(const QString &folder)
 {
-    QFile in(QDir(folder).filePath(QLatin1String(kManifest)));
-    if (!in.open(QIODevice::ReadOnly)) {
+    QFile in(QDir(folder).filePath(QLatin1String(CorpusManifest::kManifest)));
+    if (!in.open(QIODevice::ReadOnly) || in.size() > CorpusManifest::kMaxBytes) {
         return {};
     }
-    const std::vector<QStringList> records = CsvTable::parse(in.readAll(), true);
+    const QByteArray bytes = in.read(CorpusManifest::kMaxBytes + 1);
+    if (bytes.size() > CorpusManifest::kMaxBytes) {
+        return {};
+    }
+    return CsvTable::parse(bytes, true);
+}
+
+} // namespace
+
+QHash<QString, QString> CorpusManifest::ids_by_name(const QString &folder)
+{
+    QHash<QString, QString> ids;
+    const std::vector<QStringList> records = manifestRecords(folder);
+    if (records.empty()) {
+        return ids;
+    }
+    const int id = records.front().indexOf(QStringLiteral("id"));
+    const int name = records.front().indexOf(QStringLiteral("name"));
+    if (id < 0 || name < 0) {
+        return ids;
+    }
+    for (size_t i = 1; i < records.size(); ++i) {
+        const QStringList &record = records[i];
+        if (record.size() > std::max(id, name) && !record[name].isEmpty()) {
+            ids.insert(record[name], record[id]);
+        }
+    }
+    return ids;
+}
+
+std::vector<CorpusManifest::Row> CorpusManifest::read(const QString &folder)
+{
+    const std::vector<QStringList> records = manifestRecords(folder);
     if (records.empty() || records.front() != kColumns) {
         return {};
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QFile>
+#include <QHash>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -56,8 +57,14 @@ public:
     // The rows in the manifest so far.
     int size() const { return rows; }
 
+    // A manifest larger than this is none: no collection has that many articles.
+    static constexpr qint64 kMaxBytes = qint64(256) << 20;
+
     // The complete rows of `folder`'s manifest; none when there is none.
     static std::vector<Row> read(const QString &folder);
+    // The identifier of each article by its file name, from the id and name
+    // columns of `folder`'s manifest, whatever its other columns.
+    static QHash<QString, QString> ids_by_name(const QString &folder);
     // The rows of `folder`'s manifest whose files are all there: a field file
     // for each field, the PDF when one was written and at least as many
     // section files as were. The first row of an identifier counts, and of a
