@@ -4,6 +4,7 @@
 #include "PlosTestService.h"
 #include "ReportRecorder.h"
 #include "SearchBudget.h"
+#include "SearchRequests.h"
 
 #include <QDateTime>
 #include <QDirIterator>
@@ -75,20 +76,6 @@ std::unique_ptr<PlosSearch> engine(const PlosTestService &service, Trace &trace,
     QObject::connect(e.get(), &PlosSearch::signal_failed, e.get(),
                      [&trace](const QString &m) { trace.events << QStringLiteral("failed ") + m; });
     return e;
-}
-
-QStringList searchTargets(const PlosTestService &service)
-{
-    QStringList targets;
-    for (const std::string &t : service.searchRequests()) {
-        targets << QString::fromStdString(t);
-    }
-    return targets;
-}
-
-QString param(const QString &target, const QString &key)
-{
-    return QUrlQuery(QUrl(target).query()).queryItemValue(key, QUrl::FullyDecoded);
 }
 
 // "start:rows" of every page request (the requests that carry a start).

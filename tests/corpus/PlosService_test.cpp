@@ -2,6 +2,7 @@
 #include "PlosService.h"
 #include "PlosTestService.h"
 #include "SearchBudget.h"
+#include "SearchRequests.h"
 
 #include <QJsonArray>
 #include <QtTest>
@@ -27,20 +28,6 @@ std::unique_ptr<PlosService> clientOf(const PlosTestService &service, QList<qint
     auto client = std::make_unique<PlosService>(config, pause);
     client->setSleeper([&pauses](std::chrono::milliseconds d) { pauses << d.count(); });
     return client;
-}
-
-QStringList searchTargets(const PlosTestService &service)
-{
-    QStringList targets;
-    for (const std::string &t : service.searchRequests()) {
-        targets << QString::fromStdString(t);
-    }
-    return targets;
-}
-
-QString param(const QString &target, const QString &key)
-{
-    return QUrlQuery(QUrl(target).query()).queryItemValue(key, QUrl::FullyDecoded);
 }
 
 } // namespace
