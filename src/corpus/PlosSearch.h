@@ -76,8 +76,6 @@ public:
     // replace them) and its requests.
     PlosService &service() { return client; }
 
-    // The search request's URL; `start_parameter` is a start clause such as "start=100".
-    QString search_url(const std::optional<QString> &start_parameter, int rows = 100) const;
     // The number of matching research articles. Throws when the service
     // cannot be reached, refuses the query, keeps throttling, or gives no
     // valid hit count.
@@ -95,10 +93,6 @@ public:
     static QString clean_name(const QString &dirty);
     // UTF-8 bytes; letters, digits and "_.-~/" stay, every other byte is %XX.
     static QString percent_encode(const QString &text);
-    // A field value as written to its file: a text as it is, a list of texts
-    // one per line, a missing or null value as the empty text, anything else
-    // as compact JSON.
-    static QString field_text(const QJsonValue &value);
 
     // The fields asked for, "id" first when it was not asked.
     const QStringList &fields() const { return asked_fields; }
@@ -127,6 +121,12 @@ signals:
 
 private:
     void run();
+    // The search request's URL; `start_parameter` is a start clause such as "start=100".
+    QString search_url(const std::optional<QString> &start_parameter, int rows = 100) const;
+    // A field value as written to its file: a text as it is, a list of texts
+    // one per line, a missing or null value as the empty text, anything else
+    // as compact JSON.
+    static QString field_text(const QJsonValue &value);
     PlosService::Query query(const QStringList &fields) const;
     // Collects one document of a page; false when it was skipped.
     bool collect_article(const QJsonObject &doc, bool collectPdf, bool collectSections);
