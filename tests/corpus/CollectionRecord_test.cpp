@@ -1,8 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CollectionRecord.h"
 #include "CorpusManifest.h"
+#include "PlosEngine.h"
+#include "ReportRecorder.h"
+#include "SearchBudget.h"
 
+#include <QDateTime>
+#include <QDirIterator>
+#include <QJsonArray>
 #include <QtTest>
+
+using namespace plostest;
+using testservice::SearchFailure;
 
 class CollectionRecordTest : public QObject
 {
@@ -11,6 +20,11 @@ class CollectionRecordTest : public QObject
 private slots:
     void manifest_reading_skips_a_torn_last_row();
     void edited_manifest_rows_count_for_nothing();
+    void resume_keeps_complete_articles_and_fetches_the_rest();
+    void starting_over_keeps_the_earlier_record();
+    void rerun_replaces_only_what_it_collects_again();
+    void a_wait_for_the_first_page_keeps_the_request_log();
+    void runs_wait_for_the_hourly_limit_across_runs();
 };
 
 void CollectionRecordTest::manifest_reading_skips_a_torn_last_row()
@@ -81,6 +95,265 @@ void CollectionRecordTest::edited_manifest_rows_count_for_nothing()
         kept << row.id;
     }
     QCOMPARE(kept, (QStringList{"10.1/a", "10.1/b"}));
+}
+
+void CollectionRecordTest::resume_keeps_complete_articles_and_fetches_the_rest()
+{
+    PlosTestService service;
+    service.start();
+    QTemporaryDir corpus;
+    Options o;
+    o.fields = QStringList{"title", "pdf", "auto"};
+    o.base = corpus.path();
+    o.sleep = 0;
+    Trace first;
+    const auto stopped = engine(service, first, o);
+    PlosSearch *raw = stopped.get();
+    QObject::connect(raw, &PlosSearch::signal_status_row, raw, [raw](const StatusRow &row) {
+        if (row.index == 2) {
+            raw->stop_running();
+        }
+    });
+    stopped->main();
+
+    // The same query and fields, in any order, find the unfinished collection.
+    Trace unused;
+    Options same = o;
+    same.fields = QStringList{"auto", "title", "pdf"};
+    std::optional<PlosSearch::Unfinished> found = engine(service, unused, same)->unfinished();
+    QVERIFY(found);
+    QCOMPARE(found->collected, 2);
+    QCOMPARE(found->planned, 4);
+    Options fewerFields = o;
+    fewerFields.fields = QStringList{"title"};
+    QVERIFY(!engine(service, unused, fewerFields)->unfinished());
+    QVERIFY(engine(service, unused, fewerFields)->holds_other_collection());
+    Options otherQuery = o;
+    otherQuery.query = kGenerated;
+    QVERIFY(!engine(service, unused, otherQuery)->unfinished());
+    // An article one of whose files went is not complete.
+    QVERIFY(QFile::remove(corpus.filePath("auto/Remarks/" + heart + ".txt")));
+    QCOMPARE(engine(service, unused, same)->unfinished()->collected, 1);
+
+    service.clearRequests();
+    Trace second;
+    same.resume = true;
+    engine(service, second, same)->main();
+    QCOMPARE(second.events.back(), QStringLiteral("finished"));
+    QCOMPARE(second.events.filter(QStringLiteral("row ")),
+             (QStringList{"row 1 " + reef + " already collected",
+                          "row 2 " + heart + " created; no PDF (status 404)", kNoIdRow,
+                          "row 3 " + broken +
+                              " created; no PDF (the reply is not a PDF); no sections (the "
+                              "manuscript is not well-formed XML)"}));
+    // The summary counts the folder's whole collection, the earlier run's
+    // PDF and section files among it.
+    QCOMPARE(second.summary,
+             QStringLiteral("Finished collection. 3 articles (1 already collected), 1 PDF, 6 "
+                            "section files, 3 pieces missing, 1 hit without an identifier "
+                            "skipped."));
+    QCOMPARE(QDir(corpus.filePath("pdf")).entryList(QDir::Files).size(), 1);
+    int sectionFiles = 0;
+    for (QDirIterator it(corpus.filePath("auto"), {"*.txt"}, QDir::Files,
+                         QDirIterator::Subdirectories);
+         it.hasNext(); it.next()) {
+        ++sectionFiles;
+    }
+    QCOMPARE(sectionFiles, 6);
+    for (const std::string &target : service.requests()) {
+        QVERIFY2(target.find("pone.0000001") == std::string::npos, target.c_str());
+    }
+    const std::vector<CorpusManifest::Row> rows = CorpusManifest::read(corpus.path());
+    QCOMPARE(rows.size(), size_t(3));
+    QCOMPARE(rows[0].name, reef);
+    QCOMPARE(rows[1].name, heart);
+    QCOMPARE(rows[1].index, 2);
+    QCOMPARE(rows[2].name, broken);
+    QCOMPARE(readText(corpus.filePath("auto/Remarks/" + heart + ".txt")),
+             QStringLiteral("Remarks\nLater remarks.\nDetail\nInner.\n"));
+    // Finished now: nothing left to resume.
+    QVERIFY(!engine(service, unused, same)->unfinished());
+    const QJsonObject record = CorpusManifest::read_record(corpus.path());
+    QCOMPARE(record.value("resumed").toArray().size(), 1);
+    QVERIFY(record.value("started").toString() <= record.value("resumed")[0].toString());
+
+    // Asked to, a resume fetches again the articles whose pieces are missing
+    // (the two without a PDF), and keeps the whole one.
+    service.clearRequests();
+    Trace retried;
+    same.retryMissing = true;
+    engine(service, retried, same)->main();
+    QCOMPARE(retried.events.filter(QStringLiteral("row ")).filter(QStringLiteral("already")),
+             QStringList{"row 1 " + reef + " already collected"});
+    QCOMPARE(retried.events.filter(QStringLiteral(" created")).size(), 2);
+}
+
+void CollectionRecordTest::starting_over_keeps_the_earlier_record()
+{
+    PlosTestService service(3);
+    service.start();
+    QTemporaryDir corpus;
+    const QDir dir(corpus.path());
+    Options o;
+    o.base = corpus.path();
+    o.sleep = 0;
+    Trace first;
+    engine(service, first, o)->main();
+    QCOMPARE(first.events.back(), QStringLiteral("finished"));
+    const QByteArray firstRecord = readText(dir.filePath("collection.json")).toUtf8();
+    const QByteArray firstManifest = readText(dir.filePath("manifest.csv")).toUtf8();
+    const CorpusManifest::Kept names = CorpusManifest::kept_names(corpus.path());
+    const QString started = CorpusManifest::read_record(corpus.path()).value("started").toString();
+    QCOMPARE(names.record,
+             QStringLiteral("collection-%1.json").arg(QString(started).replace(':', '-')));
+
+    // Offline: the run fails before any article and the folder is as it was.
+    Options offline = o;
+    offline.fields = QStringList{"title", "abstract"};
+    {
+        PlosConfig config;
+        config.search_url = QStringLiteral("http://127.0.0.1:9");
+        config.journal_url = config.search_url;
+        config.timeout = 2s;
+        PlosSearch e(PlosSearch::Settings{offline.fields,
+                                          QString(),
+                                          {},
+                                          {},
+                                          corpus.path(),
+                                          0,
+                                          QStringLiteral("json"),
+                                          std::nullopt,
+                                          config,
+                                          false});
+        e.service().setSleeper([](std::chrono::milliseconds) {});
+        e.main();
+    }
+    QCOMPARE(readText(dir.filePath("collection.json")).toUtf8(), firstRecord);
+    QVERIFY(!dir.exists(names.record));
+
+    Trace second;
+    engine(service, second, offline)->main();
+    QCOMPARE(second.events.back(), QStringLiteral("finished"));
+    QCOMPARE(readText(dir.filePath(names.record)).toUtf8(), firstRecord);
+    QCOMPARE(readText(dir.filePath(names.manifest)).toUtf8(), firstManifest);
+    QVERIFY(
+        CorpusManifest::read_record(corpus.path()).value("fields").toArray().contains("abstract"));
+    // Once more: the next names are numbered, nothing is replaced.
+    Trace third;
+    engine(service, third, o)->main();
+    QCOMPARE(dir.entryList({"collection*.json"}, QDir::Files).size(), 3);
+}
+
+void CollectionRecordTest::rerun_replaces_only_what_it_collects_again()
+{
+    PlosTestService service(3);
+    service.start();
+    QTemporaryDir corpus;
+    const QDir dir(corpus.path());
+    Trace first;
+    Options o;
+    o.fields = QStringList{"title", "auto"};
+    o.base = corpus.path();
+    o.sleep = 0;
+    engine(service, first, o)->main();
+
+    const QString title = dir.filePath("title/" + reef + ".txt");
+    const QString section = dir.filePath("auto/Introduction/" + reef + ".txt");
+    for (const QString &path : {title, section, dir.filePath("title/mine.txt")}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("stale");
+    }
+    Trace second;
+    o.maxHits = 2;
+    engine(service, second, o)->main();
+    QCOMPARE(second.events.back(), QStringLiteral("finished"));
+    QCOMPARE(readText(title), QStringLiteral("Coral reef recovery after bleaching\n"));
+    QCOMPARE(readText(section), QStringLiteral("Introduction\nReefs recover slowly.\n"));
+    QCOMPARE(readText(dir.filePath("title/mine.txt")), QStringLiteral("stale"));
+    QCOMPARE(QDir(dir.filePath("title")).entryList(QDir::Files).size(), 6 + 1);
+}
+
+// A run killed while it waits for its first page must leave the requests it
+// has sent in the record, or the next run would send them again at once.
+void CollectionRecordTest::a_wait_for_the_first_page_keeps_the_request_log()
+{
+    PlosTestService service(50);
+    service.start();
+    QTemporaryDir corpus;
+    Options o;
+    o.query = kGenerated;
+    o.base = corpus.path();
+    o.sleep = 0;
+    using Clock = SearchBudget::Clock;
+    Clock::time_point now{std::chrono::hours(24 * 365 * 50)};
+    Trace trace;
+    const auto e = engine(service, trace, o);
+    e->service().setClock([&now] { return now; });
+    QList<int> logged; // the requests on disk at each wait
+    e->service().setSleeper([&](std::chrono::milliseconds d) {
+        logged
+            << CorpusManifest::read_record(corpus.path()).value("search_requests").toArray().size();
+        now += d;
+    });
+    e->service().setSearchLimits({{std::chrono::seconds(3600), 1, QStringLiteral("hourly limit")}});
+    e->main();
+    QCOMPARE(trace.events.back(), QStringLiteral("finished"));
+    QCOMPARE(logged, QList<int>{1}); // the count, before the page waited for
+}
+
+void CollectionRecordTest::runs_wait_for_the_hourly_limit_across_runs()
+{
+    PlosTestService service(500);
+    service.start();
+    QTemporaryDir corpus;
+    Options o;
+    o.query = kGenerated;
+    o.base = corpus.path();
+    o.sleep = 0;
+    using Clock = SearchBudget::Clock;
+    // Half an hour before midnight: the wait ends on the next day.
+    const Clock::time_point start{
+        std::chrono::milliseconds(QDateTime(QDate(2070, 1, 1), QTime(23, 30)).toMSecsSinceEpoch())};
+    Clock::time_point now = start;
+    const std::vector<SearchBudget::Limit> limits{
+        {std::chrono::seconds(3600), 4, QStringLiteral("hourly limit")}};
+    const auto run = [&](Trace &trace, QStringList &waits) {
+        const auto e = engine(service, trace, o);
+        e->service().setClock([&now] { return now; });
+        e->service().setSleeper([&now, &trace](std::chrono::milliseconds d) {
+            trace.pauses << d.count();
+            now += d;
+        });
+        e->service().setSearchLimits(limits);
+        QObject::connect(e.get(), &PlosSearch::signal_waiting, e.get(),
+                         [&waits](const QString &text) { waits << text; });
+        e->main();
+    };
+    // The count and five pages: six requests, four an hour.
+    Trace first;
+    QStringList firstWaits;
+    run(first, firstWaits);
+    QCOMPARE(first.events.back(), QStringLiteral("finished"));
+    QCOMPARE(pages(service).size(), 5);
+    QCOMPARE(first.pauses, (QList<qint64>{3600 * 1000}));
+    QCOMPARE(firstWaits.size(), 1);
+    QCOMPARE(firstWaits[0], QStringLiteral("Waiting for the search service's hourly limit: "
+                                           "resumes at 2070-01-02 00:30"));
+    QCOMPARE(now - start, std::chrono::hours(1));
+    // The requests of the last hour are kept with the corpus (the last two
+    // pages'): a second run right after, of three requests, waits before its
+    // third.
+    const QJsonArray kept =
+        CorpusManifest::read_record(corpus.path()).value("search_requests").toArray();
+    QCOMPARE(kept.size(), 2);
+    Trace second;
+    QStringList secondWaits;
+    o.maxHits = 200;
+    run(second, secondWaits);
+    QCOMPARE(second.events.back(), QStringLiteral("finished"));
+    QCOMPARE(second.pauses, (QList<qint64>{3600 * 1000}));
+    QCOMPARE(now - start, std::chrono::hours(2));
 }
 
 QTEST_GUILESS_MAIN(CollectionRecordTest)

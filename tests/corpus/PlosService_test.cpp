@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "PlosEngine.h"
 #include "PlosService.h"
 #include "PlosTestService.h"
 #include "SearchBudget.h"
@@ -9,13 +10,11 @@
 
 #include <stdexcept>
 
+using plostest::kFilterAsSent;
+using plostest::kKey;
 using testservice::PlosTestService;
 
 namespace {
-
-const QString kKey = QStringLiteral("TESTKEY_0123456789ab");
-const QString kFilterAsSent =
-    QStringLiteral("&fq=doc_type%3Afull%20AND%20article_type_facet%3A%22Research%20Article%22");
 
 // A client of the test service whose pauses are only recorded.
 std::unique_ptr<PlosService> clientOf(const PlosTestService &service, QList<qint64> &pauses,
