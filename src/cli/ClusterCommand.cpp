@@ -334,16 +334,26 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
     std::optional<ClusterData> result;
     bool noClusters = false;
     QString failure;
-    QObject::connect(engine, &ClusterFiles::signal_processing_exact, &app, [](int done, int total) {
-        print(stderr, QStringLiteral("read %1 of %2 documents\n").arg(done).arg(total));
-    });
+    // The documents read while the sentences are made; the run's last
+    // progress step ("1 of 1") is no document.
+    bool sentencesMade = false;
+    QObject::connect(
+        engine, &ClusterFiles::signal_processing_exact, &app,
+        [&sentencesMade](int done, int total) {
+            if (!sentencesMade) {
+                print(stderr, QStringLiteral("read %1 of %2 documents\n").arg(done).arg(total));
+            }
+        });
     SearchProgressLine progress(isatty(fileno(stderr)) != 0);
     QObject::connect(engine, &ClusterFiles::signal_search_progress, &app,
                      [&progress](int k, int max_k, int best_k, double best) {
                          progress.show(k, max_k, best_k, best);
                      });
     QObject::connect(engine, &ClusterFiles::signal_sent_paths, &app,
-                     [&sentPaths](const QStringList &p) { sentPaths = p; });
+                     [&sentPaths, &sentencesMade](const QStringList &p) {
+                         sentPaths = p;
+                         sentencesMade = true;
+                     });
     QObject::connect(engine, &ClusterFiles::signal_vocabulary, &app,
                      [&words](const WordCounter &w) { words = w; });
     QObject::connect(engine, &ClusterFiles::signal_cluster_size, &app, [&progress](int k) {

@@ -369,6 +369,9 @@ void MorvaneCliTest::cluster_runs_the_engine_and_writes_json()
              dir.filePath("out"), "--output", "--pos", "noun,verb"});
     QCOMPARE(r.exitCode, 0);
     QVERIFY(r.err.contains(QStringLiteral("clustered 6 sentences into 2 clusters")));
+    // Progress counts the two documents, and nothing else as a document.
+    QCOMPARE(r.err.count(QStringLiteral(" documents\n")), 2);
+    QVERIFY(r.err.contains(QStringLiteral("read 2 of 2 documents\n")));
     QFile file(json);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QJsonObject result = QJsonDocument::fromJson(file.readAll()).object();
