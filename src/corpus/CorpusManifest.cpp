@@ -13,6 +13,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 
 namespace {
@@ -85,7 +86,13 @@ namespace {
 // record torn: it is left out.
 std::vector<QStringList> manifestRecords(const QString &folder)
 {
-    QFile in(QDir(folder).filePath(QLatin1String(CorpusManifest::kManifest)));
+    const QString path = QDir(folder).filePath(QLatin1String(CorpusManifest::kManifest));
+    // A pipe or a device of that name would never end: regular files only.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(QFile::encodeName(path).toStdString(), error)) {
+        return {};
+    }
+    QFile in(path);
     if (!in.open(QIODevice::ReadOnly) || in.size() > CorpusManifest::kMaxBytes) {
         return {};
     }

@@ -10,6 +10,8 @@
 #include <QJsonArray>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace plostest;
 using testservice::SearchFailure;
 
@@ -63,6 +65,14 @@ void CollectionRecordTest::manifest_reading_skips_a_torn_last_row()
     CorpusManifest fresh(corpus.path());
     QVERIFY(CorpusManifest::read(corpus.path()).empty());
     QVERIFY(CorpusManifest::read(corpus.filePath("nowhere")).empty());
+    // A pipe in the manifest's place reads as no manifest, not as a wait forever.
+    const QTemporaryDir piped;
+    QVERIFY(
+        mkfifo(
+            QFile::encodeName(QDir(piped.path()).filePath(CorpusManifest::kManifest)).constData(),
+            0600) == 0);
+    QVERIFY(CorpusManifest::read(piped.path()).empty());
+    QVERIFY(CorpusManifest::ids_by_name(piped.path()).isEmpty());
 }
 
 // Rows a resume would trust without fetching: only those this program
