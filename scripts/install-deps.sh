@@ -13,8 +13,11 @@ packages=(
     qtbase5-dev qtbase5-dev-tools libqt5svg5-dev libqcustomplot-dev libeigen3-dev libicu-dev
     # the local stand-in of the PLOS services, for the tests and offline use
     libcpp-httplib-dev
-    # data taken at build time: icons, tagger statistics, fonts of the documents
-    famfamfam-silk liblingua-en-tagger-perl fonts-dejavu-core
+    # the topic space: Snowball stemmers, partial SVD on Eigen
+    libstemmer-dev libspectra-dev
+    # data taken at build time: icons, tagger statistics, the English stop
+    # list, fonts of the documents
+    famfamfam-silk liblingua-en-tagger-perl liblingua-stopwords-perl fonts-dejavu-core
     # opening files and the help documents with the desktop's programs
     xdg-utils
     # the format check of the tests; git lists the sources to format

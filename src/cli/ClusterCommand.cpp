@@ -223,15 +223,23 @@ ClusterArguments parseCluster(const QCoreApplication &app)
                   QStringLiteral("DIR"), text(&Settings::tagger_folder));
     options.value(
         QStringLiteral("weighting"),
-        QStringLiteral("counts (default) or tfidf: rows weighted by inverse document frequency "
-                       "and scaled to unit length."),
+        QStringLiteral("counts (default); tfidf: rows weighted by inverse document frequency "
+                       "and scaled to unit length; topics: stemmed terms without stop words, "
+                       "sublinear TF-IDF reduced to --dims directions by a truncated SVD (LSA)."),
         QStringLiteral("W"), [](ClusterArguments &args, const QString &value) {
             const std::optional<Weighting> named = weightingNamed(value);
             args.settings.weighting = named.value_or(Weighting::Counts);
             return named ? std::nullopt
                          : std::optional<QString>(
-                               QStringLiteral("--weighting takes counts or tfidf"));
+                               QStringLiteral("--weighting takes counts, tfidf or topics"));
         });
+    options.value(QStringLiteral("dims"),
+                  QStringLiteral("Directions of the topic space with --weighting topics "
+                                 "(default %1).")
+                      .arg(ClusterFiles::kDefaultDims),
+                  QStringLiteral("D"), [](ClusterArguments &args, const QString &value) {
+                      return wholeNumberInto(args.settings.dims, value, 2, "--dims");
+                  });
     options.value(
         QStringLiteral("report"),
         QStringLiteral("Write the report (sentences.csv, clusters.csv, k_search.csv, run.json) "

@@ -47,8 +47,9 @@ struct ClusterData
     std::vector<SearchPoint> search;
     // One per label, in label order.
     std::vector<Cluster> clusters;
-    // The silhouette of every sentence; empty when there were too many
-    // sentences to score each, and the clusters' values come from a sample.
+    // The silhouette of every sentence (NaN for one that took no part in the
+    // clustering); empty when there were too many sentences to score each,
+    // and the clusters' values come from a sample.
     std::vector<double> sentence_silhouettes;
 };
 

@@ -13,6 +13,7 @@
 #include "Pca.h"
 #include "SentenceCorpus.h"
 #include "TfIdf.h"
+#include "TopicVectors.h"
 #include "Vectorizer.h"
 
 #include <QDateTime>
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <numeric>
 #include <random>
 #include <stdexcept>
 
@@ -36,6 +38,61 @@ std::vector<int> numbered(const std::vector<qint64> &given)
     for (const qint64 value : given) {
         labels.push_back(static_cast<int>(std::lower_bound(values.begin(), values.end(), value) -
                                           values.begin()));
+    }
+    return labels;
+}
+
+// The sentences that can be placed in the topic space: those of at least
+// ClusterFiles::kPlacedTerms different terms and a place that is not the origin.
+std::vector<int> placedRows(const numeric::SparseRows &terms, const numeric::SparseRows &vectors)
+{
+    std::vector<int> found;
+    for (Eigen::Index row = 0; row < terms.outerSize(); ++row) {
+        if (terms.row(row).nonZeros() >= ClusterFiles::kPlacedTerms &&
+            vectors.row(row).nonZeros() > 0) {
+            found.push_back(static_cast<int>(row));
+        }
+    }
+    return found;
+}
+
+// Every sentence's label from those of the `clustered` ones (rising places):
+// a sentence that took no part joins the cluster of the next clustered
+// sentence of its document (as a heading joins its paragraph), or of the one
+// before it at the document's end; in a document without any, the largest
+// cluster. Without places, the sentence list counts as one document.
+std::vector<int> attached(const std::vector<int> &partLabels, const std::vector<int> &clustered,
+                          size_t count, const SentencePlaces &places, int k)
+{
+    std::vector<int> labels(count, -1);
+    std::vector<int> sizes(static_cast<size_t>(k), 0);
+    for (size_t i = 0; i < clustered.size(); ++i) {
+        labels[static_cast<size_t>(clustered[i])] = partLabels[i];
+        ++sizes[static_cast<size_t>(partLabels[i])];
+    }
+    const int largest =
+        static_cast<int>(std::max_element(sizes.begin(), sizes.end()) - sizes.begin());
+    const auto documentOf = [&places](size_t i) {
+        return i < places.size() ? places[i].document : -1;
+    };
+    std::vector<int> own = labels;
+    for (size_t i = 0; i < count; ++i) {
+        if (own[i] >= 0) {
+            continue;
+        }
+        int found = -1;
+        for (size_t j = i + 1; j < count && documentOf(j) == documentOf(i); ++j) {
+            if (own[j] >= 0) {
+                found = own[j];
+                break;
+            }
+        }
+        for (size_t j = i; found < 0 && j-- > 0 && documentOf(j) == documentOf(i);) {
+            if (own[j] >= 0) {
+                found = own[j];
+            }
+        }
+        labels[i] = found >= 0 ? found : largest;
     }
     return labels;
 }
@@ -182,7 +239,15 @@ void ClusterFiles::run()
         emit signal_finished();
         return;
     }
-    vocabulary = vocabulary.kept(std::max(0, given.no_of_features), given.min_freq);
+    const WordCounter counted = vocabulary;
+    emit signal_word_counts(counted);
+    const bool topics = given.weighting == Weighting::Topics;
+    const int most = std::max(0, given.no_of_features);
+    // The keywords are terms whatever is clustered; with Topics the limits
+    // apply to the terms themselves.
+    const TermVocabulary terms = topics ? TermVocabulary(counted, most, given.min_freq)
+                                        : TermVocabulary(counted.kept(most, given.min_freq));
+    vocabulary = topics ? terms.terms() : counted.kept(most, given.min_freq);
     emit signal_vocabulary(vocabulary);
     emit signal_processing_unknown(0, 0);
     if (vocabulary.isEmpty()) {
@@ -194,14 +259,36 @@ void ClusterFiles::run()
     for (const auto &entry : vocabulary.items()) {
         words << entry.first;
     }
-    const numeric::SparseRows counts = Vectorizer(words).count_texts(sentence_texts);
-    const numeric::SparseRows X =
-        given.weighting == Weighting::TfIdf ? numeric::tfidf(counts) : numeric::SparseRows(counts);
-    const int n = static_cast<int>(X.rows());
-    seconds.emplace_back(QStringLiteral("sentences"), clock.elapsed() / 1000.0);
+    const numeric::SparseRows termCounts =
+        Vectorizer(terms.columns(), terms.size()).count_texts(sentence_texts);
+    numeric::SparseRows X;
+    if (topics) {
+        X = numeric::topic_vectors(termCounts, given.dims).sparseView();
+        seconds.emplace_back(QStringLiteral("sentences"), clock.elapsed() / 1000.0);
+    } else {
+        const numeric::SparseRows counts = Vectorizer(words).count_texts(sentence_texts);
+        X = given.weighting == Weighting::TfIdf ? numeric::tfidf(counts) : counts;
+        seconds.emplace_back(QStringLiteral("sentences"), clock.elapsed() / 1000.0);
+    }
+    // In the topic space a sentence of fewer terms has no place of its own
+    // (one caption such as "(TIFF)" sits on another's point, and together they
+    // would make a cluster): it takes no part in the search or the k-means.
+    std::vector<int> clustered(static_cast<size_t>(X.rows()));
+    std::iota(clustered.begin(), clustered.end(), 0);
+    if (topics && !given.labels) {
+        clustered = placedRows(termCounts, X);
+    }
+    const int n = static_cast<int>(clustered.size());
 
     if (!given.matrix_path.isEmpty()) {
-        LibsvmFile::write(given.matrix_path, X, words);
+        QStringList columns = words;
+        if (topics) {
+            columns.clear();
+            for (Eigen::Index j = 0; j < X.cols(); ++j) {
+                columns << QStringLiteral("dimension %1").arg(j + 1);
+            }
+        }
+        LibsvmFile::write(given.matrix_path, X, columns);
     }
 
     int k = given.no_of_clusters;
@@ -215,8 +302,10 @@ void ClusterFiles::run()
         k = labels.empty() ? 0 : *std::max_element(labels.begin(), labels.end()) + 1;
     } else if (given.auto_custer_size) {
         const qint64 searchStart = clock.elapsed();
+        const numeric::SparseRows part =
+            n == X.rows() ? numeric::SparseRows() : numeric::chosen_rows(X, clustered);
         const std::optional<int> found =
-            searchK(X, given.max_k ? std::min(*given.max_k, n - 1) : n - 1);
+            searchK(n == X.rows() ? X : part, given.max_k ? std::min(*given.max_k, n - 1) : n - 1);
         if (!found) {
             return;
         }
@@ -242,18 +331,18 @@ void ClusterFiles::run()
         return;
     }
 
-    std::optional<ClusterData> clustered;
+    std::optional<ClusterData> clusters;
     try {
-        clustered = cluster(counts, X, k, words);
+        clusters = cluster(termCounts, X, clustered, k, terms);
     } catch (const std::invalid_argument &) {
         emit signal_error(QString());
         return;
     }
-    if (!clustered) {
+    if (!clusters) {
         emit signal_finished();
         return;
     }
-    const ClusterData &data = *clustered;
+    const ClusterData &data = *clusters;
     if (stopped("after the projection")) {
         endWithProgress();
         emit signal_finished();
@@ -287,9 +376,10 @@ std::optional<int> ClusterFiles::searchK(const numeric::SparseRows &X, int large
     return search.best_k;
 }
 
-std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &counts,
-                                                 const numeric::SparseRows &rows, int k,
-                                                 const QStringList &words)
+std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &terms,
+                                                 const numeric::SparseRows &rows,
+                                                 const std::vector<int> &clustered, int k,
+                                                 const TermVocabulary &termWords)
 {
     ClusterData data;
     if (given.auto_custer_size && !given.labels) {
@@ -306,28 +396,35 @@ std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &coun
         seconds.emplace_back(QLatin1String(phase), (now - from) / 1000.0);
         from = now;
     };
+    const bool all = static_cast<Eigen::Index>(clustered.size()) == rows.rows();
+    const numeric::SparseRows part =
+        all ? numeric::SparseRows() : numeric::chosen_rows(rows, clustered);
+    const numeric::SparseRows &taking = all ? rows : part;
     if (given.labels) {
         data.kmeans.labels = numbered(*given.labels);
         data.kmeans.centers = numeric::cluster_means(rows, data.kmeans.labels, k);
     } else {
-        numeric::KMeansResult result = numeric::kmeans(rows, k, data.kmeans.seed);
+        numeric::KMeansResult result = numeric::kmeans(taking, k, data.kmeans.seed);
         lap("kmeans");
-        data.kmeans.labels = std::move(result.labels);
+        data.kmeans.labels = all ? std::move(result.labels)
+                                 : attached(result.labels, clustered,
+                                            static_cast<size_t>(rows.rows()), sentence_places, k);
         data.kmeans.centers = std::move(result.centers);
     }
     if (stopped("after the final k-means")) {
         return std::nullopt;
     }
-    const numeric::Pca pca(rows, 2);
+    const numeric::Pca pca(taking, 2);
     data.data2D = pca.transform(rows);
     data.centers2D = pca.transform(data.kmeans.centers);
     lap("projection");
     std::vector<double> tagged;
-    tagged.reserve(vocabulary.items().size());
-    for (const auto &entry : vocabulary.items()) {
+    tagged.reserve(termWords.terms().items().size());
+    for (const auto &entry : termWords.terms().items()) {
         tagged.push_back(static_cast<double>(entry.second));
     }
-    ClusterProfile::describe(data, counts, rows, words, tagged, sentence_texts);
+    ClusterProfile::describe(data, terms, rows, termWords.names(), tagged, sentence_texts,
+                             all ? std::vector<int>() : clustered);
     lap("profile");
     return data;
 }
@@ -368,6 +465,9 @@ RunRecord ClusterFiles::runRecord(const ClusterData &data) const
         }
     }
     run.weighting = given.weighting;
+    if (given.weighting == Weighting::Topics) {
+        run.dimensions = given.dims;
+    }
     run.auto_k = given.auto_custer_size;
     run.max_features = given.no_of_features > 0 ? given.no_of_features : -1;
     run.min_freq = given.min_freq;

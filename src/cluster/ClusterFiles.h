@@ -8,6 +8,7 @@
 #include "RunRecord.h"
 #include "SentenceFolder.h"
 #include "SentencePlace.h"
+#include "TermVocabulary.h"
 #include "Weighting.h"
 #include "WordCounter.h"
 
@@ -24,8 +25,9 @@
 
 // The engine of the Text Clustering Tool. One object makes one run: it splits
 // the .txt files of a folder into sentence files, counts a vocabulary of the
-// chosen parts of speech, clusters the sentences with k-means on word counts
-// or their TF-IDF weights (k found by a silhouette search or given), projects
+// chosen parts of speech, clusters the sentences with k-means on word counts,
+// their TF-IDF weights or their place in a topic space (k found by a search
+// or given), projects
 // them onto two principal components, describes each cluster and, when
 // asked, copies the sentence files into one folder per cluster beside the
 // run's report. Built in the GUI thread, run on a worker thread; everything
@@ -36,6 +38,13 @@ class ClusterFiles : public QObject
     Q_DISABLE_COPY_MOVE(ClusterFiles)
 
 public:
+    // The topic space's directions unless told otherwise.
+    static constexpr int kDefaultDims = 100;
+    // With Topics, a sentence of fewer different terms (a one-word heading,
+    // a caption such as "(TIFF)") is not clustered: it joins the cluster of
+    // the next sentence of its document that is, or of the one before.
+    static constexpr int kPlacedTerms = 2;
+
     // What one run is asked to do.
     struct Settings
     {
@@ -58,6 +67,7 @@ public:
         std::optional<int> max_k;          // the largest k the search tries
         std::optional<std::uint64_t> seed; // of the final k-means
         Weighting weighting = Weighting::Counts;
+        int dims = kDefaultDims; // of the topic space
         // Where the handed sentences came from, when known.
         std::optional<SentenceOrigins> origins;
         // A folder for the report alone, without cluster folders; empty: none.
@@ -117,6 +127,11 @@ signals:
     // are made: files that are not regular, too large, unreadable, binary or
     // not UTF-8. The run goes on with the others.
     void signal_skipped_files(const QStringList &files);
+    // The words of the chosen parts of speech as counted, before the
+    // vocabulary's limits: what a later run on these sentences can be handed.
+    void signal_word_counts(const WordCounter &counts);
+    // The clustered vocabulary: words, or with Topics the terms, each named
+    // by its most frequent word.
     void signal_vocabulary(const WordCounter &vocabulary);
     void signal_cluster_size(int k);
     void signal_cluster_data(const ClusterData &data);
@@ -144,9 +159,12 @@ private:
     // when a stop test ended the run inside the search.
     std::optional<int> searchK(const numeric::SparseRows &X, int largest_k);
     // The final k-means, its projection and profile; nothing when stopped.
-    std::optional<ClusterData> cluster(const numeric::SparseRows &counts,
-                                       const numeric::SparseRows &rows, int k,
-                                       const QStringList &words);
+    // `clustered` lists the rows that take part (all when empty); the others
+    // join a neighbour's cluster.
+    std::optional<ClusterData> cluster(const numeric::SparseRows &terms,
+                                       const numeric::SparseRows &rows,
+                                       const std::vector<int> &clustered, int k,
+                                       const TermVocabulary &termWords);
     std::vector<ClusterReport::Sentence> reportSentences(const QStringList &files) const;
     RunRecord runRecord(const ClusterData &data) const;
 

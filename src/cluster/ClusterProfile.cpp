@@ -3,9 +3,12 @@
 
 #include "Random.h"
 #include "Silhouette.h"
+#include "StopList.h"
+#include "Vectorizer.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <utility>
 
@@ -33,24 +36,6 @@ std::vector<std::pair<Value, int>> smallest(std::vector<std::pair<Value, int>> p
                       pairs.end());
     pairs.resize(kept);
     return pairs;
-}
-
-numeric::SparseRows chosenRows(const numeric::SparseRows &rows, const std::vector<int> &chosen)
-{
-    numeric::SparseRows picked(static_cast<Eigen::Index>(chosen.size()), rows.cols());
-    std::vector<int> sizes;
-    sizes.reserve(chosen.size());
-    for (const int row : chosen) {
-        sizes.push_back(static_cast<int>(rows.row(row).nonZeros()));
-    }
-    picked.reserve(sizes);
-    for (size_t i = 0; i < chosen.size(); ++i) {
-        for (numeric::SparseRows::InnerIterator cell(rows, chosen[i]); cell; ++cell) {
-            picked.insert(static_cast<Eigen::Index>(i), cell.col()) = cell.value();
-        }
-    }
-    picked.makeCompressed();
-    return picked;
 }
 
 } // namespace
@@ -91,9 +76,10 @@ std::vector<QStringList> ClusterProfile::keywords(const numeric::SparseRows &cou
         scored.reserve(touched.size());
         for (const int column : touched) {
             const auto at = static_cast<size_t>(column);
-            if (at < tagged.size() && 2 * tagged[at] < overall[at]) {
+            if ((at < tagged.size() && 2 * tagged[at] < overall[at]) ||
+                StopList::contains(words.value(column))) {
                 inCluster[at] = 0;
-                continue; // a chosen part of speech only by a slip
+                continue; // a chosen part of speech only by a slip, or no topic at all
             }
             const double share = inCluster[static_cast<size_t>(column)] / clusterTotal;
             const double idf = std::log(1 + perCluster / overall[static_cast<size_t>(column)]);
@@ -108,14 +94,46 @@ std::vector<QStringList> ClusterProfile::keywords(const numeric::SparseRows &cou
     return found;
 }
 
+bool ClusterProfile::stands_alone(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || trimmed.front().isLower()) {
+        return false;
+    }
+    int end = trimmed.size() - 1;
+    static const QString closing = QStringLiteral("\"')]}\u2019\u201D");
+    while (end > 0 && closing.contains(trimmed[end])) {
+        --end;
+    }
+    static const QString stops = QStringLiteral(".?!");
+    if (!stops.contains(trimmed[end])) {
+        return false;
+    }
+    int words = 0;
+    for (const QString &token : Vectorizer::tokens(trimmed)) {
+        if (std::any_of(token.begin(), token.end(), [](QChar c) { return c.isLetter(); })) {
+            ++words;
+        }
+    }
+    return words >= kStandAloneWords;
+}
+
 std::vector<std::vector<int>> ClusterProfile::representatives(const numeric::SparseRows &rows,
                                                               const std::vector<int> &labels,
                                                               const numeric::DenseRows &centers,
-                                                              int count, const QStringList &texts)
+                                                              int count, const QStringList &texts,
+                                                              const std::vector<int> &clustered)
 {
     const Eigen::Index k = centers.rows();
     const numeric::Vector centerNorms = centers.rowwise().squaredNorm();
-    std::vector<std::vector<std::pair<double, int>>> near(static_cast<size_t>(k));
+    std::vector<char> tookPart(static_cast<size_t>(rows.rows()), clustered.empty() ? 1 : 0);
+    for (const int row : clustered) {
+        tookPart.at(static_cast<size_t>(row)) = 1;
+    }
+    // Ordered by rank (0: stands alone, 1: does not, 2: took no part), then
+    // by distance.
+    using Candidate = std::pair<std::pair<int, double>, int>;
+    std::vector<std::vector<Candidate>> near(static_cast<size_t>(k));
     for (Eigen::Index row = 0; row < rows.outerSize(); ++row) {
         const int label = labels.at(static_cast<size_t>(row));
         double norm = 0;
@@ -124,14 +142,17 @@ std::vector<std::vector<int>> ClusterProfile::representatives(const numeric::Spa
             norm += cell.value() * cell.value();
             dot += cell.value() * centers(label, cell.col());
         }
+        const int rank = !tookPart[static_cast<size_t>(row)]                                   ? 2
+                         : texts.isEmpty() || stands_alone(texts.value(static_cast<int>(row))) ? 0
+                                                                                               : 1;
         near.at(static_cast<size_t>(label))
-            .emplace_back(numeric::squared_distance(norm, centerNorms[label], dot),
-                          static_cast<int>(row));
+            .push_back({{rank, numeric::squared_distance(norm, centerNorms[label], dot)},
+                        static_cast<int>(row)});
     }
     std::vector<std::vector<int>> found(static_cast<size_t>(k));
     for (size_t c = 0; c < near.size(); ++c) {
         if (texts.isEmpty()) {
-            for (const auto &[distance, row] : smallest(std::move(near[c]), count)) {
+            for (const auto &[key, row] : smallest(std::move(near[c]), count)) {
                 found[c].push_back(row);
             }
             continue;
@@ -140,7 +161,7 @@ std::vector<std::vector<int>> ClusterProfile::representatives(const numeric::Spa
         // fill every place.
         std::sort(near[c].begin(), near[c].end());
         QStringList shown;
-        for (const auto &[distance, row] : near[c]) {
+        for (const auto &[key, row] : near[c]) {
             if (static_cast<int>(found[c].size()) >= count) {
                 break;
             }
@@ -178,8 +199,9 @@ ClusterProfile::Silhouettes ClusterProfile::silhouettes(const numeric::SparseRow
         scoredLabels.push_back(labels.at(static_cast<size_t>(row)));
     }
     const std::vector<double> values =
-        n > sampleLimit ? numeric::silhouette_samples(chosenRows(rows, scored), scoredLabels, k)
-                        : numeric::silhouette_samples(rows, labels, k);
+        n > sampleLimit
+            ? numeric::silhouette_samples(numeric::chosen_rows(rows, scored), scoredLabels, k)
+            : numeric::silhouette_samples(rows, labels, k);
     std::vector<double> sums(static_cast<size_t>(std::max(k, 0)), 0.0);
     std::vector<int> sizes(sums.size(), 0);
     for (size_t i = 0; i < values.size(); ++i) {
@@ -198,14 +220,33 @@ ClusterProfile::Silhouettes ClusterProfile::silhouettes(const numeric::SparseRow
 
 void ClusterProfile::describe(ClusterData &data, const numeric::SparseRows &counts,
                               const numeric::SparseRows &rows, const QStringList &words,
-                              const std::vector<double> &tagged, const QStringList &texts)
+                              const std::vector<double> &tagged, const QStringList &texts,
+                              const std::vector<int> &clustered)
 {
     const std::vector<int> &labels = data.kmeans.labels;
     const int k = static_cast<int>(data.kmeans.centers.rows());
     const std::vector<QStringList> words_of = keywords(counts, labels, k, words, kKeywords, tagged);
     const std::vector<std::vector<int>> nearest =
-        representatives(rows, labels, data.kmeans.centers, kRepresentatives, texts);
-    Silhouettes fit = silhouettes(rows, labels, k);
+        representatives(rows, labels, data.kmeans.centers, kRepresentatives, texts, clustered);
+    const bool all = clustered.empty() || clustered.size() == labels.size();
+    Silhouettes fit;
+    if (all) {
+        fit = silhouettes(rows, labels, k);
+    } else {
+        std::vector<int> partLabels;
+        partLabels.reserve(clustered.size());
+        for (const int row : clustered) {
+            partLabels.push_back(labels.at(static_cast<size_t>(row)));
+        }
+        fit = silhouettes(numeric::chosen_rows(rows, clustered), partLabels, k);
+        if (!fit.rows.empty()) {
+            std::vector<double> every(labels.size(), std::numeric_limits<double>::quiet_NaN());
+            for (size_t i = 0; i < clustered.size(); ++i) {
+                every[static_cast<size_t>(clustered[i])] = fit.rows[i];
+            }
+            fit.rows = std::move(every);
+        }
+    }
     data.clusters.assign(static_cast<size_t>(k), ClusterData::Cluster());
     for (const int label : labels) {
         ++data.clusters.at(static_cast<size_t>(label)).size;

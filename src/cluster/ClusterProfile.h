@@ -21,11 +21,15 @@ public:
     // silhouettes come from a sample of this size (the scoring is quadratic).
     static constexpr Eigen::Index kSilhouetteSample = 20000;
 
+    // A sentence of fewer words than this is taken for a heading, a caption
+    // or a fragment: a representative only when a cluster has too few others.
+    static constexpr int kStandAloneWords = 8;
+
     // The `count` most distinctive words of each cluster by class-based
     // TF-IDF on the counts: a word's share of the cluster's words times
     // ln(1 + the mean number of words a cluster has / the word's count over
     // all clusters). Ties keep the vocabulary order; a word the cluster does
-    // not hold is never one of its words.
+    // not hold is never one of its words, nor is a word of the stop list.
     //
     // `tagged`, when given, holds per word how often it was met as one of the
     // chosen parts of speech. The counts count a word wherever it stands, so
@@ -39,12 +43,20 @@ public:
 
     // The `count` rows nearest the centre of each cluster (Euclidean, in the
     // space that was clustered), nearest first; ties keep the row order. With
-    // `texts` (one per row) no two of a cluster's rows have the same text.
-    static std::vector<std::vector<int>> representatives(const numeric::SparseRows &rows,
-                                                         const std::vector<int> &labels,
-                                                         const numeric::DenseRows &centers,
-                                                         int count = kRepresentatives,
-                                                         const QStringList &texts = {});
+    // `texts` (one per row) no two of a cluster's rows have the same text, and
+    // sentences that stand alone come before those that do not (see
+    // stands_alone), whatever their distance. Rows `clustered` does not list
+    // (when it lists any) come last of all.
+    static std::vector<std::vector<int>>
+    representatives(const numeric::SparseRows &rows, const std::vector<int> &labels,
+                    const numeric::DenseRows &centers, int count = kRepresentatives,
+                    const QStringList &texts = {}, const std::vector<int> &clustered = {});
+
+    // A sentence a reader takes as a statement of its own: kStandAloneWords
+    // words or more, beginning with no lower-case letter (a fragment split
+    // off a citation) and ending as sentences end (. ? or !, with any closing
+    // quotes or brackets after it).
+    static bool stands_alone(const QString &text);
 
     struct Silhouettes
     {
@@ -59,8 +71,11 @@ public:
 
     // The clusters of `data` filled in from the counts, the clustered rows,
     // the vocabulary (its words and how often each was tagged as a chosen
-    // part of speech) and the sentences' texts.
+    // part of speech) and the sentences' texts. `clustered`, when not empty,
+    // lists the rows that took part in the clustering: the silhouettes are
+    // theirs alone (the others get none).
     static void describe(ClusterData &data, const numeric::SparseRows &counts,
                          const numeric::SparseRows &rows, const QStringList &words,
-                         const std::vector<double> &tagged = {}, const QStringList &texts = {});
+                         const std::vector<double> &tagged = {}, const QStringList &texts = {},
+                         const std::vector<int> &clustered = {});
 };

@@ -8,8 +8,11 @@ namespace {
 // What decides a run's clusters besides its seed, as one text.
 QString clusteringSettings(const ClusterFiles::Settings &settings)
 {
-    QStringList parts{settings.source_folder_path, weightingName(settings.weighting),
-                      QString::number(settings.no_of_features), QString::number(settings.min_freq),
+    QStringList parts{settings.source_folder_path,
+                      weightingName(settings.weighting),
+                      QString::number(settings.dims),
+                      QString::number(settings.no_of_features),
+                      QString::number(settings.min_freq),
                       settings.auto_custer_size ? QStringLiteral("auto")
                                                 : QString::number(settings.no_of_clusters)};
     for (const CoarseTag tag : PartsOfSpeech::kAll) {
@@ -46,6 +49,7 @@ ClusterFiles::Settings ClusterSession::settings(const Choices &choices)
     settings.min_freq = choices.min_freq;
     settings.max_k = choices.max_k;
     settings.weighting = choices.weighting;
+    settings.dims = choices.dims;
     settings.create_output = choices.create_output;
     settings.tagger = tagger;
     if (choices.create_output && previewSeed &&

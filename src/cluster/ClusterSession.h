@@ -38,6 +38,7 @@ public:
         int min_freq = 1;
         std::optional<int> max_k;
         Weighting weighting = Weighting::Counts;
+        int dims = ClusterFiles::kDefaultDims; // with Topics
         bool create_output = false;
     };
 
@@ -59,6 +60,7 @@ public:
     void run_folder(const SentenceFolderHold &folder) { runFolder = folder; }
     void sentences_made(const QStringList &files);
     void origins_made(const SentenceOrigins &origins) { origins_ = origins; }
+    // The words as counted, before the vocabulary's limits.
     void vocabulary_made(const WordCounter &words) { vocabulary_ = words; }
     // A run's result: a Preview's seed is kept for Create Clusters.
     void clustered(const ClusterFiles::Settings &settings, std::uint64_t seed);

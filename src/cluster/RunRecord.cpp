@@ -14,6 +14,9 @@ QJsonObject RunRecord::toJson() const
         {QStringLiteral("max_features"), max_features},
         {QStringLiteral("min_freq"), min_freq},
     };
+    if (dimensions) {
+        settings.insert(QStringLiteral("dimensions"), *dimensions);
+    }
     if (labels_given) {
         settings.insert(QStringLiteral("labels_given"), true);
     } else if (asked_k) {

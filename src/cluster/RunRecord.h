@@ -22,6 +22,7 @@ struct RunRecord
     QString target_folder; // empty: no cluster folders were written
     QStringList parts_of_speech;
     Weighting weighting = Weighting::Counts;
+    std::optional<int> dimensions; // of the topic space, with Topics
     bool auto_k = true;
     int max_features = -1; // -1: no limit
     int min_freq = 1;

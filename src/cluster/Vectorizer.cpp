@@ -8,6 +8,7 @@
 
 #include <map>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 Vectorizer::Vectorizer(const QStringList &vocabulary)
@@ -15,7 +16,12 @@ Vectorizer::Vectorizer(const QStringList &vocabulary)
     for (int i = 0; i < vocabulary.size(); ++i) {
         columns.insert(vocabulary[i], i);
     }
+    width = columns.size();
 }
+
+Vectorizer::Vectorizer(QHash<QString, int> wordColumns, int columnCount)
+    : columns(std::move(wordColumns)), width(columnCount)
+{}
 
 QStringList Vectorizer::tokens(const QString &text)
 {
@@ -55,7 +61,7 @@ numeric::SparseRows Vectorizer::count_texts(const QStringList &texts) const
         });
     }
     failure.rethrow();
-    numeric::SparseRows matrix(texts.size(), columns.size());
+    numeric::SparseRows matrix(texts.size(), width);
     std::vector<int> sizes;
     sizes.reserve(rows.size());
     for (const auto &cells : rows) {

@@ -15,6 +15,9 @@ class Vectorizer
 {
 public:
     explicit Vectorizer(const QStringList &vocabulary);
+    // Many words to one column: `wordColumns` gives each counted word's
+    // column, below `columnCount`.
+    Vectorizer(QHash<QString, int> wordColumns, int columnCount);
 
     // Throws std::runtime_error naming a file that cannot be read.
     numeric::SparseRows count_files(const QStringList &paths) const;
@@ -24,4 +27,5 @@ public:
 
 private:
     QHash<QString, int> columns;
+    int width = 0;
 };

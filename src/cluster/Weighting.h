@@ -9,20 +9,28 @@
 enum class Weighting {
     Counts, // the counts themselves
     TfIdf,  // weighted by inverse document frequency, scaled to unit length
+    Topics, // stemmed terms less stop words, sublinear TF-IDF, truncated SVD, unit length
 };
 
 inline QString weightingName(Weighting weighting)
 {
-    return weighting == Weighting::TfIdf ? QStringLiteral("tfidf") : QStringLiteral("counts");
+    switch (weighting) {
+    case Weighting::TfIdf:
+        return QStringLiteral("tfidf");
+    case Weighting::Topics:
+        return QStringLiteral("topics");
+    case Weighting::Counts:
+        break;
+    }
+    return QStringLiteral("counts");
 }
 
 inline std::optional<Weighting> weightingNamed(const QString &name)
 {
-    if (name == QLatin1String("counts")) {
-        return Weighting::Counts;
-    }
-    if (name == QLatin1String("tfidf")) {
-        return Weighting::TfIdf;
+    for (const Weighting weighting : {Weighting::Counts, Weighting::TfIdf, Weighting::Topics}) {
+        if (name == weightingName(weighting)) {
+            return weighting;
+        }
     }
     return std::nullopt;
 }

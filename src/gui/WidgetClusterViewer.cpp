@@ -264,7 +264,7 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
        [this](const QStringList &files) { skippedFiles = files; });
     to(&ClusterFiles::signal_sent_paths,
        [this](const QStringList &paths) { add_sent_paths(paths); });
-    to(&ClusterFiles::signal_vocabulary,
+    to(&ClusterFiles::signal_word_counts,
        [this](const WordCounter &words) { add_vocabulary(words); });
     to(&ClusterFiles::signal_sentence_origins,
        [this](const SentenceOrigins &origins) { clusterSession.origins_made(origins); });

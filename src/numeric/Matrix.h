@@ -4,6 +4,8 @@
 #include <Eigen/Dense>
 #include <Eigen/Sparse>
 
+#include <vector>
+
 namespace numeric {
 
 // One row per sentence, one column per vocabulary word. Count matrices are
@@ -28,6 +30,25 @@ inline double squared_distance(double squaredNormA, double squaredNormB, double 
 inline Vector squared_row_norms(const SparseRows &data)
 {
     return data.cwiseProduct(data) * Vector::Ones(data.cols());
+}
+
+// The rows of `data` at the places `chosen` lists, in that order.
+inline SparseRows chosen_rows(const SparseRows &data, const std::vector<int> &chosen)
+{
+    SparseRows picked(static_cast<Eigen::Index>(chosen.size()), data.cols());
+    std::vector<int> sizes;
+    sizes.reserve(chosen.size());
+    for (const int row : chosen) {
+        sizes.push_back(static_cast<int>(data.row(row).nonZeros()));
+    }
+    picked.reserve(sizes);
+    for (size_t i = 0; i < chosen.size(); ++i) {
+        for (SparseRows::InnerIterator cell(data, chosen[i]); cell; ++cell) {
+            picked.insert(static_cast<Eigen::Index>(i), cell.col()) = cell.value();
+        }
+    }
+    picked.makeCompressed();
+    return picked;
 }
 
 } // namespace numeric

@@ -6,7 +6,7 @@
 
 namespace numeric {
 
-SparseRows tfidf(const SparseRows &counts)
+SparseRows tfidf(const SparseRows &counts, TermFrequency frequency)
 {
     std::vector<Eigen::Index> holding(static_cast<size_t>(counts.cols()), 0);
     for (Eigen::Index row = 0; row < counts.outerSize(); ++row) {
@@ -26,6 +26,9 @@ SparseRows tfidf(const SparseRows &counts)
     for (Eigen::Index row = 0; row < weighted.outerSize(); ++row) {
         double squares = 0;
         for (SparseRows::InnerIterator cell(weighted, row); cell; ++cell) {
+            if (frequency == TermFrequency::Sublinear && cell.value() > 0) {
+                cell.valueRef() = 1 + std::log(cell.value());
+            }
             cell.valueRef() *= idf[static_cast<size_t>(cell.col())];
             squares += cell.value() * cell.value();
         }

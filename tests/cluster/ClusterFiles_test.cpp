@@ -2,10 +2,13 @@
 #include "ClusterFiles.h"
 #include "ClusterOutput.h"
 #include "ReportRecorder.h"
+#include "StopList.h"
 #include "TestFiles.h"
 
 #include <QtTest>
 
+#include <cmath>
+#include <set>
 #include <sys/stat.h>
 #include <sys/time.h>
 
@@ -41,6 +44,8 @@ struct Settings
     int minFreq = 1;
     bool output = false;
     std::optional<int> maxK;
+    Weighting weighting = Weighting::Counts;
+    std::optional<std::uint64_t> seed;
 };
 
 // What a run handed out besides its events.
@@ -67,6 +72,8 @@ std::unique_ptr<ClusterFiles> engine(const Settings &s, QStringList &events,
     settings.min_freq = s.minFreq;
     settings.create_output = s.output;
     settings.max_k = s.maxK;
+    settings.weighting = s.weighting;
+    settings.seed = s.seed;
     settings.tagger = tagger;
     auto e = std::make_unique<ClusterFiles>(settings);
     ClusterFiles *raw = e.get();
@@ -138,6 +145,7 @@ private slots:
     void sources_without_text_fail_clearly();
     void target_inside_source_is_refused();
     void sentence_folder_lives_while_held();
+    void topics_follow_the_subject();
 };
 
 void ClusterFilesTest::sentence_files_and_document_indexes()
@@ -534,6 +542,61 @@ void ClusterFilesTest::sentence_folder_lives_while_held()
     SentenceFolder::removeStale();
     QVERIFY(QFileInfo::exists(inUse->path()));
     QVERIFY(!QFileInfo::exists(orphan.path()));
+}
+
+// Two subjects told in inflected forms ("cell", "cells", "divided") among
+// stop words, with captions of one term each. In the topic space the
+// clusters are the subjects; a caption has no place of its own there (all
+// of them would sit on one point and make a cluster): it joins the cluster of
+// the sentence after it and is not scored; the keywords are the subjects'.
+void ClusterFilesTest::topics_follow_the_subject()
+{
+    QTemporaryDir dir;
+    writeFile(dir.path() + "/cells.txt",
+              "The cells divided in the dish.\n\n(TIFF)\n\nA cell divides when it is grown. "
+              "These cells were dividing for hours. Cell division was seen in every dish.");
+    writeFile(dir.path() + "/markets.txt",
+              "The markets fell on Monday.\n\n(TIFF)\n\nA market falls when traders sell. "
+              "Those markets were falling for weeks. Market prices were low in every week.");
+    for (const bool automatic : {false}) {
+        QStringList events;
+        Settings s;
+        s.source = dir.path();
+        s.weighting = Weighting::Topics;
+        s.automatic = automatic;
+        s.maxK = 4;
+        s.seed = 3;
+        const std::unique_ptr<ClusterFiles> e = engine(s, events);
+        std::optional<ClusterData> data;
+        WordCounter terms;
+        QObject::connect(e.get(), &ClusterFiles::signal_cluster_data, e.get(),
+                         [&data](const ClusterData &d) { data = d; });
+        QObject::connect(e.get(), &ClusterFiles::signal_vocabulary, e.get(),
+                         [&terms](const WordCounter &v) { terms = v; });
+        e->main();
+        QVERIFY2(data, qPrintable(events.join(QLatin1Char('\n'))));
+        // Sentences 0-4 are the cells' (1 the caption), 5-9 the markets'.
+        const std::vector<int> &labels = data->kmeans.labels;
+        QCOMPARE(data->clusters.size(), size_t(2));
+        QCOMPARE(std::set<int>(labels.begin(), labels.begin() + 5).size(), size_t(1));
+        QCOMPARE(std::set<int>(labels.begin() + 5, labels.end()).size(), size_t(1));
+        QVERIFY(labels[0] != labels[5]);
+        QVERIFY(std::isnan(data->sentence_silhouettes.at(1)));
+        QVERIFY(!std::isnan(data->sentence_silhouettes.at(0)));
+        // One term a stem, named by its most frequent word; no stop word.
+        QCOMPARE(terms.count("cells"), 2 + 2LL); // cells x2, cell x2
+        QVERIFY(!terms.contains("cell") && !terms.contains("the") && !terms.contains("were"));
+        const QStringList &cellWords = data->clusters[size_t(labels[0])].keywords;
+        QVERIFY2(cellWords.contains("cells") && cellWords.contains("dish") &&
+                     !cellWords.contains("market"),
+                 qPrintable(cellWords.join(' ')));
+        for (const ClusterData::Cluster &cluster : data->clusters) {
+            for (const QString &word : cluster.keywords) {
+                QVERIFY2(!StopList::contains(word), qPrintable(word));
+            }
+            QVERIFY(cluster.representatives.size() == 3);
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(ClusterFilesTest)

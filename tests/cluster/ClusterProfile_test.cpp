@@ -19,28 +19,48 @@ class ClusterProfileTest : public QObject
 
 private slots:
     void a_word_tagged_by_a_slip_is_no_keyword();
+    void a_stop_word_is_no_keyword();
     void representatives_show_each_text_once();
+    void representatives_stand_alone();
+    void sentences_that_stand_alone_data();
+    void sentences_that_stand_alone();
 };
 
-// "the" entered the vocabulary because the tagger took it for a noun twice;
-// the counts count it everywhere, so it headed every cluster's keywords. A
+// "however" entered the vocabulary because the tagger took it for a noun
+// twice; the counts count it everywhere, so it headed every cluster's keywords. A
 // word met as a chosen part of speech in fewer than half of its uses is
 // never a keyword; without those counts nothing changes.
 void ClusterProfileTest::a_word_tagged_by_a_slip_is_no_keyword()
 {
-    // Columns: the, cells, market. Two clusters of two sentences.
+    // Columns: however, cells, market. Two clusters of two sentences.
     numeric::DenseRows counts(4, 3);
     counts << 8, 1, 0, //
         8, 1, 0,       //
         1, 0, 1,       //
         1, 0, 1;
     const std::vector<int> labels{0, 0, 1, 1};
-    const QStringList words{"the", "cells", "market"};
+    const QStringList words{"however", "cells", "market"};
     const std::vector<QStringList> plain =
         ClusterProfile::keywords(sparse(counts), labels, 2, words, 2);
-    QCOMPARE(plain[0].value(0), QStringLiteral("the"));
+    QCOMPARE(plain[0].value(0), QStringLiteral("however"));
     const std::vector<QStringList> found =
         ClusterProfile::keywords(sparse(counts), labels, 2, words, 2, {2, 2, 2});
+    QCOMPARE(found[0], QStringList{"cells"});
+    QCOMPARE(found[1], QStringList{"market"});
+}
+
+// Counted as words of a chosen part of speech ("that" as a determiner), stop
+// words headed the keywords of every mode: no stop word names a topic.
+void ClusterProfileTest::a_stop_word_is_no_keyword()
+{
+    numeric::DenseRows counts(4, 4);
+    counts << 9, 5, 1, 0, //
+        9, 5, 1, 0,       //
+        1, 0, 0, 1,       //
+        1, 3, 0, 1;
+    const QStringList words{"the", "that", "cells", "market"};
+    const std::vector<QStringList> found =
+        ClusterProfile::keywords(sparse(counts), {0, 0, 1, 1}, 2, words, 10);
     QCOMPARE(found[0], QStringList{"cells"});
     QCOMPARE(found[1], QStringList{"market"});
 }
@@ -62,6 +82,49 @@ void ClusterProfileTest::representatives_show_each_text_once()
              (std::vector<std::vector<int>>{{0, 1, 2}}));
     QCOMPARE(ClusterProfile::representatives(sparse(rows), labels, centre, 3, texts),
              (std::vector<std::vector<int>>{{0, 3, 4}}));
+}
+
+// The captions and headings nearest the centre were shown as what a cluster
+// is about. A sentence that stands alone comes first, however far; the rest
+// fill a cluster that has too few; a row that took no part comes last.
+void ClusterProfileTest::representatives_stand_alone()
+{
+    numeric::DenseRows rows(5, 1);
+    rows << 0, 0, 1, 3, 2;
+    const std::vector<int> labels(5, 0);
+    numeric::DenseRows centre(1, 1);
+    centre << 0;
+    const QString whole = QStringLiteral("The cells grew in the dark for eleven long days.");
+    const QStringList texts{"Results", "(TIFF)", whole, "BS, baking soda.",
+                            "Plants flowered in the light for nine short weeks."};
+    QCOMPARE(ClusterProfile::representatives(sparse(rows), labels, centre, 3, texts),
+             (std::vector<std::vector<int>>{{2, 4, 0}}));
+    QCOMPARE(ClusterProfile::representatives(sparse(rows), labels, centre, 4, texts, {1, 2, 3}),
+             (std::vector<std::vector<int>>{{2, 1, 3, 0}}));
+}
+
+void ClusterProfileTest::sentences_that_stand_alone_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("alone");
+    QTest::newRow("statement") << "The cells grew in the dark for eleven long days." << true;
+    QTest::newRow("question") << "Why did the cells grow in the dark for so long?" << true;
+    QTest::newRow("quoted end") << "He wrote that \"the cells grew in the dark for days.\"" << true;
+    QTest::newRow("figure reference") << "Cells grew in the dark for eleven days (Fig 2B)." << true;
+    QTest::newRow("heading") << "Materials and Methods" << false;
+    QTest::newRow("caption") << "(TIFF)" << false;
+    QTest::newRow("abbreviation") << "LB, lysogeny broth." << false;
+    QTest::newRow("citation fragment")
+        << "al., 2005) showed that the cells grew in the dark." << false;
+    QTest::newRow("no end") << "The cells grew in the dark for eleven long days and" << false;
+    QTest::newRow("numbers are no words")
+        << "Values were 1.2, 3.4, 5.6, 7.8 and 9.1 in all." << false;
+}
+
+void ClusterProfileTest::sentences_that_stand_alone()
+{
+    QFETCH(QString, text);
+    QTEST(ClusterProfile::stands_alone(text), "alone");
 }
 
 QTEST_GUILESS_MAIN(ClusterProfileTest)

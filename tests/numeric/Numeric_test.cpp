@@ -7,6 +7,8 @@
 #include "Random.h"
 #include "Silhouette.h"
 #include "TfIdf.h"
+#include "TopicVectors.h"
+#include "TruncatedSvd.h"
 
 #include <QtTest>
 
@@ -82,6 +84,10 @@ private slots:
     void silhouette_worked_by_hand();
     void silhouette_edge_cases();
     void tfidf_worked_by_hand();
+    void truncated_svd_agrees_with_an_exact_svd_data();
+    void truncated_svd_agrees_with_an_exact_svd();
+    void truncated_svd_of_a_matrix_of_low_rank();
+    void topic_vectors_are_unit_rows_or_zero();
     void pca_axis_aligned_case();
     void pca_diagonal_line_and_degenerate_shapes();
 };
@@ -322,6 +328,12 @@ void NumericTest::tfidf_worked_by_hand()
     QVERIFY(std::abs(weighted(1, 1) - rare / length) < 1e-12);
     QVERIFY(std::abs(weighted(2, 0) - 1) < 1e-12);
     QCOMPARE(weighted.row(3).squaredNorm(), 0.0);
+    // Sublinear: a count of 3 weighs 1 + ln 3, a count of 1 weighs 1.
+    const DenseRows damped = DenseRows(numeric::tfidf(sparse({{3, 0}, {1, 1}, {1, 0}, {0, 0}}),
+                                                      numeric::TermFrequency::Sublinear));
+    const double thrice = (1 + std::log(3.0)) * common;
+    QVERIFY(std::abs(damped(1, 0) - common / length) < 1e-12);
+    QVERIFY(std::abs(damped(0, 0) - 1) < 1e-12 && thrice > common);
     // Their squared distances are no whole numbers: kept unrounded.
     const numeric::SquaredDistances table =
         numeric::SquaredDistances::between_rows(numeric::tfidf(counts), false);
@@ -329,6 +341,73 @@ void NumericTest::tfidf_worked_by_hand()
     const float expected = static_cast<float>(2 - 2 * common / length);
     QVERIFY(std::abs(table.wide_table()(0, 1) - expected) < 1e-6F);
     QCOMPARE(table.wide_table()(0, 2), 0.0F);
+}
+
+void NumericTest::truncated_svd_agrees_with_an_exact_svd_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("cols");
+    QTest::addColumn<int>("dims");
+    // Small Gram matrices are solved whole, large ones by Lanczos; a wide
+    // matrix goes through its left vectors.
+    QTest::newRow("exact, tall") << 60 << 25 << 5;
+    QTest::newRow("exact, wide") << 20 << 70 << 6;
+    QTest::newRow("lanczos, tall") << 700 << 640 << 12;
+    QTest::newRow("lanczos, wide") << 640 << 900 << 12;
+}
+
+// Singular values within 1e-8 of the exact ones (relative to the largest),
+// and each direction the exact one up to its sign, to 1e-6.
+void NumericTest::truncated_svd_agrees_with_an_exact_svd()
+{
+    QFETCH(int, rows);
+    QFETCH(int, cols);
+    QFETCH(int, dims);
+    // Sparse counts, about one cell in twelve, as sentences hold words.
+    const SparseRows counts = drawnCounts(rows, cols, 7, [](numeric::Random &random) {
+                                  const double u = random.uniform();
+                                  return u < 1.0 / 12 ? 1 + 36 * u : 0;
+                              }).sparseView();
+    const numeric::TruncatedSvd svd(counts, dims);
+    const Eigen::BDCSVD<Eigen::MatrixXd> exact(Eigen::MatrixXd(counts), Eigen::ComputeThinV);
+    QCOMPARE(svd.singular_values().size(), Eigen::Index(dims));
+    const double largest = exact.singularValues()[0];
+    for (int j = 0; j < dims; ++j) {
+        QVERIFY2(std::abs(svd.singular_values()[j] - exact.singularValues()[j]) < 1e-8 * largest,
+                 qPrintable(QString::number(j)));
+        const double cosine = std::abs(svd.components().col(j).dot(exact.matrixV().col(j)));
+        QVERIFY2(std::abs(cosine - 1) < 1e-6, qPrintable(QString::number(cosine)));
+    }
+    // The projection is the rows times the directions.
+    QVERIFY((svd.transform(counts) - DenseRows(counts * svd.components())).norm() < 1e-9);
+}
+
+// Asked for more directions than the data span: the extra ones are zero.
+void NumericTest::truncated_svd_of_a_matrix_of_low_rank()
+{
+    const SparseRows counts = sparse({{1, 1, 0}, {2, 2, 0}, {0, 0, 3}, {0, 0, 1}});
+    const numeric::TruncatedSvd svd(counts, 3);
+    QCOMPARE(svd.singular_values().size(), Eigen::Index(3));
+    QVERIFY(std::abs(svd.singular_values()[0] - std::sqrt(10.0)) < 1e-12);
+    QVERIFY(std::abs(svd.singular_values()[1] - std::sqrt(10.0)) < 1e-12);
+    QCOMPARE(svd.singular_values()[2], 0.0);
+    QCOMPARE(svd.components().col(2).squaredNorm(), 0.0);
+    QVERIFY_EXCEPTION_THROWN(numeric::TruncatedSvd(counts, 0), std::invalid_argument);
+}
+
+void NumericTest::topic_vectors_are_unit_rows_or_zero()
+{
+    const SparseRows counts =
+        sparse({{3, 1, 0, 0}, {1, 1, 0, 0}, {0, 0, 0, 0}, {0, 0, 2, 1}, {0, 0, 1, 4}});
+    const DenseRows vectors = numeric::topic_vectors(counts, 2);
+    QCOMPARE(vectors.cols(), Eigen::Index(2));
+    for (const Eigen::Index row : {0, 1, 3, 4}) {
+        QVERIFY(std::abs(vectors.row(row).norm() - 1) < 1e-12);
+    }
+    QCOMPARE(vectors.row(2).squaredNorm(), 0.0);
+    // The two topics lie apart: rows of one topic are closer to each other.
+    QVERIFY(vectors.row(0).dot(vectors.row(1)) > 0.99);
+    QVERIFY(std::abs(vectors.row(0).dot(vectors.row(3))) < 1e-9);
 }
 
 void NumericTest::pca_axis_aligned_case()
