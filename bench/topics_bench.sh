@@ -48,7 +48,9 @@ for seed in $(seq 1 "$seeds"); do
     echo "seed $seed: k = $used, NMI TF-IDF $tfidf, Topics $topics, reference $reference"
     echo "$used $tfidf $topics $reference" >>"$work/figures"
 done
-sentences=$(($(wc -l <"$work/topics/sentences.csv") - 1))
+sentences=$(/usr/bin/python3 -c 'import csv, sys
+print(len(list(csv.DictReader(open(sys.argv[1], encoding="utf-8", newline="")))))' \
+    "$work/topics/sentences.csv")
 /usr/bin/python3 - "$work/figures" "$sentences" "$kind" <<'PY'
 import statistics, sys
 rows = [list(map(float, line.split())) for line in open(sys.argv[1])]

@@ -304,8 +304,11 @@ void ClusterFiles::run()
         const qint64 searchStart = clock.elapsed();
         const numeric::SparseRows part =
             n == X.rows() ? numeric::SparseRows() : numeric::chosen_rows(X, clustered);
+        // Topics rarely say "as many clusters as sentences": without a bound
+        // their search stops at kTopicsLargestK.
+        const int largest = given.max_k ? *given.max_k : topics ? kTopicsLargestK : n - 1;
         const std::optional<int> found =
-            searchK(n == X.rows() ? X : part, given.max_k ? std::min(*given.max_k, n - 1) : n - 1);
+            searchK(n == X.rows() ? X : part, std::min(largest, n - 1));
         if (!found) {
             return;
         }
@@ -373,6 +376,14 @@ std::optional<int> ClusterFiles::searchK(const numeric::SparseRows &X, int large
         return std::nullopt;
     }
     search = std::move(*found);
+    if (given.weighting == Weighting::Topics) {
+        search.best_k = numeric::KSearch::knee(search.curve);
+        for (const numeric::KSearch::Point &point : search.curve) {
+            if (point.k == search.best_k) {
+                search.best_silhouette = point.silhouette;
+            }
+        }
+    }
     return search.best_k;
 }
 

@@ -44,6 +44,10 @@ public:
     // a caption such as "(TIFF)") is not clustered: it joins the cluster of
     // the next sentence of its document that is, or of the one before.
     static constexpr int kPlacedTerms = 2;
+    // With Topics, the search's largest k when none is set, and its choice
+    // is the knee of the silhouette curve (KSearch::knee), not its highest
+    // point: in a topic space the silhouette keeps rising with k.
+    static constexpr int kTopicsLargestK = 40;
 
     // What one run is asked to do.
     struct Settings
@@ -155,8 +159,9 @@ private:
     void endWithProgress();
     bool makeSentences();
     bool readHandedSentences();
-    // The k of the best silhouette (0 when no score is positive); nothing
-    // when a stop test ended the run inside the search.
+    // The k of the best silhouette (0 when no score is positive), with
+    // Topics the knee of the curve; nothing when a stop test ended the run
+    // inside the search.
     std::optional<int> searchK(const numeric::SparseRows &X, int largest_k);
     // The final k-means, its projection and profile; nothing when stopped.
     // `clustered` lists the rows that take part (all when empty); the others

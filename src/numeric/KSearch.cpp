@@ -7,6 +7,7 @@
 #include "Silhouette.h"
 #include "SquaredDistances.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <omp.h>
@@ -100,6 +101,57 @@ std::optional<KSearch::Result> KSearch::run(const SparseRows &X, int largest_k, 
         result.curve.push_back({i + 2, score, inertias[static_cast<size_t>(i)]});
     }
     return result;
+}
+
+namespace {
+
+// The share of its rise a curve must lose after its top to have a peak.
+constexpr double kPeakDrop = 0.1;
+// Heights above the chord below this are rounding: a straight curve has none.
+constexpr double kFlat = 1e-9;
+
+} // namespace
+
+int KSearch::knee(const std::vector<Point> &curve)
+{
+    const size_t n = curve.size();
+    if (n < 3) {
+        return n == 0 ? 0 : curve.front().k;
+    }
+    // The ends keep their own values: a mean over one neighbour would bend a
+    // straight curve.
+    std::vector<double> smooth;
+    smooth.reserve(n);
+    smooth.push_back(curve.front().silhouette);
+    for (size_t i = 1; i + 1 < n; ++i) {
+        smooth.push_back((curve[i - 1].silhouette + curve[i].silhouette + curve[i + 1].silhouette) /
+                         3);
+    }
+    smooth.push_back(curve.back().silhouette);
+    const size_t top =
+        static_cast<size_t>(std::max_element(smooth.begin(), smooth.end()) - smooth.begin());
+    const double rise = smooth.at(top) - smooth.front();
+    // A curve that falls clearly after its top has a peak, and the peak
+    // (its highest score) is the answer, as in the plain search.
+    if (!(rise > 0) || smooth.back() < smooth.at(top) - kPeakDrop * rise) {
+        return std::max_element(
+                   curve.begin(), curve.end(),
+                   [](const Point &a, const Point &b) { return a.silhouette < b.silhouette; })
+            ->k;
+    }
+    const double span = curve.back().k - curve.front().k;
+    const double end = smooth.back() - smooth.front();
+    size_t knee = n - 1;
+    double farthest = kFlat;
+    for (size_t i = 1; i + 1 < n; ++i) {
+        const double above =
+            (smooth[i] - smooth.front()) / end - (curve[i].k - curve.front().k) / span;
+        if (above > farthest) {
+            farthest = above;
+            knee = i;
+        }
+    }
+    return curve[knee].k;
 }
 
 } // namespace numeric

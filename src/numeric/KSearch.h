@@ -35,6 +35,18 @@ struct KSearch
     // Asked often, from every thread at once; true ends the search.
     using Stop = std::function<bool()>;
 
+    // The k where the silhouette stops rising fast: on the curve smoothed by
+    // a moving mean of three (the ends as they are), the point farthest above
+    // the straight line from its first point to its last (scaled to the unit
+    // square); the last k when none lies above the line, the first of a
+    // curve of fewer than three, 0 for an empty curve. A curve that falls
+    // clearly after its highest point (by a tenth of its rise or more) has a
+    // peak, and the k of its best score is the answer, as in the plain
+    // search. Where the silhouette keeps rising with k, as it does in a topic
+    // space, the highest score only says that more clusters are tighter; the
+    // knee is where they stop being worth their number.
+    static int knee(const std::vector<Point> &curve);
+
     // The k-means of the search start from this seed, so its labels repeat.
     static constexpr std::uint64_t kSeed = 10;
 

@@ -19,6 +19,51 @@ constexpr double kTolerance = 1e-12;
 constexpr std::uint64_t kStartSeed = 1234567;
 
 using ColMatrix = Eigen::MatrixXd;
+// Up to this many columns the covariance is formed and solved whole.
+constexpr Eigen::Index kWholeCovariance = 400;
+
+// The leading eigenpairs of the covariance of many columns by subspace
+// iteration on the implicitly centred data, ascending as Eigen gives them:
+// at least `rank` of them.
+void subspaceIteration(const SparseRows &data, const Vector &columnMeans, Eigen::Index rank,
+                       double dof, Vector &values, ColMatrix &vectors)
+{
+    const Eigen::Index n = data.rows();
+    const Eigen::Index v = data.cols();
+    // C x = A^T (A x) / (n - 1), with A = data - 1 mean^T never formed.
+    const auto applyCovariance = [&](const ColMatrix &q) {
+        const ColMatrix aq = data * q - Vector::Ones(n) * (columnMeans.transpose() * q);
+        return ColMatrix(
+            (data.transpose() * aq - columnMeans * (Vector::Ones(n).transpose() * aq)) / dof);
+    };
+    const Eigen::Index p = std::min(v, rank + kOversampling);
+    Random random(kStartSeed);
+    ColMatrix q(v, p);
+    for (Eigen::Index c = 0; c < p; ++c) {
+        for (Eigen::Index r = 0; r < v; ++r) {
+            q(r, c) = random.uniform() - 0.5;
+        }
+    }
+    q = Eigen::HouseholderQR<ColMatrix>(q).householderQ() * ColMatrix::Identity(v, p);
+    Vector previous = Vector::Zero(p);
+    Eigen::SelfAdjointEigenSolver<ColMatrix> small;
+    for (int iteration = 0; iteration < kMaxIterations; ++iteration) {
+        const ColMatrix cq = applyCovariance(q);
+        small.compute(q.transpose() * cq);
+        const Vector found = small.eigenvalues();
+        q = Eigen::HouseholderQR<ColMatrix>(cq).householderQ() * ColMatrix::Identity(v, p);
+        const double scale = std::max(found.cwiseAbs().maxCoeff(), 1e-300);
+        if ((found - previous).cwiseAbs().maxCoeff() <= kTolerance * scale) {
+            break;
+        }
+        previous = found;
+    }
+    // Rayleigh-Ritz on the final subspace.
+    const ColMatrix cq = applyCovariance(q);
+    small.compute(q.transpose() * cq);
+    values = small.eigenvalues();
+    vectors = q * small.eigenvectors();
+}
 
 } // namespace
 
@@ -36,47 +81,28 @@ Pca::Pca(const SparseRows &data, int components)
         return;
     }
 
-    // C x = A^T (A x) / (n - 1), with A = data - 1 mean^T never formed.
-    const auto applyCovariance = [&](const ColMatrix &q) {
-        const ColMatrix aq = data * q - Vector::Ones(n) * (columnMeans.transpose() * q);
-        return ColMatrix(
-            (data.transpose() * aq - columnMeans * (Vector::Ones(n).transpose() * aq)) /
-            static_cast<double>(std::max<Eigen::Index>(n - 1, 1)));
-    };
-
-    const Eigen::Index p = std::min(v, rank + kOversampling);
-    Random random(kStartSeed);
-    ColMatrix q(v, p);
-    for (Eigen::Index c = 0; c < p; ++c) {
-        for (Eigen::Index r = 0; r < v; ++r) {
-            q(r, c) = random.uniform() - 0.5;
-        }
+    const double dof = static_cast<double>(std::max<Eigen::Index>(n - 1, 1));
+    // The covariance's eigenpairs, ascending: the last `rank` are wanted.
+    Vector values;
+    ColMatrix vectors;
+    if (v <= kWholeCovariance) {
+        // Few columns (a topic space): the covariance itself, solved whole.
+        const ColMatrix gram = ColMatrix(data.transpose() * data);
+        const Eigen::SelfAdjointEigenSolver<ColMatrix> whole(
+            (gram - static_cast<double>(n) * columnMeans * columnMeans.transpose()) / dof);
+        values = whole.eigenvalues();
+        vectors = whole.eigenvectors();
+    } else {
+        subspaceIteration(data, columnMeans, rank, dof, values, vectors);
     }
-    q = Eigen::HouseholderQR<ColMatrix>(q).householderQ() * ColMatrix::Identity(v, p);
-    Vector previous = Vector::Zero(p);
-    Eigen::SelfAdjointEigenSolver<ColMatrix> small;
-    for (int iteration = 0; iteration < kMaxIterations; ++iteration) {
-        const ColMatrix cq = applyCovariance(q);
-        small.compute(q.transpose() * cq);
-        const Vector values = small.eigenvalues();
-        q = Eigen::HouseholderQR<ColMatrix>(cq).householderQ() * ColMatrix::Identity(v, p);
-        const double scale = std::max(values.cwiseAbs().maxCoeff(), 1e-300);
-        if ((values - previous).cwiseAbs().maxCoeff() <= kTolerance * scale) {
-            break;
-        }
-        previous = values;
-    }
-    // Rayleigh-Ritz on the final subspace: eigenvalues ascend, so take the last ones.
-    const ColMatrix cq = applyCovariance(q);
-    small.compute(q.transpose() * cq);
-    const ColMatrix ritz = q * small.eigenvectors();
+    const Eigen::Index p = values.size();
     for (Eigen::Index c = 0; c < rank; ++c) {
         const Eigen::Index from = p - 1 - c;
-        const double variance = small.eigenvalues()[from];
-        if (!(variance > 1e-12 * std::max(1.0, small.eigenvalues()[p - 1]))) {
+        const double variance = values[from];
+        if (!(variance > 1e-12 * std::max(1.0, values[p - 1]))) {
             break; // no variation left in this direction
         }
-        Vector direction = ritz.col(from);
+        Vector direction = vectors.col(from);
         Eigen::Index largest = 0;
         direction.cwiseAbs().maxCoeff(&largest);
         if (direction[largest] < 0) {

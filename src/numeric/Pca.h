@@ -6,9 +6,10 @@
 namespace numeric {
 
 // A principal component analysis fitted on sparse rows, without forming the
-// centred matrix or the covariance: subspace iteration on the implicitly
-// centred data. Each component's largest coordinate (by magnitude) is made
-// positive, so that results repeat.
+// centred matrix or the covariance of many columns: subspace iteration on
+// the implicitly centred data (up to a few hundred columns, as in a topic
+// space, the covariance is formed and solved whole). Each component's largest coordinate (by
+// magnitude) is made positive, so that results repeat.
 class Pca
 {
 public:

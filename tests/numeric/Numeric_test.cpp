@@ -80,6 +80,8 @@ private slots:
     void kmeans_edge_cases();
     void nested_seedings_give_every_k_its_own_kmeans();
     void k_search_keeps_the_smaller_k_of_equal_scores();
+    void knee_of_a_silhouette_curve_data();
+    void knee_of_a_silhouette_curve();
     void single_row_clusters_kept_from_pass_to_pass();
     void silhouette_worked_by_hand();
     void silhouette_edge_cases();
@@ -253,6 +255,39 @@ void NumericTest::k_search_keeps_the_smaller_k_of_equal_scores()
     // A stop ends the search without a result.
     QVERIFY(!KSearch::run(
         rows.sparseView(), 5, true, 6000, [](int, int, int, double) {}, [] { return true; }));
+}
+
+void NumericTest::knee_of_a_silhouette_curve_data()
+{
+    QTest::addColumn<std::vector<double>>("scores"); // from k = 2 on
+    QTest::addColumn<int>("low");
+    QTest::addColumn<int>("high");
+    // Rising fast to k = 6, then slowly: the knee, not the highest k.
+    QTest::newRow("rising, then slowly")
+        << std::vector<double>{0.02, 0.06, 0.10, 0.14, 0.18, 0.19, 0.20, 0.21, 0.22, 0.23, 0.24}
+        << 6 << 6;
+    // A noisy dip moves it little: the curve is smoothed.
+    QTest::newRow("noisy") << std::vector<double>{0.02, 0.06, 0.10, 0.14, 0.18, 0.15,
+                                                  0.20, 0.21, 0.22, 0.23, 0.24}
+                           << 5 << 7;
+    QTest::newRow("a clear peak") << std::vector<double>{0.1, 0.3, 0.6, 0.62, 0.3, 0.2} << 5 << 5;
+    QTest::newRow("falling") << std::vector<double>{0.5, 0.4, 0.3, 0.2} << 2 << 2;
+    QTest::newRow("straight") << std::vector<double>{0.1, 0.2, 0.3, 0.4, 0.5} << 6 << 6;
+    QTest::newRow("two points") << std::vector<double>{0.1, 0.5} << 2 << 2;
+    QTest::newRow("none") << std::vector<double>{} << 0 << 0;
+}
+
+void NumericTest::knee_of_a_silhouette_curve()
+{
+    QFETCH(std::vector<double>, scores);
+    QFETCH(int, low);
+    QFETCH(int, high);
+    std::vector<numeric::KSearch::Point> curve;
+    for (size_t i = 0; i < scores.size(); ++i) {
+        curve.push_back({static_cast<int>(i) + 2, scores[i], 0.0});
+    }
+    const int knee = numeric::KSearch::knee(curve);
+    QVERIFY2(low <= knee && knee <= high, qPrintable(QString::number(knee)));
 }
 
 void NumericTest::single_row_clusters_kept_from_pass_to_pass()
