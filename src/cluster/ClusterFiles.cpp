@@ -279,6 +279,12 @@ void ClusterFiles::run()
         clustered = placedRows(termCounts, X);
     }
     const int n = static_cast<int>(clustered.size());
+    if (n == 0 && X.rows() > 0) {
+        static_assert(kPlacedTerms == 2, "the message says how many terms place a sentence");
+        emit signal_error(
+            QStringLiteral("no sentence holds two different terms of the vocabulary"));
+        return;
+    }
 
     if (!given.matrix_path.isEmpty()) {
         QStringList columns = words;

@@ -55,9 +55,22 @@ ClusterForm::ClusterForm(QWidget *parent) : QWidget(parent)
             &ClusterForm::signal_words_changed);
     connect(comboBoxWeighting, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &ClusterForm::signal_weighting_changed);
+    connect(comboBoxWeighting, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this] { show_dims(); });
+    connect(spinBoxDims, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            &ClusterForm::signal_weighting_changed);
     connect(lineEditClusterSourcePath, &QLineEdit::textChanged, this,
             &ClusterForm::signal_source_changed);
     toggle_auto_cluster_size();
+    show_dims();
+}
+
+void ClusterForm::show_dims()
+{
+    const bool topics =
+        comboBoxWeighting->currentData().toString() == weightingName(Weighting::Topics);
+    labelDims->setVisible(topics);
+    spinBoxDims->setVisible(topics);
 }
 
 QList<QCheckBox *> ClusterForm::optionBoxes() const
@@ -78,6 +91,7 @@ void ClusterForm::save_settings(QSettings &settings) const
     settings.setValue(QStringLiteral("max_features"), spinBoxF->value());
     settings.setValue(QStringLiteral("min_freq"), spinBoxMinF->value());
     settings.setValue(QStringLiteral("weighting"), comboBoxWeighting->currentData());
+    settings.setValue(QStringLiteral("dims"), spinBoxDims->value());
     settings.setValue(QStringLiteral("k"), spinBoxK->value());
     settings.setValue(QStringLiteral("max_k"), spinBoxMaxK->value());
     settings.endGroup();
@@ -111,6 +125,7 @@ void ClusterForm::restore_settings(const QSettings &settings)
     number(QStringLiteral("min_freq"), spinBoxMinF);
     number(QStringLiteral("k"), spinBoxK);
     number(QStringLiteral("max_k"), spinBoxMaxK);
+    number(QStringLiteral("dims"), spinBoxDims);
     if (const int index = comboBoxWeighting->findData(value(QStringLiteral("weighting")));
         index >= 0) {
         comboBoxWeighting->setCurrentIndex(index);
@@ -174,11 +189,23 @@ void ClusterForm::layOut()
     comboBoxWeighting = new QComboBox(this);
     comboBoxWeighting->addItem(QStringLiteral("Word counts"), weightingName(Weighting::Counts));
     comboBoxWeighting->addItem(QStringLiteral("TF-IDF"), weightingName(Weighting::TfIdf));
+    comboBoxWeighting->addItem(QStringLiteral("Topics (LSA)"), weightingName(Weighting::Topics));
     comboBoxWeighting->setToolTip(
         QStringLiteral("TF-IDF weighs rare words above common ones and makes long and short "
-                       "sentences alike: clusters follow topics rather than sentence length."));
+                       "sentences alike: clusters follow topics rather than sentence length.\n"
+                       "Topics (LSA) drops stop words, joins the forms of a word (\"cell\", "
+                       "\"cells\") and places each sentence in a space of a few topics, where "
+                       "sentences that share no word can still be near: clusters follow "
+                       "meaning."));
     limits->addWidget(boldLabel(QStringLiteral("Weighting"), this));
     limits->addWidget(comboBoxWeighting);
+    spinBoxDims = spinBox(2, 1000, ClusterFiles::kDefaultDims, this);
+    spinBoxDims->setToolTip(
+        QStringLiteral("The directions of the topic space: more keep finer distinctions, fewer "
+                       "join related words more boldly."));
+    labelDims = boldLabel(QStringLiteral("Dimensions"), this);
+    limits->addWidget(labelDims);
+    limits->addWidget(spinBoxDims);
     limits->addStretch();
     layout->addLayout(limits);
 
@@ -196,7 +223,10 @@ void ClusterForm::layOut()
     // The largest k the search tries; its lowest value means no bound.
     spinBoxMaxK = spinBox(1, 999999, 1, this);
     spinBoxMaxK->setSpecialValueText(QStringLiteral("no limit"));
-    spinBoxMaxK->setToolTip(QStringLiteral("The largest number of clusters Auto Detect tries."));
+    spinBoxMaxK->setToolTip(
+        QStringLiteral("The largest number of clusters Auto Detect tries; with Topics and no "
+                       "limit, %1.")
+            .arg(ClusterFiles::kTopicsLargestK));
     kRow->addWidget(boldLabel(QStringLiteral("Max k"), this));
     kRow->addWidget(spinBoxMaxK);
     kRow->addStretch();
@@ -242,6 +272,7 @@ QList<QWidget *> ClusterForm::optionWidgets() const
             spinBoxF,
             spinBoxMinF,
             comboBoxWeighting,
+            spinBoxDims,
             checkBoxAutoClusterSize,
             spinBoxMaxK};
 }
@@ -276,6 +307,7 @@ ClusterSession::Choices ClusterForm::choices(bool create_output) const
     }
     choices.weighting =
         weightingNamed(comboBoxWeighting->currentData().toString()).value_or(Weighting::Counts);
+    choices.dims = spinBoxDims->value();
     choices.create_output = create_output;
     return choices;
 }

@@ -12,6 +12,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSettings;
@@ -62,6 +63,7 @@ public:
     QSpinBox *spinBoxF = nullptr;
     QSpinBox *spinBoxMinF = nullptr;
     QComboBox *comboBoxWeighting = nullptr;
+    QSpinBox *spinBoxDims = nullptr; // shown with Topics only
     QSpinBox *spinBoxK = nullptr;
     QSpinBox *spinBoxMaxK = nullptr;
     QCheckBox *checkBoxAutoClusterSize = nullptr;
@@ -75,6 +77,8 @@ signals:
 
 private:
     void layOut();
+    void show_dims();
+    QLabel *labelDims = nullptr;
     QList<QWidget *> optionWidgets() const;
     QList<QCheckBox *> optionBoxes() const;
 

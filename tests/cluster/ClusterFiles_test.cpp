@@ -558,7 +558,7 @@ void ClusterFilesTest::topics_follow_the_subject()
     writeFile(dir.path() + "/markets.txt",
               "The markets fell on Monday.\n\n(TIFF)\n\nA market falls when traders sell. "
               "Those markets were falling for weeks. Market prices were low in every week.");
-    for (const bool automatic : {false}) {
+    for (const bool automatic : {false, true}) {
         QStringList events;
         Settings s;
         s.source = dir.path();
@@ -577,12 +577,19 @@ void ClusterFilesTest::topics_follow_the_subject()
         QVERIFY2(data, qPrintable(events.join(QLatin1Char('\n'))));
         // Sentences 0-4 are the cells' (1 the caption), 5-9 the markets'.
         const std::vector<int> &labels = data->kmeans.labels;
+        QCOMPARE(labels.size(), size_t(10));
+        QCOMPARE(labels[1], labels[2]);
+        QCOMPARE(labels[6], labels[7]);
+        QVERIFY(std::isnan(data->sentence_silhouettes.at(1)));
+        QVERIFY(!std::isnan(data->sentence_silhouettes.at(0)));
+        if (automatic) {
+            QVERIFY(data->clusters.size() >= 2 && data->clusters.size() <= 4);
+            continue;
+        }
         QCOMPARE(data->clusters.size(), size_t(2));
         QCOMPARE(std::set<int>(labels.begin(), labels.begin() + 5).size(), size_t(1));
         QCOMPARE(std::set<int>(labels.begin() + 5, labels.end()).size(), size_t(1));
         QVERIFY(labels[0] != labels[5]);
-        QVERIFY(std::isnan(data->sentence_silhouettes.at(1)));
-        QVERIFY(!std::isnan(data->sentence_silhouettes.at(0)));
         // One term a stem, named by its most frequent word; no stop word.
         QCOMPARE(terms.count("cells"), 2 + 2LL); // cells x2, cell x2
         QVERIFY(!terms.contains("cell") && !terms.contains("the") && !terms.contains("were"));
@@ -597,6 +604,17 @@ void ClusterFilesTest::topics_follow_the_subject()
             QVERIFY(cluster.representatives.size() == 3);
         }
     }
+
+    // Too few words of any sentence left to place it: a clear reason.
+    QTemporaryDir sparse;
+    writeCorpus(sparse.path());
+    QStringList events;
+    Settings s;
+    s.source = sparse.path();
+    s.weighting = Weighting::Topics;
+    engine(s, events)->main();
+    QVERIFY2(events.contains("error no sentence holds two different terms of the vocabulary"),
+             qPrintable(events.join(QLatin1Char('\n'))));
 }
 
 QTEST_GUILESS_MAIN(ClusterFilesTest)

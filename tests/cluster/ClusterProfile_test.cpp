@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ClusterProfile.h"
+#include "TermVocabulary.h"
 
 #include <QtTest>
 
@@ -24,6 +25,7 @@ private slots:
     void representatives_stand_alone();
     void sentences_that_stand_alone_data();
     void sentences_that_stand_alone();
+    void terms_join_the_forms_of_a_word();
 };
 
 // "however" entered the vocabulary because the tagger took it for a noun
@@ -125,6 +127,31 @@ void ClusterProfileTest::sentences_that_stand_alone()
 {
     QFETCH(QString, text);
     QTEST(ClusterProfile::stands_alone(text), "alone");
+}
+
+// A term is a stem named by its most frequent word; stop words are none;
+// the limits count terms, not words.
+void ClusterProfileTest::terms_join_the_forms_of_a_word()
+{
+    WordCounter words;
+    words.add("cell", 3);
+    words.add("the", 50);
+    words.add("cells", 5);
+    words.add("studies", 2);
+    words.add("study", 2);
+    words.add("market", 4);
+    words.add("were", 9);
+    const TermVocabulary all(words);
+    QCOMPARE(all.names(), (QStringList{"cells", "studies", "market"}));
+    QCOMPARE(all.terms().count("cells"), 8LL);
+    QCOMPARE(all.terms().count("studies"), 4LL); // a tie: the first met names it
+    QCOMPARE(all.columns().value("cell"), 0);
+    QCOMPARE(all.columns().value("study"), 1);
+    QVERIFY(!all.columns().contains("the"));
+    // Two terms at most, each counted more than 4 times: "studies" (4) goes.
+    const TermVocabulary kept(words, 2, 4);
+    QCOMPARE(kept.names(), QStringList{"cells"});
+    QVERIFY(!kept.columns().contains("study") && kept.columns().contains("cell"));
 }
 
 QTEST_GUILESS_MAIN(ClusterProfileTest)

@@ -372,7 +372,8 @@ void ClusterExplorerTest::settings_are_restored()
     viewer->form->spinBoxF->setValue(500);
     viewer->form->spinBoxMinF->setValue(3);
     viewer->form->spinBoxMaxK->setValue(60);
-    viewer->form->comboBoxWeighting->setCurrentIndex(1);
+    viewer->form->comboBoxWeighting->setCurrentIndex(2);
+    viewer->form->spinBoxDims->setValue(70);
     {
         QSettings settings(file, QSettings::IniFormat);
         viewer->form->save_settings(settings);
@@ -389,7 +390,9 @@ void ClusterExplorerTest::settings_are_restored()
     QCOMPARE(restored.spinBoxF->value(), 500);
     QCOMPARE(restored.spinBoxMinF->value(), 3);
     QCOMPARE(restored.spinBoxMaxK->value(), 60);
-    QCOMPARE(restored.comboBoxWeighting->currentText(), QStringLiteral("TF-IDF"));
+    QCOMPARE(restored.comboBoxWeighting->currentText(), QStringLiteral("Topics (LSA)"));
+    QCOMPARE(restored.spinBoxDims->value(), 70);
+    QVERIFY(!restored.spinBoxDims->isHidden());
 
     // Values past a box's range (a tampered file) are held to it; the range stays.
     const QString tampered = folder.filePath(QStringLiteral("tampered.ini"));

@@ -361,11 +361,21 @@ void WidgetClusterViewerTest::caches_are_reused_and_cleared()
         weightings << engine.settings().weighting;
         vocabularyHanded << engine.settings().vocabulary.has_value();
     });
+    QVERIFY(!viewer->form->spinBoxDims->isVisibleTo(viewer.get()));
     viewer->form->comboBoxWeighting->setCurrentIndex(1);
     QVERIFY(viewer->session().vocabulary());
     preview();
     QCOMPARE(weightings, QList<Weighting>{Weighting::TfIdf});
     QCOMPARE(vocabularyHanded, QList<bool>{true});
+    // The topic space's dimensions show with Topics alone; its terms come
+    // from the same counted words.
+    viewer->form->comboBoxWeighting->setCurrentIndex(2);
+    QVERIFY(viewer->form->spinBoxDims->isVisibleTo(viewer.get()));
+    viewer->form->spinBoxDims->setValue(3);
+    QVERIFY(viewer->session().vocabulary());
+    const ClusterSession::Choices choices = viewer->form->choices(false);
+    QCOMPARE(choices.weighting, Weighting::Topics);
+    QCOMPARE(choices.dims, 3);
 
     viewer->form->lineEditClusterSourcePath->setText(source->path() + QStringLiteral("/sub"));
     QVERIFY(!viewer->session().sentences());
