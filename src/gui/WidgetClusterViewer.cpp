@@ -269,9 +269,12 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
     to(&ClusterFiles::signal_sentence_origins,
        [this](const SentenceOrigins &origins) { clusterSession.origins_made(origins); });
     to(&ClusterFiles::signal_warning, [this](const QString &message) { warnings << message; });
-    to(&ClusterFiles::signal_cluster_data, [this, run](const ClusterData &result) {
+    auto terms = std::make_shared<int>(0);
+    to(&ClusterFiles::signal_vocabulary,
+       [terms](const WordCounter &words) { *terms = words.size(); });
+    to(&ClusterFiles::signal_cluster_data, [this, run, terms](const ClusterData &result) {
         clusterSession.clustered(run->settings(), result.kmeans.seed);
-        show_plt(result);
+        show_plt(result, *terms, run->settings().weighting == Weighting::Topics);
     });
     to(&ClusterFiles::signal_report,
        [this](const ReportSentences &rows, const RunRecord &record) { show_report(rows, record); });
@@ -422,7 +425,7 @@ void WidgetClusterViewer::report_failure(const QString &message)
     progressBarClusters->setValue(0);
 }
 
-void WidgetClusterViewer::show_plt(const ClusterData &result)
+void WidgetClusterViewer::show_plt(const ClusterData &result, int terms, bool topics)
 {
     resultShown = true;
     shownSentences = static_cast<int>(result.kmeans.labels.size());
@@ -431,10 +434,14 @@ void WidgetClusterViewer::show_plt(const ClusterData &result)
         std::count_if(result.clusters.begin(), result.clusters.end(),
                       [](const ClusterData::Cluster &cluster) { return cluster.size > 0; }));
     // Counts as English text has them: "3,592 sentences, 2,104 words".
+    const QString sentences = NumberText::grouped(static_cast<qint64>(result.kmeans.labels.size()));
     const QString counts =
-        QStringLiteral("%1 sentences, %2 words")
-            .arg(NumberText::grouped(static_cast<qint64>(result.kmeans.labels.size())),
-                 NumberText::grouped(static_cast<qint64>(result.kmeans.centers.cols())));
+        topics ? QStringLiteral("%1 sentences, %2 terms in %3 dimensions")
+                     .arg(sentences, NumberText::grouped(terms),
+                          NumberText::grouped(static_cast<qint64>(result.kmeans.centers.cols())))
+               : QStringLiteral("%1 sentences, %2 words")
+                     .arg(sentences,
+                          NumberText::grouped(static_cast<qint64>(result.kmeans.centers.cols())));
     if (result.silhouette) {
         labelSearchProgress->setText(QStringLiteral("k = %1 (silhouette %2), %3")
                                          .arg(result.centers2D.rows())

@@ -95,7 +95,9 @@ public slots:
     void add_vocabulary(const WordCounter &values);
     void report_error(const QString &reason = QString());
     void report_failure(const QString &message);
-    void show_plt(const ClusterData &result);
+    // `terms`: the size of the clustered vocabulary; with Topics it differs
+    // from the columns clustered, the topic space's dimensions.
+    void show_plt(const ClusterData &result, int terms, bool topics);
     void show_search_progress(int k, int largest_k, int best_k, double best_score);
     // Previews the clusters of `k` (a k picked on the search curve).
     void preview_k(int k);
