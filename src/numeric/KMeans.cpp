@@ -96,7 +96,9 @@ KMeansResult kmeans(const SparseRows &data, int k, std::uint64_t seed, const KMe
         throw std::invalid_argument("k-means: the distance table does not match the rows");
     }
     const Vector rowNorms = squared_row_norms(data);
-    const RowDistances distances(data, rowNorms, rowDistances);
+    const std::optional<DenseRows> dense = rowDistances ? std::nullopt : dense_copy(data);
+    const DenseRows *denseRows = dense ? &*dense : nullptr;
+    const RowDistances distances(data, rowNorms, rowDistances, denseRows);
     const double tolerance = options.tolerance * meanColumnVariance(data);
     const int trials = seedingTrials(options.candidates, k);
 
@@ -118,14 +120,14 @@ KMeansResult kmeans(const SparseRows &data, int k, std::uint64_t seed, const KMe
         for (int j = 0; j < k; ++j) {
             centers.row(j) = Eigen::RowVectorXd(data.row(start.rows[static_cast<size_t>(j)]));
         }
-        Assignment a = assign(data, rowNorms, centers);
+        Assignment a = assign(data, rowNorms, centers, denseRows);
         KMeansResult result;
         while (result.iterations < maxIterations) {
             ++result.iterations;
             DenseRows moved = updateCenters(data, a, k);
             const double shift = (moved - centers).squaredNorm();
             centers.swap(moved);
-            a = assign(data, rowNorms, centers);
+            a = assign(data, rowNorms, centers, denseRows);
             if (shift <= tolerance) {
                 break;
             }

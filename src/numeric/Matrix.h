@@ -4,6 +4,7 @@
 #include <Eigen/Dense>
 #include <Eigen/Sparse>
 
+#include <optional>
 #include <vector>
 
 namespace numeric {
@@ -30,6 +31,19 @@ inline double squared_distance(double squaredNormA, double squaredNormB, double 
 inline Vector squared_row_norms(const SparseRows &data)
 {
     return data.cwiseProduct(data) * Vector::Ones(data.cols());
+}
+
+// Rows that hold a value in most of a few hundred columns (the vectors of a
+// topic space) multiply many times faster as a dense matrix: such a copy of
+// them, or none for word rows.
+inline std::optional<DenseRows> dense_copy(const SparseRows &data)
+{
+    constexpr Eigen::Index kMostColumns = 1024;
+    if (data.cols() == 0 || data.cols() > kMostColumns ||
+        data.nonZeros() * 2 < data.rows() * data.cols()) {
+        return std::nullopt;
+    }
+    return DenseRows(data);
 }
 
 // The rows of `data` at the places `chosen` lists, in that order.

@@ -14,8 +14,10 @@ namespace numeric::detail {
 class RowDistances
 {
 public:
-    RowDistances(const SparseRows &x, const Vector &norms, const SquaredDistances *squaredTable)
-        : data(x), rowNorms(norms), squares(squaredTable)
+    // `denseRows`, when given, is `x` as a dense matrix (dense_copy).
+    RowDistances(const SparseRows &x, const Vector &norms, const SquaredDistances *squaredTable,
+                 const DenseRows *denseRows = nullptr)
+        : data(x), rowNorms(norms), squares(squaredTable), dense(denseRows)
     {}
 
     // The squared distance of every row to row `r`; `scratch` holds them when
@@ -34,7 +36,8 @@ public:
         }
         const Eigen::Index n = data.rows();
         scratch.resize(static_cast<size_t>(n));
-        const Vector dots = data * Vector(data.row(r).transpose());
+        const Vector dots = dense ? Vector(*dense * dense->row(r).transpose())
+                                  : Vector(data * Vector(data.row(r).transpose()));
         for (Eigen::Index i = 0; i < n; ++i) {
             scratch[static_cast<size_t>(i)] =
                 std::max(0.0, squared_distance(rowNorms[i], rowNorms[r], dots[i]));
@@ -91,6 +94,7 @@ private:
     const SparseRows &data;
     const Vector &rowNorms;
     const SquaredDistances *squares;
+    const DenseRows *dense;
 };
 
 } // namespace numeric::detail

@@ -102,7 +102,9 @@ std::vector<double> silhouette_samples(const SparseRows &data, const std::vector
         return values;
     }
     const Vector norms = squared_row_norms(data);
-    const SparseRows postings = data.transpose(); // word x row
+    const std::optional<DenseRows> dense = dense_copy(data);
+    const SparseRows postings = dense ? SparseRows() : SparseRows(data.transpose()); // word x row
+    const DenseRows denseColumns = dense ? DenseRows(dense->transpose()) : DenseRows();
     // A block of rows at a time: one sparse product gives their dots with
     // every row.
     constexpr Eigen::Index block = 64;
@@ -115,7 +117,9 @@ std::vector<double> silhouette_samples(const SparseRows &data, const std::vector
         for (Eigen::Index first = 0; first < n; first += block) {
             failure.run([&] {
                 const Eigen::Index rows = std::min(block, n - first);
-                const DenseRows dots = DenseRows(data.middleRows(first, rows) * postings);
+                const DenseRows dots =
+                    dense ? DenseRows(dense->middleRows(first, rows) * denseColumns)
+                          : DenseRows(data.middleRows(first, rows) * postings);
                 for (Eigen::Index r = 0; r < rows; ++r) {
                     const Eigen::Index i = first + r;
                     // A loop the vectoriser takes whole: the distances first,
@@ -145,7 +149,9 @@ DenseRows pairwise_squared_distances(const SparseRows &data)
     const Eigen::Index n = data.rows();
     const Vector norms = squared_row_norms(data);
     // The Gram matrix, turned into squared distances in place.
-    DenseRows squares = DenseRows(data * data.transpose());
+    const std::optional<DenseRows> dense = dense_copy(data);
+    DenseRows squares =
+        dense ? DenseRows(*dense * dense->transpose()) : DenseRows(data * data.transpose());
 #pragma omp parallel for schedule(static)
     for (Eigen::Index i = 0; i < n; ++i) {
         double *row = squares.row(i).data();
@@ -209,8 +215,10 @@ double silhouette_score(const SquaredDistances &squares, const std::vector<int> 
 double silhouette_score(const SparseRows &data, const std::vector<int> &labels, int k)
 {
     const Vector norms = squared_row_norms(data);
+    const std::optional<DenseRows> dense = dense_copy(data);
     return meanSilhouette(data.rows(), labels, k, [&](Eigen::Index i, std::vector<double> &row) {
-        const Vector dots = data * Vector(data.row(i).transpose());
+        const Vector dots = dense ? Vector(*dense * dense->row(i).transpose())
+                                  : Vector(data * Vector(data.row(i).transpose()));
         row.resize(static_cast<size_t>(data.rows()));
         for (Eigen::Index j = 0; j < data.rows(); ++j) {
             row[static_cast<size_t>(j)] =

@@ -8,12 +8,14 @@
 
 namespace numeric::detail {
 
-Assignment assign(const SparseRows &data, const Vector &rowNorms, const DenseRows &centers)
+Assignment assign(const SparseRows &data, const Vector &rowNorms, const DenseRows &centers,
+                  const DenseRows *dense)
 {
     const Eigen::Index n = data.rows();
     const Eigen::Index k = centers.rows();
     const Vector centerNorms = centers.rowwise().squaredNorm();
-    const DenseRows dots = data * centers.transpose();
+    const DenseRows dots =
+        dense ? DenseRows(*dense * centers.transpose()) : DenseRows(data * centers.transpose());
     Assignment a;
     a.labels.resize(static_cast<size_t>(n));
     a.distances.resize(static_cast<size_t>(n));

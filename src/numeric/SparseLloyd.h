@@ -16,8 +16,10 @@ struct Assignment
     double inertia = 0;
 };
 
-// Each row's nearest centre and its squared distance.
-Assignment assign(const SparseRows &data, const Vector &rowNorms, const DenseRows &centers);
+// Each row's nearest centre and its squared distance; `dense`, when given,
+// is `data` as a dense matrix (dense_copy).
+Assignment assign(const SparseRows &data, const Vector &rowNorms, const DenseRows &centers,
+                  const DenseRows *dense = nullptr);
 // The means of the rows of each cluster; an empty cluster takes the row that
 // lies farthest from its own centre (which then leaves its cluster).
 DenseRows updateCenters(const SparseRows &data, Assignment &a, Eigen::Index k);
