@@ -263,8 +263,10 @@ void ClusterFiles::run()
         Vectorizer(terms.columns(), terms.size()).count_texts(sentence_texts);
     numeric::SparseRows X;
     if (topics) {
+        const qint64 textDone = clock.elapsed();
+        seconds.emplace_back(QStringLiteral("sentences"), textDone / 1000.0);
         X = numeric::topic_vectors(termCounts, given.dims).sparseView();
-        seconds.emplace_back(QStringLiteral("sentences"), clock.elapsed() / 1000.0);
+        seconds.emplace_back(QStringLiteral("topic space"), (clock.elapsed() - textDone) / 1000.0);
     } else {
         const numeric::SparseRows counts = Vectorizer(words).count_texts(sentence_texts);
         X = given.weighting == Weighting::TfIdf ? numeric::tfidf(counts) : counts;
