@@ -31,8 +31,10 @@ void subspaceIteration(const SparseRows &data, const Vector &columnMeans, Eigen:
     const Eigen::Index n = data.rows();
     const Eigen::Index v = data.cols();
     // C x = A^T (A x) / (n - 1), with A = data - 1 mean^T never formed.
+    // Both sparse products read the dense side row by row: held by rows,
+    // each stored cell reads one short run instead of p values far apart.
     const auto applyCovariance = [&](const ColMatrix &q) {
-        const ColMatrix aq = data * q - Vector::Ones(n) * (columnMeans.transpose() * q);
+        const DenseRows aq = data * DenseRows(q) - Vector::Ones(n) * (columnMeans.transpose() * q);
         return ColMatrix(
             (data.transpose() * aq - columnMeans * (Vector::Ones(n).transpose() * aq)) / dof);
     };
@@ -53,7 +55,9 @@ void subspaceIteration(const SparseRows &data, const Vector &columnMeans, Eigen:
         const Vector found = small.eigenvalues();
         q = Eigen::HouseholderQR<ColMatrix>(cq).householderQ() * ColMatrix::Identity(v, p);
         const double scale = std::max(found.cwiseAbs().maxCoeff(), 1e-300);
-        if ((found - previous).cwiseAbs().maxCoeff() <= kTolerance * scale) {
+        // Only the wanted values (the last, ascending) need to settle: the
+        // extra directions merely speed them up.
+        if ((found - previous).tail(rank).cwiseAbs().maxCoeff() <= kTolerance * scale) {
             break;
         }
         previous = found;

@@ -14,8 +14,10 @@ Assignment assign(const SparseRows &data, const Vector &rowNorms, const DenseRow
     const Eigen::Index n = data.rows();
     const Eigen::Index k = centers.rows();
     const Vector centerNorms = centers.rowwise().squaredNorm();
-    const DenseRows dots =
-        dense ? DenseRows(*dense * centers.transpose()) : DenseRows(data * centers.transpose());
+    // The centres word by word, each word's k values side by side: the sparse
+    // product then reads one short run per stored cell, not k far apart.
+    const DenseRows dots = dense ? DenseRows(*dense * centers.transpose())
+                                 : DenseRows(data * DenseRows(centers.transpose()));
     Assignment a;
     a.labels.resize(static_cast<size_t>(n));
     a.distances.resize(static_cast<size_t>(n));
