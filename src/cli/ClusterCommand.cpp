@@ -209,6 +209,14 @@ ClusterArguments parseCluster(const QCoreApplication &app)
                       args.settings.max_k = bound;
                       return wrong;
                   });
+    options.value(QStringLiteral("silhouette-sample"),
+                  QStringLiteral("Above N sentences the search scores every k on one fixed "
+                                 "random sample of N (default %1; 0: never sample).")
+                      .arg(ClusterFiles::kDefaultSilhouetteSample),
+                  QStringLiteral("N"), [](ClusterArguments &args, const QString &value) {
+                      return wholeNumberInto(args.settings.silhouette_sample, value, 0,
+                                             "--silhouette-sample");
+                  });
     options.value(QStringLiteral("seed"), QStringLiteral("Seed of the final k-means."),
                   QStringLiteral("N"), [](ClusterArguments &args, const QString &value) {
                       bool ok = false;

@@ -45,6 +45,10 @@ struct ClusterData
     std::optional<double> silhouette;
     // Every k the search tried, in rising order; empty when k was given.
     std::vector<SearchPoint> search;
+    // The rows of the one random sample that scored every k, and its seed;
+    // 0 when every sentence was scored.
+    int search_sample = 0;
+    std::uint64_t search_sample_seed = 0;
     // One per label, in label order.
     std::vector<Cluster> clusters;
     // The silhouette of every sentence (NaN for one that took no part in the

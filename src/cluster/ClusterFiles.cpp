@@ -373,8 +373,12 @@ void ClusterFiles::run()
 
 std::optional<int> ClusterFiles::searchK(const numeric::SparseRows &X, int largest_k)
 {
+    numeric::KSearch::Options options;
+    options.whole_numbers = given.weighting == Weighting::Counts;
+    options.cached_rows = given.max_cached_distances;
+    options.sample_above = std::max(0, given.silhouette_sample);
     std::optional<numeric::KSearch::Result> found = numeric::KSearch::run(
-        X, largest_k, given.weighting == Weighting::Counts, given.max_cached_distances,
+        X, largest_k, options,
         [this](int k, int largest, int best_k, double best) {
             emit signal_search_progress(k, largest, best_k, best);
         },
@@ -404,6 +408,8 @@ std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &term
     if (given.auto_custer_size && !given.labels) {
         data.silhouette = search.best_silhouette;
         data.search = search.curve;
+        data.search_sample = static_cast<int>(search.sample);
+        data.search_sample_seed = search.sample_seed;
     }
     data.kmeans.seed = given.labels ? 0
                        : given.seed
@@ -503,6 +509,18 @@ RunRecord ClusterFiles::runRecord(const ClusterData &data) const
     run.vocabulary = static_cast<int>(vocabulary.items().size());
     run.k = static_cast<int>(data.kmeans.centers.rows());
     run.silhouette = data.silhouette;
+    if (given.auto_custer_size && !given.labels) {
+        run.silhouette_sample = std::max(0, given.silhouette_sample);
+    }
+    if (data.search_sample > 0) {
+        run.search_sample = data.search_sample;
+        run.search_sample_seed = data.search_sample_seed;
+        for (const ClusterData::SearchPoint &point : data.search) {
+            if (point.k == run.k) {
+                run.silhouette_error = point.error;
+            }
+        }
+    }
     run.started = started;
     run.finished = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
     run.seconds = seconds;

@@ -48,6 +48,9 @@ public:
     // is the knee of the silhouette curve (KSearch::knee), not its highest
     // point: in a topic space the silhouette keeps rising with k.
     static constexpr int kTopicsLargestK = 40;
+    // Above this many sentences the k search scores each k on a fixed random
+    // sample of this many, unless told otherwise.
+    static constexpr int kDefaultSilhouetteSample = 10000;
 
     // What one run is asked to do.
     struct Settings
@@ -87,6 +90,9 @@ public:
         // Up to this many sentences the k search holds the table of every
         // pair's distance; above it, it computes them as it goes.
         int max_cached_distances = 6000;
+        // Above this many sentences the silhouette of every k is that of one
+        // fixed random sample of this many (0: never sampled).
+        int silhouette_sample = kDefaultSilhouetteSample;
     };
 
     explicit ClusterFiles(Settings settings);

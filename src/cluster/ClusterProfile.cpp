@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ClusterProfile.h"
 
-#include "Random.h"
+#include "RowSample.h"
 #include "Silhouette.h"
 #include "StopList.h"
 #include "Vectorizer.h"
@@ -181,18 +181,8 @@ ClusterProfile::Silhouettes ClusterProfile::silhouettes(const numeric::SparseRow
 {
     Silhouettes result;
     const Eigen::Index n = rows.rows();
-    std::vector<int> scored(static_cast<size_t>(n));
-    std::iota(scored.begin(), scored.end(), 0);
-    if (n > sampleLimit) {
-        // The first sampleLimit places of a shuffle, in row order.
-        numeric::Random random(kSampleSeed);
-        for (size_t i = 0; i < static_cast<size_t>(sampleLimit); ++i) {
-            const size_t j = i + static_cast<size_t>(random.below(scored.size() - i));
-            std::swap(scored[i], scored[j]);
-        }
-        scored.resize(static_cast<size_t>(sampleLimit));
-        std::sort(scored.begin(), scored.end());
-    }
+    // Above the limit, a fixed sample of rows, in row order.
+    const std::vector<int> scored = numeric::row_sample(n, sampleLimit, kSampleSeed);
     std::vector<int> scoredLabels;
     scoredLabels.reserve(scored.size());
     for (const int row : scored) {

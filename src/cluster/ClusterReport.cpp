@@ -134,10 +134,20 @@ QByteArray ClusterReport::clusters_csv() const
 
 QByteArray ClusterReport::search_csv() const
 {
-    QByteArray table = CsvTable::record({"k", "silhouette", "inertia"});
+    // A sampled search adds each silhouette's standard error.
+    const bool sampled = data.search_sample > 0;
+    QStringList header{"k", "silhouette", "inertia"};
+    if (sampled) {
+        header << QStringLiteral("standard_error");
+    }
+    QByteArray table = CsvTable::record(header);
     for (const ClusterData::SearchPoint &point : data.search) {
-        table += CsvTable::record(
-            {QString::number(point.k), number(point.silhouette), number(point.inertia)});
+        QStringList fields{QString::number(point.k), number(point.silhouette),
+                           number(point.inertia)};
+        if (sampled) {
+            fields << number(point.error);
+        }
+        table += CsvTable::record(fields);
     }
     return table;
 }

@@ -13,8 +13,9 @@ QString clusteringSettings(const ClusterFiles::Settings &settings)
                       QString::number(settings.dims),
                       QString::number(settings.no_of_features),
                       QString::number(settings.min_freq),
-                      settings.auto_custer_size ? QStringLiteral("auto")
-                                                : QString::number(settings.no_of_clusters)};
+                      settings.auto_custer_size
+                          ? QStringLiteral("auto %1").arg(settings.silhouette_sample)
+                          : QString::number(settings.no_of_clusters)};
     for (const CoarseTag tag : PartsOfSpeech::kAll) {
         parts << (settings.parts_of_speech.has(tag) ? PartsOfSpeech::nameOf(tag) : QString());
     }
@@ -50,6 +51,7 @@ ClusterFiles::Settings ClusterSession::settings(const Choices &choices)
     settings.max_k = choices.max_k;
     settings.weighting = choices.weighting;
     settings.dims = choices.dims;
+    settings.silhouette_sample = choices.silhouette_sample;
     settings.create_output = choices.create_output;
     settings.tagger = tagger;
     if (choices.create_output && previewSeed &&

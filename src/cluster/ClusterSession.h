@@ -39,6 +39,7 @@ public:
         std::optional<int> max_k;
         Weighting weighting = Weighting::Counts;
         int dims = ClusterFiles::kDefaultDims; // with Topics
+        int silhouette_sample = ClusterFiles::kDefaultSilhouetteSample;
         bool create_output = false;
     };
 

@@ -25,6 +25,9 @@ QJsonObject RunRecord::toJson() const
     if (max_k) {
         settings.insert(QStringLiteral("max_k"), *max_k);
     }
+    if (silhouette_sample) {
+        settings.insert(QStringLiteral("silhouette_sample"), *silhouette_sample);
+    }
     if (spreadsheet_safe) {
         settings.insert(QStringLiteral("spreadsheet_safe"), true);
     }
@@ -32,7 +35,7 @@ QJsonObject RunRecord::toJson() const
     for (const auto &[phase, time] : seconds) {
         phases.insert(phase, time);
     }
-    return QJsonObject{
+    QJsonObject record{
         {QStringLiteral("program"), QStringLiteral("Morvane")},
         {QStringLiteral("version"), QStringLiteral(APP_VERSION)},
         {QStringLiteral("settings"), settings},
@@ -45,4 +48,14 @@ QJsonObject RunRecord::toJson() const
         {QStringLiteral("finished"), finished},
         {QStringLiteral("seconds"), phases},
     };
+    if (search_sample > 0) {
+        record.insert(QStringLiteral("search_sample"),
+                      QJsonObject{
+                          {QStringLiteral("sentences"), search_sample},
+                          {QStringLiteral("seed"), QString::number(search_sample_seed)},
+                          {QStringLiteral("silhouette_error"),
+                           silhouette_error ? QJsonValue(*silhouette_error) : QJsonValue()},
+                      });
+    }
+    return record;
 }

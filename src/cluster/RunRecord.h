@@ -29,6 +29,9 @@ struct RunRecord
     bool labels_given = false;
     std::optional<int> asked_k; // when k was given
     std::optional<int> max_k;   // the search's bound, when one was set
+    // Above this many sentences the search scores a sample (0: never); with
+    // a search only.
+    std::optional<int> silhouette_sample;
     bool spreadsheet_safe = false;
 
     // What the run did.
@@ -37,6 +40,11 @@ struct RunRecord
     int vocabulary = 0;
     int k = 0;
     std::optional<double> silhouette;
+    // When the search scored a sample: its size and seed, and the standard
+    // error of the silhouette of the chosen k.
+    int search_sample = 0;
+    std::uint64_t search_sample_seed = 0;
+    std::optional<double> silhouette_error;
     QString started;  // ISO 8601, UTC
     QString finished; // ISO 8601, UTC
     // Seconds each phase took, in order.

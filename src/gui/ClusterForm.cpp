@@ -94,6 +94,7 @@ void ClusterForm::save_settings(QSettings &settings) const
     settings.setValue(QStringLiteral("dims"), spinBoxDims->value());
     settings.setValue(QStringLiteral("k"), spinBoxK->value());
     settings.setValue(QStringLiteral("max_k"), spinBoxMaxK->value());
+    settings.setValue(QStringLiteral("silhouette_sample"), silhouetteSample);
     settings.endGroup();
 }
 
@@ -126,6 +127,11 @@ void ClusterForm::restore_settings(const QSettings &settings)
     number(QStringLiteral("k"), spinBoxK);
     number(QStringLiteral("max_k"), spinBoxMaxK);
     number(QStringLiteral("dims"), spinBoxDims);
+    bool sampleRead = false;
+    const int sample = value(QStringLiteral("silhouette_sample")).toInt(&sampleRead);
+    if (sampleRead && sample >= 0) {
+        silhouetteSample = sample;
+    }
     if (const int index = comboBoxWeighting->findData(value(QStringLiteral("weighting")));
         index >= 0) {
         comboBoxWeighting->setCurrentIndex(index);
@@ -308,6 +314,7 @@ ClusterSession::Choices ClusterForm::choices(bool create_output) const
     choices.weighting =
         weightingNamed(comboBoxWeighting->currentData().toString()).value_or(Weighting::Counts);
     choices.dims = spinBoxDims->value();
+    choices.silhouette_sample = silhouetteSample;
     choices.create_output = create_output;
     return choices;
 }

@@ -67,6 +67,9 @@ public:
     QSpinBox *spinBoxK = nullptr;
     QSpinBox *spinBoxMaxK = nullptr;
     QCheckBox *checkBoxAutoClusterSize = nullptr;
+    // Above this many sentences the search scores a sample: a setting of
+    // the file alone, kept as read.
+    int silhouetteSample = ClusterFiles::kDefaultSilhouetteSample;
 
 signals:
     // The source folder's line changed.

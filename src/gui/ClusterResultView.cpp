@@ -131,7 +131,8 @@ void ClusterResultView::show_result(ClusterResult shown)
     canvas->show_clusters(clusters.kmeans.labels, clusters.data2D, clusters.centers2D);
     clusterTable->show_clusters(clusters.clusters);
     if (!clusters.search.empty()) {
-        searchCurve->show_curve(clusters.search, static_cast<int>(clusters.centers2D.rows()));
+        searchCurve->show_curve(clusters.search, static_cast<int>(clusters.centers2D.rows()),
+                                clusters.search_sample, clusters.search_sample_seed);
         searchCurve->show();
     } else if (searchCurve->isVisible()) {
         // The curve of these sentences stays for the next pick; it rings the

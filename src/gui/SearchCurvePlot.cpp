@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SearchCurvePlot.h"
 
+#include "NumberText.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -18,14 +20,32 @@ SearchCurvePlot::SearchCurvePlot(QWidget *parent) : QCustomPlot(parent)
     shownGraph->setLineStyle(QCPGraph::lsNone);
     shownGraph->setScatterStyle(
         QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(QColor(20, 20, 20), 2), Qt::NoBrush, 13));
+    sampleText = new QCPItemText(this);
+    sampleText->setPositionAlignment(Qt::AlignTop | Qt::AlignRight);
+    sampleText->position->setType(QCPItemPosition::ptAxisRectRatio);
+    sampleText->position->setCoords(0.99, 0.02);
+    sampleText->setTextAlignment(Qt::AlignRight);
+    sampleText->setColor(QColor(90, 90, 90));
+    sampleText->setVisible(false);
     setToolTip(QStringLiteral("Click a k to preview its clusters."));
     setMinimumSize(200, 150);
 }
 
 SearchCurvePlot::~SearchCurvePlot() = default;
 
-void SearchCurvePlot::show_curve(const std::vector<ClusterData::SearchPoint> &curve, int best_k)
+void SearchCurvePlot::show_curve(const std::vector<ClusterData::SearchPoint> &curve, int best_k,
+                                 int sample, std::uint64_t seed)
 {
+    // The widest error of the curve, as the margin of two standard errors.
+    double error = 0;
+    for (const ClusterData::SearchPoint &point : curve) {
+        error = std::max(error, point.error);
+    }
+    sampleText->setText(QStringLiteral("sample of %1 sentences (seed %2)\n± %3")
+                            .arg(NumberText::grouped(sample))
+                            .arg(seed)
+                            .arg(2 * error, 0, 'f', 3));
+    sampleText->setVisible(sample > 0 && !curve.empty());
     ks.clear();
     QVector<double> x;
     QVector<double> y;

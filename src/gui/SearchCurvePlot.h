@@ -20,7 +20,10 @@ public:
     ~SearchCurvePlot() override;
 
     // Draws the curve and marks `best_k`; an empty curve clears the plot.
-    void show_curve(const std::vector<ClusterData::SearchPoint> &curve, int best_k);
+    // A curve scored on a sample of `sample` sentences (0: all of them) says
+    // so above it, with the sample's seed and the scores' error.
+    void show_curve(const std::vector<ClusterData::SearchPoint> &curve, int best_k, int sample = 0,
+                    std::uint64_t seed = 0);
     // Rings `k` on the curve: the k of a result shown beside it that was
     // not the search's own (a k picked or typed). Nothing when the curve did
     // not try that k.
@@ -31,6 +34,7 @@ public:
     QCPGraph *curveGraph = nullptr;
     QCPGraph *bestGraph = nullptr;
     QCPGraph *shownGraph = nullptr;
+    QCPItemText *sampleText = nullptr;
 
 signals:
     void signal_k_chosen(int k);

@@ -4,6 +4,7 @@
 #include "KMeans.h"
 #include "NestedSeedings.h"
 #include "ParallelFailure.h"
+#include "RowSample.h"
 #include "Silhouette.h"
 #include "SquaredDistances.h"
 
@@ -14,26 +15,45 @@
 
 namespace numeric {
 
-std::optional<KSearch::Result> KSearch::run(const SparseRows &X, int largest_k, bool whole_numbers,
-                                            Eigen::Index cached_rows, const Progress &progress,
+std::optional<KSearch::Result> KSearch::run(const SparseRows &X, int largest_k,
+                                            const Options &searchOptions, const Progress &progress,
                                             const Stop &stop)
 {
-    const bool cache = X.rows() <= cached_rows;
-    // The squared distances for the k-means and (their roots) the silhouette.
-    const SquaredDistances squared = cache && largest_k > 1
-                                         ? SquaredDistances::between_rows(X, whole_numbers)
-                                         : SquaredDistances(DenseRows(), true);
+    const Eigen::Index n = X.rows();
+    const bool sampled = searchOptions.sample_above > 0 && n > searchOptions.sample_above;
+    const std::vector<int> sample =
+        sampled ? row_sample(n, searchOptions.sample_above, kSampleSeed) : std::vector<int>();
+    const bool cache = sampled || n <= searchOptions.cached_rows;
+    // The squared distances for the k-means and (their roots) the silhouette;
+    // of the sample's rows alone when it is sampled.
+    const SquaredDistances squared =
+        cache && largest_k > 1
+            ? SquaredDistances::between_rows(sampled ? chosen_rows(X, sample) : X,
+                                             searchOptions.whole_numbers)
+            : SquaredDistances(DenseRows(), true);
     const int count = std::max(0, largest_k - 1);
     KMeansOptions options;
     options.centers = false; // the search needs the labels only
     // A fixed number of seeding candidates makes the seeding of every k the
     // head of one seeding of the largest k: each restart's seeding is drawn
     // once for the whole search.
-    options.candidates = 2 + static_cast<int>(std::log(static_cast<double>(X.rows())));
+    options.candidates = 2 + static_cast<int>(std::log(static_cast<double>(n)));
+    if (sampled) {
+        options.restarts = kSampledRestarts;
+    }
     const std::optional<NestedSeedings> seedings =
-        squared.size() > 0 && count > 0
+        !sampled && squared.size() > 0 && count > 0
             ? std::optional<NestedSeedings>(std::in_place, squared, largest_k, kSeed, options)
             : std::nullopt;
+    // The labels of the sample's rows.
+    const auto ofSample = [&sample](const std::vector<int> &labels) {
+        std::vector<int> picked;
+        picked.reserve(sample.size());
+        for (const int row : sample) {
+            picked.push_back(labels[static_cast<size_t>(row)]);
+        }
+        return picked;
+    };
 
     // Whole values of k are the threads' work, taken in rising order: a thread
     // that loses its core to another program delays only its own k, never a
@@ -42,6 +62,7 @@ std::optional<KSearch::Result> KSearch::run(const SparseRows &X, int largest_k, 
     // thread, as the values below each k are done.
     std::vector<double> scores(static_cast<size_t>(count), 0.0);
     std::vector<double> inertias(static_cast<size_t>(count), 0.0);
+    std::vector<double> errors(static_cast<size_t>(count), 0.0);
     std::vector<std::atomic<bool>> done(static_cast<size_t>(count));
     std::atomic<int> next{0};
     std::atomic<bool> stopping{false};
@@ -76,6 +97,15 @@ std::optional<KSearch::Result> KSearch::run(const SparseRows &X, int largest_k, 
             }
             failure.run([&] {
                 const int k = i + 2;
+                if (sampled) {
+                    const KMeansResult result = kmeans(X, k, kSeed, options);
+                    const SilhouetteEstimate estimate =
+                        silhouette_estimate(squared, ofSample(result.labels), k, n);
+                    scores[static_cast<size_t>(i)] = estimate.mean;
+                    errors[static_cast<size_t>(i)] = estimate.standard_error;
+                    inertias[static_cast<size_t>(i)] = result.inertia;
+                    return;
+                }
                 const KMeansResult result =
                     seedings ? kmeans(X, k, *seedings, options) : kmeans(X, k, kSeed, options);
                 scores[static_cast<size_t>(i)] = squared.size() > 0
@@ -98,7 +128,12 @@ std::optional<KSearch::Result> KSearch::run(const SparseRows &X, int largest_k, 
             result.best_silhouette = score;
             result.best_k = i + 2;
         }
-        result.curve.push_back({i + 2, score, inertias[static_cast<size_t>(i)]});
+        result.curve.push_back(
+            {i + 2, score, inertias[static_cast<size_t>(i)], errors[static_cast<size_t>(i)]});
+    }
+    if (sampled) {
+        result.sample = static_cast<Eigen::Index>(sample.size());
+        result.sample_seed = kSampleSeed;
     }
     return result;
 }

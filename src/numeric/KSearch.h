@@ -19,6 +19,9 @@ struct KSearch
         int k = 0;
         double silhouette = 0;
         double inertia = 0;
+        // The standard error of a silhouette scored on a sample; 0 when
+        // every row was scored.
+        double error = 0;
     };
 
     struct Result
@@ -26,6 +29,21 @@ struct KSearch
         int best_k = 0; // of the highest positive silhouette, the smaller k on a tie; 0: none
         double best_silhouette = 0;
         std::vector<Point> curve; // every k tried, in rising order
+        Eigen::Index sample = 0;  // rows in the silhouette's sample; 0: every row
+        std::uint64_t sample_seed = 0;
+    };
+
+    struct Options
+    {
+        // The rows hold whole numbers: their distance table may be narrow.
+        bool whole_numbers = false;
+        // Up to this many rows the table of every pair's squared distance is
+        // held; above it, distances are computed for every k.
+        Eigen::Index cached_rows = 6000;
+        // Above this many rows (0: never) every k is scored on one fixed
+        // random sample of this many rows, the same for every k, whose
+        // distance table is held; the k-means still cluster every row.
+        Eigen::Index sample_above = 0;
     };
 
     // Before each k, in rising order, on the calling thread: the k about to
@@ -47,16 +65,19 @@ struct KSearch
     // knee is where they stop being worth their number.
     static int knee(const std::vector<Point> &curve);
 
-    // The k-means of the search start from this seed, so its labels repeat.
+    // The k-means of the search start from this seed, so its labels repeat;
+    // the silhouette's sample is drawn from the other.
     static constexpr std::uint64_t kSeed = 10;
+    static constexpr std::uint64_t kSampleSeed = 11;
+    // Restarts of each k-means when the silhouette is sampled: on that many
+    // rows one k-means++ seeding varies little from restart to restart, a
+    // restart costs more than the scoring, and one seed for every k keeps
+    // the curve comparing ks alike.
+    static constexpr int kSampledRestarts = 1;
 
-    // Searches k = 2 .. largest_k. Up to `cached_rows` rows the table of every
-    // pair's squared distance is held (in its narrowest exact form: whole
-    // numbers when `whole_numbers`); above it, distances are computed for
-    // every k. Nothing when `stop` ended the search.
-    static std::optional<Result> run(const SparseRows &X, int largest_k, bool whole_numbers,
-                                     Eigen::Index cached_rows, const Progress &progress,
-                                     const Stop &stop);
+    // Searches k = 2 .. largest_k. Nothing when `stop` ended the search.
+    static std::optional<Result> run(const SparseRows &X, int largest_k, const Options &options,
+                                     const Progress &progress, const Stop &stop);
 };
 
 } // namespace numeric

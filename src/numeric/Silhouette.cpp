@@ -61,19 +61,27 @@ bool twoClustersInUse(const std::vector<Eigen::Index> &sizes)
     return std::count_if(sizes.begin(), sizes.end(), [](Eigen::Index s) { return s > 0; }) >= 2;
 }
 
+// The sum of the rows' silhouettes and of their squares.
+struct Moments
+{
+    double sum = 0;
+    double squares = 0;
+};
+
 // `rowDistances(i, scratch)` returns the distances of every row to row i,
 // written into `scratch` when they are not at hand already.
 template <class RowDistances>
-double meanSilhouette(Eigen::Index n, const std::vector<int> &labels, int k,
-                      const RowDistances &rowDistances)
+Moments silhouetteMoments(Eigen::Index n, const std::vector<int> &labels, int k,
+                          const RowDistances &rowDistances)
 {
     const std::vector<Eigen::Index> sizes = clusterSizes(n, labels, k);
     if (!twoClustersInUse(sizes)) {
-        return 0;
+        return {};
     }
     double total = 0;
+    double squares = 0;
     ParallelFailure failure;
-#pragma omp parallel reduction(+ : total)
+#pragma omp parallel reduction(+ : total, squares)
     {
         std::vector<double> sums(static_cast<size_t>(k));
         std::vector<double> scratch;
@@ -81,13 +89,58 @@ double meanSilhouette(Eigen::Index n, const std::vector<int> &labels, int k,
         for (Eigen::Index i = 0; i < n; ++i) {
             failure.run([&] {
                 const double *row = rowDistances(i, scratch);
-                total +=
+                const double value =
                     rowSilhouette(i, labels, sizes, sums, [row](Eigen::Index j) { return row[j]; });
+                total += value;
+                squares += value * value;
             });
         }
     }
     failure.rethrow();
-    return total / static_cast<double>(n);
+    return {total, squares};
+}
+
+template <class RowDistances>
+double meanSilhouette(Eigen::Index n, const std::vector<int> &labels, int k,
+                      const RowDistances &rowDistances)
+{
+    const double sum = silhouetteMoments(n, labels, k, rowDistances).sum;
+    return n > 0 ? sum / static_cast<double>(n) : 0.0;
+}
+
+// The squared distances of row i of the table, as distances.
+template <class Visit>
+auto tableRows(const SquaredDistances &squares, const Visit &visit)
+{
+    const Eigen::Index n = squares.size();
+    if (squares.is_narrow()) {
+        // Every 16-bit square has its root looked up.
+        static const std::vector<double> roots = [] {
+            std::vector<double> all(std::size_t(std::numeric_limits<std::uint16_t>::max()) + 1);
+            for (std::size_t v = 0; v < all.size(); ++v) {
+                all[v] = std::sqrt(static_cast<double>(v));
+            }
+            return all;
+        }();
+        const SquaredDistances::Narrow &table = squares.narrow_table();
+        return visit([&table, n](Eigen::Index i, std::vector<double> &row) {
+            const std::uint16_t *from = table.row(i).data();
+            row.resize(static_cast<size_t>(n));
+            for (Eigen::Index j = 0; j < n; ++j) {
+                row[static_cast<size_t>(j)] = roots[from[j]];
+            }
+            return static_cast<const double *>(row.data());
+        });
+    }
+    const DenseRowsF &table = squares.wide_table();
+    return visit([&table, n](Eigen::Index i, std::vector<double> &row) {
+        const float *from = table.row(i).data();
+        row.resize(static_cast<size_t>(n));
+        for (Eigen::Index j = 0; j < n; ++j) {
+            row[static_cast<size_t>(j)] = std::sqrt(static_cast<double>(from[j]));
+        }
+        return static_cast<const double *>(row.data());
+    });
 }
 
 } // namespace
@@ -181,35 +234,32 @@ double silhouette_score(const DenseRows &distances, const std::vector<int> &labe
 
 double silhouette_score(const SquaredDistances &squares, const std::vector<int> &labels, int k)
 {
-    const Eigen::Index n = squares.size();
-    if (squares.is_narrow()) {
-        // Every 16-bit square has its root looked up.
-        static const std::vector<double> roots = [] {
-            std::vector<double> all(std::size_t(std::numeric_limits<std::uint16_t>::max()) + 1);
-            for (std::size_t v = 0; v < all.size(); ++v) {
-                all[v] = std::sqrt(static_cast<double>(v));
-            }
-            return all;
-        }();
-        const SquaredDistances::Narrow &table = squares.narrow_table();
-        return meanSilhouette(n, labels, k, [&](Eigen::Index i, std::vector<double> &row) {
-            const std::uint16_t *from = table.row(i).data();
-            row.resize(static_cast<size_t>(n));
-            for (Eigen::Index j = 0; j < n; ++j) {
-                row[static_cast<size_t>(j)] = roots[from[j]];
-            }
-            return static_cast<const double *>(row.data());
-        });
-    }
-    const DenseRowsF &table = squares.wide_table();
-    return meanSilhouette(n, labels, k, [&](Eigen::Index i, std::vector<double> &row) {
-        const float *from = table.row(i).data();
-        row.resize(static_cast<size_t>(n));
-        for (Eigen::Index j = 0; j < n; ++j) {
-            row[static_cast<size_t>(j)] = std::sqrt(static_cast<double>(from[j]));
-        }
-        return static_cast<const double *>(row.data());
+    return tableRows(squares, [&](const auto &rowDistances) {
+        return meanSilhouette(squares.size(), labels, k, rowDistances);
     });
+}
+
+SilhouetteEstimate silhouette_estimate(const SquaredDistances &squares,
+                                       const std::vector<int> &labels, int k,
+                                       Eigen::Index population)
+{
+    const Eigen::Index n = squares.size();
+    const Moments moments = tableRows(squares, [&](const auto &rowDistances) {
+        return silhouetteMoments(n, labels, k, rowDistances);
+    });
+    SilhouetteEstimate estimate;
+    if (n == 0) {
+        return estimate;
+    }
+    const double rows = static_cast<double>(n);
+    estimate.mean = moments.sum / rows;
+    if (n > 1 && population > n) {
+        const double variance =
+            std::max(0.0, (moments.squares - rows * estimate.mean * estimate.mean) / (rows - 1));
+        const double correction = 1 - rows / static_cast<double>(population);
+        estimate.standard_error = std::sqrt(variance / rows * correction);
+    }
+    return estimate;
 }
 
 double silhouette_score(const SparseRows &data, const std::vector<int> &labels, int k)

@@ -25,6 +25,21 @@ double silhouette_score(const DenseRows &distances, const std::vector<int> &labe
 // row: the table of distances itself need not be held beside it.
 double silhouette_score(const SquaredDistances &squares, const std::vector<int> &labels, int k);
 
+// The mean silhouette of a population estimated from a simple random sample
+// of its rows, scored among themselves (`squares` holds the sample's squared
+// distances, `labels` their clusters), and the estimate's standard error: the
+// sample's standard deviation over the root of its size, times the finite
+// population correction sqrt(1 - sample / population). The mean is
+// silhouette_score's; the error is 0 when the sample is the whole population.
+struct SilhouetteEstimate
+{
+    double mean = 0;
+    double standard_error = 0;
+};
+SilhouetteEstimate silhouette_estimate(const SquaredDistances &squares,
+                                       const std::vector<int> &labels, int k,
+                                       Eigen::Index population);
+
 // The same without a distance table: distances are computed row by row, for
 // inputs too large to hold all of them.
 double silhouette_score(const SparseRows &data, const std::vector<int> &labels, int k);

@@ -5,6 +5,7 @@
 #include "StopList.h"
 #include "TestFiles.h"
 
+#include <QJsonObject>
 #include <QtTest>
 
 #include <cmath>
@@ -46,6 +47,7 @@ struct Settings
     std::optional<int> maxK;
     Weighting weighting = Weighting::Counts;
     std::optional<std::uint64_t> seed;
+    int silhouetteSample = ClusterFiles::kDefaultSilhouetteSample;
 };
 
 // What a run handed out besides its events.
@@ -74,6 +76,7 @@ std::unique_ptr<ClusterFiles> engine(const Settings &s, QStringList &events,
     settings.max_k = s.maxK;
     settings.weighting = s.weighting;
     settings.seed = s.seed;
+    settings.silhouette_sample = s.silhouetteSample;
     settings.tagger = tagger;
     auto e = std::make_unique<ClusterFiles>(settings);
     ClusterFiles *raw = e.get();
@@ -136,6 +139,7 @@ private slots:
     void many_documents_keep_their_order();
     void endings_data();
     void endings();
+    void search_over_its_sample_bound_says_so();
     void stop_before_the_run_starts_holds();
     void k_out_of_range_is_an_error();
     void one_cluster_one_folder_reused();
@@ -249,21 +253,68 @@ void ClusterFilesTest::endings()
     QFETCH(QStringList, expected);
     QTemporaryDir dir;
     writeCorpus(dir.path());
-    QStringList events;
-    Settings s;
-    s.source = dir.path();
-    auto e = engine(s, events);
-    ClusterFiles *raw = e.get();
-    e->set_stop_test_hook([raw, place](const char *where) {
-        if (place == QLatin1String(where)) {
-            raw->stop_running();
+    // A search that scores every sentence, and one that scores a sample.
+    for (const int sample : {ClusterFiles::kDefaultSilhouetteSample, 4}) {
+        QStringList events;
+        Settings s;
+        s.source = dir.path();
+        s.silhouetteSample = sample;
+        auto e = engine(s, events);
+        ClusterFiles *raw = e.get();
+        e->set_stop_test_hook([raw, place](const char *where) {
+            if (place == QLatin1String(where)) {
+                raw->stop_running();
+            }
+        });
+        e->main();
+        // Which k the search finds is the clustering's business here.
+        events.replaceInStrings(QRegularExpression(QStringLiteral("^size \\d+$")),
+                                QStringLiteral("size k"));
+        QCOMPARE(events, expected);
+    }
+}
+
+// Above the bound the search scores a sample: its size and seed reach the
+// run record and the curve carries each score's error; at or below it,
+// nothing of a sample is said.
+void ClusterFilesTest::search_over_its_sample_bound_says_so()
+{
+    QTemporaryDir dir;
+    writeCorpus(dir.path());
+    for (const int bound : {4, 6}) {
+        QStringList events;
+        Settings s;
+        s.source = dir.path();
+        s.maxK = 3;
+        s.silhouetteSample = bound;
+        const std::unique_ptr<ClusterFiles> e = engine(s, events);
+        std::optional<ClusterData> data;
+        QJsonObject record;
+        QObject::connect(e.get(), &ClusterFiles::signal_cluster_data, e.get(),
+                         [&data](const ClusterData &d) { data = d; });
+        QObject::connect(e.get(), &ClusterFiles::signal_report, e.get(),
+                         [&record](const auto &, const RunRecord &r) { record = r.toJson(); });
+        e->main();
+        QVERIFY2(data, qPrintable(events.join(QLatin1Char('\n'))));
+        QCOMPARE(record.value(QStringLiteral("settings"))
+                     .toObject()
+                     .value(QStringLiteral("silhouette_sample"))
+                     .toInt(),
+                 bound);
+        const QJsonValue sample = record.value(QStringLiteral("search_sample"));
+        QCOMPARE(data->search.size(), size_t(2));
+        if (bound == 6) {
+            QCOMPARE(data->search_sample, 0);
+            QVERIFY(sample.isUndefined());
+            continue;
         }
-    });
-    e->main();
-    // Which k the search finds is the clustering's business here.
-    events.replaceInStrings(QRegularExpression(QStringLiteral("^size \\d+$")),
-                            QStringLiteral("size k"));
-    QCOMPARE(events, expected);
+        QCOMPARE(data->search_sample, 4);
+        const QJsonObject drawn = sample.toObject();
+        QCOMPARE(drawn.value(QStringLiteral("sentences")).toInt(), 4);
+        QCOMPARE(drawn.value(QStringLiteral("seed")).toString(),
+                 QString::number(numeric::KSearch::kSampleSeed));
+        QVERIFY(drawn.value(QStringLiteral("silhouette_error")).isDouble());
+    }
 }
 
 void ClusterFilesTest::stop_before_the_run_starts_holds()

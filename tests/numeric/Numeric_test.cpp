@@ -5,6 +5,7 @@
 #include "ParallelFailure.h"
 #include "Pca.h"
 #include "Random.h"
+#include "RowSample.h"
 #include "Silhouette.h"
 #include "TfIdf.h"
 #include "TopicVectors.h"
@@ -67,6 +68,20 @@ DenseRows drawnCounts(Eigen::Index rows, Eigen::Index cols, std::uint64_t seed, 
 const SparseRows kBlobs =
     sparse({{0, 0}, {0, 1}, {1, 0}, {10, 10}, {10, 11}, {11, 10}, {0, 20}, {1, 20}, {0, 21}});
 
+// Three loose blobs in the plane, `each` rows apiece, around (0, 0), (6, 0)
+// and (0, 6): rows spread evenly over a square of side 4 around each centre.
+DenseRows looseBlobs(Eigen::Index each)
+{
+    DenseRows rows(3 * each, 2);
+    numeric::Random random(5);
+    for (Eigen::Index i = 0; i < rows.rows(); ++i) {
+        const Eigen::Index blob = i / each;
+        rows(i, 0) = (blob == 1 ? 6 : 0) + 4 * random.uniform() - 2;
+        rows(i, 1) = (blob == 2 ? 6 : 0) + 4 * random.uniform() - 2;
+    }
+    return rows;
+}
+
 } // namespace
 
 class NumericTest : public QObject
@@ -80,6 +95,8 @@ private slots:
     void kmeans_edge_cases();
     void nested_seedings_give_every_k_its_own_kmeans();
     void k_search_keeps_the_smaller_k_of_equal_scores();
+    void k_search_scores_a_fixed_sample_above_its_bound();
+    void sampled_silhouette_estimates_the_whole();
     void knee_of_a_silhouette_curve_data();
     void knee_of_a_silhouette_curve();
     void single_row_clusters_kept_from_pass_to_pass();
@@ -233,8 +250,11 @@ void NumericTest::k_search_keeps_the_smaller_k_of_equal_scores()
     for (const Eigen::Index cached : {6000, 0}) {
         QList<double> scores;
         QList<int> ks;
+        KSearch::Options options;
+        options.whole_numbers = true;
+        options.cached_rows = cached;
         const std::optional<KSearch::Result> result = KSearch::run(
-            rows.sparseView(), 5, true, cached,
+            rows.sparseView(), 5, options,
             [&](int k, int largest, int, double best) {
                 ks << k << largest;
                 scores << best;
@@ -254,7 +274,74 @@ void NumericTest::k_search_keeps_the_smaller_k_of_equal_scores()
     }
     // A stop ends the search without a result.
     QVERIFY(!KSearch::run(
-        rows.sparseView(), 5, true, 6000, [](int, int, int, double) {}, [] { return true; }));
+        rows.sparseView(), 5, {}, [](int, int, int, double) {}, [] { return true; }));
+}
+
+// Above its bound the search clusters every row but scores one sample, drawn
+// once: a shorter search gives the same scores for the ks both try.
+void NumericTest::k_search_scores_a_fixed_sample_above_its_bound()
+{
+    const SparseRows rows = looseBlobs(400).sparseView();
+    KSearch::Options options;
+    options.sample_above = 300;
+    const auto search = [&](int largest) {
+        return KSearch::run(
+            rows, largest, options, [](int, int, int, double) {}, [] { return false; });
+    };
+    const std::optional<KSearch::Result> longer = search(6);
+    const std::optional<KSearch::Result> shorter = search(4);
+    QVERIFY(longer && shorter);
+    QCOMPARE(longer->best_k, 3);
+    QCOMPARE(longer->sample, Eigen::Index(300));
+    QCOMPARE(longer->sample_seed, KSearch::kSampleSeed);
+    QCOMPARE(shorter->curve.size(), size_t(3));
+    for (size_t i = 0; i < shorter->curve.size(); ++i) {
+        QCOMPARE(shorter->curve[i].silhouette, longer->curve[i].silhouette);
+        QVERIFY(longer->curve[i].error > 0);
+    }
+    // At or under the bound every row is scored.
+    options.sample_above = rows.rows();
+    const std::optional<KSearch::Result> exact = search(4);
+    QVERIFY(exact);
+    QCOMPARE(exact->sample, Eigen::Index(0));
+    QCOMPARE(exact->curve[1].error, 0.0);
+}
+
+// The sample's estimate of the mean silhouette: exactly the mean, without
+// error, when the sample is every row; within three standard errors of it
+// when a tenth is drawn.
+void NumericTest::sampled_silhouette_estimates_the_whole()
+{
+    const DenseRows rows = looseBlobs(300);
+    std::vector<int> labels;
+    for (Eigen::Index i = 0; i < rows.rows(); ++i) {
+        labels.push_back(static_cast<int>(i / 300));
+    }
+    const numeric::SquaredDistances all(numeric::pairwise_distances(rows.sparseView()), false);
+    const double exact = numeric::silhouette_score(all, labels, 3);
+    const numeric::SilhouetteEstimate whole =
+        numeric::silhouette_estimate(all, labels, 3, rows.rows());
+    QCOMPARE(whole.mean, exact);
+    QCOMPARE(whole.standard_error, 0.0);
+    for (const std::uint64_t seed : {1U, 2U, 3U}) {
+        const std::vector<int> sample = numeric::row_sample(rows.rows(), 90, seed);
+        QCOMPARE(sample.size(), size_t(90));
+        QVERIFY(std::is_sorted(sample.begin(), sample.end()));
+        std::vector<int> sampleLabels;
+        for (const int row : sample) {
+            sampleLabels.push_back(labels[static_cast<size_t>(row)]);
+        }
+        const numeric::SquaredDistances part(
+            numeric::pairwise_distances(numeric::chosen_rows(rows.sparseView(), sample)), false);
+        const numeric::SilhouetteEstimate estimate =
+            numeric::silhouette_estimate(part, sampleLabels, 3, rows.rows());
+        QVERIFY(estimate.standard_error > 0);
+        QVERIFY2(std::abs(estimate.mean - exact) < 3 * estimate.standard_error,
+                 qPrintable(QStringLiteral("%1 vs %2 +- %3")
+                                .arg(estimate.mean)
+                                .arg(exact)
+                                .arg(estimate.standard_error)));
+    }
 }
 
 void NumericTest::knee_of_a_silhouette_curve_data()
