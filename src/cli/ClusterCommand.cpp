@@ -6,6 +6,7 @@
 #include "Console.h"
 #include "FileIO.h"
 #include "OptionTable.h"
+#include "ProgressLine.h"
 #include "SearchProgressLine.h"
 #include "SentenceFolder.h"
 #include "TerminationSignals.h"
@@ -353,22 +354,26 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
     // The documents read while the sentences are made; the run's last
     // progress step ("1 of 1") is no document.
     bool sentencesMade = false;
-    QObject::connect(
-        engine, &ClusterFiles::signal_processing_exact, &app,
-        [&sentencesMade](int done, int total) {
-            if (!sentencesMade) {
-                print(stderr, QStringLiteral("read %1 of %2 documents\n").arg(done).arg(total));
-            }
-        });
-    SearchProgressLine progress(isatty(fileno(stderr)) != 0);
+    const bool terminal = isatty(fileno(stderr)) != 0;
+    ProgressLine reading(terminal);
+    QObject::connect(engine, &ClusterFiles::signal_processing_exact, &app,
+                     [&sentencesMade, &reading](int done, int total) {
+                         if (!sentencesMade) {
+                             reading.show(
+                                 QStringLiteral("read %1 of %2 documents").arg(done).arg(total),
+                                 ProgressLine::Clock::now(), done == total);
+                         }
+                     });
+    SearchProgressLine progress(terminal);
     QObject::connect(engine, &ClusterFiles::signal_search_progress, &app,
                      [&progress](int k, int max_k, int best_k, double best) {
                          progress.show(k, max_k, best_k, best);
                      });
     QObject::connect(engine, &ClusterFiles::signal_sent_paths, &app,
-                     [&sentPaths, &sentencesMade](const QStringList &p) {
+                     [&sentPaths, &sentencesMade, &reading](const QStringList &p) {
                          sentPaths = p;
                          sentencesMade = true;
+                         reading.finish();
                      });
     QObject::connect(engine, &ClusterFiles::signal_vocabulary, &app,
                      [&words](const WordCounter &w) { words = w; });

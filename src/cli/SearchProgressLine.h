@@ -1,16 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ProgressLine.h"
 #include "SearchProgress.h"
-
-#include <optional>
 
 namespace cli {
 
-// The k search's progress on standard error: on a terminal one line that is
-// rewritten in place; elsewhere (a log file, a pipe) a line at most every
-// five seconds. Each tells k, the best k so far, the time since the search
-// began and the estimated time left.
+// The k search's progress on standard error, one ProgressLine: each report
+// tells k, the best k so far, the time since the search began and the
+// estimated time left.
 class SearchProgressLine
 {
 public:
@@ -22,10 +20,8 @@ public:
     void finish();
 
 private:
-    const bool terminal;
+    ProgressLine line;
     SearchProgress progress;
-    std::optional<SearchEstimate::Clock::time_point> lastPrinted;
-    int shownWidth = 0;
 };
 
 } // namespace cli

@@ -372,6 +372,17 @@ void MorvaneCliTest::cluster_runs_the_engine_and_writes_json()
     // Progress counts the two documents, and nothing else as a document.
     QCOMPARE(r.err.count(QStringLiteral(" documents\n")), 2);
     QVERIFY(r.err.contains(QStringLiteral("read 2 of 2 documents\n")));
+    // Many documents into a log: a few lines, not one a document; the last
+    // one always.
+    for (int i = 1; i <= 40; ++i) {
+        write(QStringLiteral("many/%1.txt").arg(i),
+              QByteArray(i % 2 ? "The cat sat on the mat." : "The market fell today."));
+    }
+    r = run({"cluster", dir.filePath("many"), "--k", "2", "--seed", "1"});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.err.count(QStringLiteral(" documents\n")) < 40, qPrintable(r.err));
+    QVERIFY(r.err.contains(QStringLiteral("read 1 of 40 documents\n")));
+    QVERIFY(r.err.contains(QStringLiteral("read 40 of 40 documents\n")));
     QFile file(json);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QJsonObject result = QJsonDocument::fromJson(file.readAll()).object();
