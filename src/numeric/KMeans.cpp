@@ -120,21 +120,13 @@ KMeansResult kmeans(const SparseRows &data, int k, std::uint64_t seed, const KMe
         for (int j = 0; j < k; ++j) {
             centers.row(j) = Eigen::RowVectorXd(data.row(start.rows[static_cast<size_t>(j)]));
         }
-        Assignment a = assign(data, rowNorms, centers, denseRows);
+        LloydRun run =
+            boundedLloyd(data, rowNorms, std::move(centers), maxIterations, tolerance, denseRows);
         KMeansResult result;
-        while (result.iterations < maxIterations) {
-            ++result.iterations;
-            DenseRows moved = updateCenters(data, a, k);
-            const double shift = (moved - centers).squaredNorm();
-            centers.swap(moved);
-            a = assign(data, rowNorms, centers, denseRows);
-            if (shift <= tolerance) {
-                break;
-            }
-        }
-        result.labels = std::move(a.labels);
-        result.centers = std::move(centers);
-        result.inertia = a.inertia;
+        result.labels = std::move(run.labels);
+        result.centers = std::move(run.centers);
+        result.inertia = run.inertia;
+        result.iterations = run.iterations;
         return result;
     };
     KMeansResult best = bestOfRestarts(static_cast<int>(seeds.size()), options, seedOf, iterate);

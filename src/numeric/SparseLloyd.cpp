@@ -4,39 +4,10 @@
 #include "EmptyClusters.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace numeric::detail {
-
-Assignment assign(const SparseRows &data, const Vector &rowNorms, const DenseRows &centers,
-                  const DenseRows *dense)
-{
-    const Eigen::Index n = data.rows();
-    const Eigen::Index k = centers.rows();
-    const Vector centerNorms = centers.rowwise().squaredNorm();
-    // The centres word by word, each word's k values side by side: the sparse
-    // product then reads one short run per stored cell, not k far apart.
-    const DenseRows dots = dense ? DenseRows(*dense * centers.transpose())
-                                 : DenseRows(data * DenseRows(centers.transpose()));
-    Assignment a;
-    a.labels.resize(static_cast<size_t>(n));
-    a.distances.resize(static_cast<size_t>(n));
-    for (Eigen::Index i = 0; i < n; ++i) {
-        int label = 0;
-        double best = std::numeric_limits<double>::infinity();
-        for (Eigen::Index j = 0; j < k; ++j) {
-            const double d = squared_distance(rowNorms[i], centerNorms[j], dots(i, j));
-            if (d < best) {
-                best = d;
-                label = static_cast<int>(j);
-            }
-        }
-        a.labels[static_cast<size_t>(i)] = label;
-        a.distances[static_cast<size_t>(i)] = std::max(0.0, best);
-        a.inertia += a.distances[static_cast<size_t>(i)];
-    }
-    return a;
-}
 
 DenseRows updateCenters(const SparseRows &data, Assignment &a, Eigen::Index k)
 {
@@ -73,6 +44,173 @@ DenseRows updateCenters(const SparseRows &data, Assignment &a, Eigen::Index k)
         }
     }
     return sums;
+}
+
+namespace {
+
+// Distances and their bounds, as distances (not squared).
+double rootOf(double squared)
+{
+    return std::sqrt(std::max(0.0, squared));
+}
+
+// The centres' own geometry for one pass of the bounds.
+struct CenterGeometry
+{
+    Vector norms;     // squared
+    DenseRows byWord; // columns x k: each column's k values side by side
+    Vector half;      // half the distance to the nearest other centre
+};
+
+CenterGeometry geometryOf(const DenseRows &centers, bool dense)
+{
+    CenterGeometry g;
+    const Eigen::Index k = centers.rows();
+    g.norms = centers.rowwise().squaredNorm();
+    if (!dense) {
+        g.byWord = centers.transpose();
+    }
+    const DenseRows gram = centers * centers.transpose();
+    g.half = Vector::Constant(k, std::numeric_limits<double>::infinity());
+    for (Eigen::Index a = 0; a < k; ++a) {
+        for (Eigen::Index b = 0; b < k; ++b) {
+            if (a != b) {
+                g.half[a] =
+                    std::min(g.half[a], 0.5 * rootOf(g.norms[a] + g.norms[b] - 2 * gram(a, b)));
+            }
+        }
+    }
+    return g;
+}
+
+// Row i's dots with every centre, into `dots` (k values).
+void rowDots(const SparseRows &data, const DenseRows *dense, const DenseRows &centers,
+             const CenterGeometry &g, Eigen::Index i, Vector &dots)
+{
+    if (dense) {
+        dots.noalias() = centers * dense->row(i).transpose();
+        return;
+    }
+    dots.setZero();
+    for (SparseRows::InnerIterator it(data, i); it; ++it) {
+        dots += it.value() * g.byWord.row(it.col()).transpose();
+    }
+}
+
+// Row i's dot with one centre.
+double ownDot(const SparseRows &data, const DenseRows *dense, const DenseRows &centers,
+              Eigen::Index i, Eigen::Index c)
+{
+    if (dense) {
+        return dense->row(i).dot(centers.row(c));
+    }
+    double dot = 0;
+    for (SparseRows::InnerIterator it(data, i); it; ++it) {
+        dot += it.value() * centers(c, it.col());
+    }
+    return dot;
+}
+
+} // namespace
+
+LloydRun boundedLloyd(const SparseRows &data, const Vector &rowNorms, DenseRows centers,
+                      int maxIterations, double tolerance, const DenseRows *dense)
+{
+    const Eigen::Index n = data.rows();
+    const Eigen::Index k = centers.rows();
+    Assignment a;
+    a.labels.assign(static_cast<size_t>(n), 0);
+    a.distances.assign(static_cast<size_t>(n), 0.0);
+    std::vector<double> upper(static_cast<size_t>(n), std::numeric_limits<double>::infinity());
+    std::vector<double> lower(static_cast<size_t>(n), 0.0);
+    Vector dots(k);
+    // Every row whose bounds do not rule out a nearer centre is measured
+    // against all of them; the first pass measures all.
+    const auto place = [&](const CenterGeometry &g) {
+        for (Eigen::Index i = 0; i < n; ++i) {
+            const size_t r = static_cast<size_t>(i);
+            const int own = a.labels[r];
+            const double bound = std::max(g.half[own], lower[r]);
+            if (upper[r] <= bound) {
+                continue;
+            }
+            upper[r] =
+                rootOf(rowNorms[i] + g.norms[own] - 2 * ownDot(data, dense, centers, i, own));
+            if (upper[r] <= bound) {
+                continue;
+            }
+            rowDots(data, dense, centers, g, i, dots);
+            double best = std::numeric_limits<double>::infinity();
+            double second = best;
+            int label = 0;
+            for (Eigen::Index j = 0; j < k; ++j) {
+                const double d = squared_distance(rowNorms[i], g.norms[j], dots[j]);
+                if (d < best) {
+                    second = best;
+                    best = d;
+                    label = static_cast<int>(j);
+                } else if (d < second) {
+                    second = d;
+                }
+            }
+            a.labels[r] = label;
+            upper[r] = rootOf(best);
+            lower[r] = rootOf(second);
+        }
+    };
+    // Exact squared distances to the rows' own centres.
+    const auto measure = [&] {
+        const Vector norms = centers.rowwise().squaredNorm();
+        a.inertia = 0;
+        for (Eigen::Index i = 0; i < n; ++i) {
+            const size_t r = static_cast<size_t>(i);
+            const int own = a.labels[r];
+            a.distances[r] = std::max(0.0, squared_distance(rowNorms[i], norms[own],
+                                                            ownDot(data, dense, centers, i, own)));
+            a.inertia += a.distances[r];
+        }
+    };
+    place(geometryOf(centers, dense != nullptr));
+
+    LloydRun run;
+    std::vector<Eigen::Index> sizes(static_cast<size_t>(k));
+    while (run.iterations < maxIterations) {
+        ++run.iterations;
+        // An empty cluster takes the row farthest from its centre, which
+        // needs the exact distances (rarely).
+        std::fill(sizes.begin(), sizes.end(), 0);
+        for (const int label : a.labels) {
+            ++sizes[static_cast<size_t>(label)];
+        }
+        const std::vector<int> before = a.labels;
+        if (std::find(sizes.begin(), sizes.end(), 0) != sizes.end()) {
+            measure();
+        }
+        DenseRows moved = updateCenters(data, a, k);
+        for (size_t r = 0; r < before.size(); ++r) {
+            if (a.labels[r] != before[r]) {
+                upper[r] = 0; // it is its new centre
+                lower[r] = 0;
+            }
+        }
+        const double shift = (moved - centers).squaredNorm();
+        const Vector drift = (moved - centers).rowwise().norm();
+        const double farthest = k > 0 ? drift.maxCoeff() : 0.0;
+        centers.swap(moved);
+        for (size_t r = 0; r < upper.size(); ++r) {
+            upper[r] += drift[a.labels[r]];
+            lower[r] -= farthest;
+        }
+        place(geometryOf(centers, dense != nullptr));
+        if (shift <= tolerance) {
+            break;
+        }
+    }
+    measure();
+    run.labels = std::move(a.labels);
+    run.centers = std::move(centers);
+    run.inertia = a.inertia;
+    return run;
 }
 
 double meanColumnVariance(const SparseRows &data)

@@ -16,13 +16,27 @@ struct Assignment
     double inertia = 0;
 };
 
-// Each row's nearest centre and its squared distance; `dense`, when given,
-// is `data` as a dense matrix (dense_copy).
-Assignment assign(const SparseRows &data, const Vector &rowNorms, const DenseRows &centers,
-                  const DenseRows *dense = nullptr);
 // The means of the rows of each cluster; an empty cluster takes the row that
 // lies farthest from its own centre (which then leaves its cluster).
 DenseRows updateCenters(const SparseRows &data, Assignment &a, Eigen::Index k);
+// Lloyd's iterations from `centers` until they move, in sum of squares, by no
+// more than `tolerance`, or for maxIterations: each iteration moves the
+// centres to their rows' means (updateCenters) and then every row to its
+// nearest centre. Hamerly's bounds spare most of the distances: a row keeps
+// an upper bound on the distance to its centre and a lower bound on that to
+// any other, both moved by how far the centres moved, and is measured again
+// only when they no longer show its centre nearest. The labels are Lloyd's
+// (up to rounding between centres at the same distance).
+struct LloydRun
+{
+    std::vector<int> labels;
+    DenseRows centers;
+    double inertia = 0; // exact, to the final centres
+    int iterations = 0;
+};
+LloydRun boundedLloyd(const SparseRows &data, const Vector &rowNorms, DenseRows centers,
+                      int maxIterations, double tolerance, const DenseRows *dense = nullptr);
+
 // The mean of the columns' variances: the scale of the stopping tolerance.
 double meanColumnVariance(const SparseRows &data);
 

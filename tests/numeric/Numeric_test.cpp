@@ -7,6 +7,7 @@
 #include "Random.h"
 #include "RowSample.h"
 #include "Silhouette.h"
+#include "SparseLloyd.h"
 #include "TfIdf.h"
 #include "TopicVectors.h"
 #include "TruncatedSvd.h"
@@ -93,6 +94,7 @@ private slots:
     void kmeans_finds_the_three_blobs();
     void kmeans_is_repeatable_for_a_seed();
     void kmeans_edge_cases();
+    void bounded_lloyd_moves_rows_as_plain_lloyd_does();
     void nested_seedings_give_every_k_its_own_kmeans();
     void k_search_keeps_the_smaller_k_of_equal_scores();
     void k_search_scores_a_fixed_sample_above_its_bound();
@@ -204,6 +206,67 @@ void NumericTest::kmeans_edge_cases()
 
     QVERIFY_EXCEPTION_THROWN(numeric::kmeans(two, 0, 1), std::invalid_argument);
     QVERIFY_EXCEPTION_THROWN(numeric::kmeans(two, 3, 1), std::invalid_argument);
+}
+
+// The bounds only spare distances: on sparse and on dense rows the labels,
+// the inertia and the number of iterations are those of plain Lloyd
+// iterations from the same centres.
+void NumericTest::bounded_lloyd_moves_rows_as_plain_lloyd_does()
+{
+    const SparseRows words = drawnCounts(400, 60, 3, [](numeric::Random &random) {
+                                 const double u = random.uniform();
+                                 return u < 0.15 ? 1 + 20 * u : 0;
+                             }).sparseView();
+    const SparseRows topics = drawnCounts(300, 8, 4, [](numeric::Random &random) {
+                                  return 1 + 10 * random.uniform();
+                              }).sparseView();
+    for (const SparseRows *rows : {&words, &topics}) {
+        const SparseRows &data = *rows;
+        const std::optional<DenseRows> dense = numeric::dense_copy(data);
+        QCOMPARE(dense.has_value(), rows == &topics);
+        const numeric::Vector norms = numeric::squared_row_norms(data);
+        const Eigen::Index k = 6;
+        DenseRows start(k, data.cols());
+        for (Eigen::Index j = 0; j < k; ++j) {
+            start.row(j) = Eigen::RowVectorXd(data.row(j * 37));
+        }
+        // Plain Lloyd: every row to its nearest centre, every time.
+        const auto nearest = [&](const DenseRows &centers) {
+            numeric::detail::Assignment a;
+            const DenseRows all = DenseRows(data * centers.transpose());
+            for (Eigen::Index i = 0; i < data.rows(); ++i) {
+                Eigen::Index label = 0;
+                const numeric::Vector d = (norms[i] + centers.rowwise().squaredNorm().array() -
+                                           2 * all.row(i).transpose().array())
+                                              .matrix();
+                d.minCoeff(&label);
+                a.labels.push_back(static_cast<int>(label));
+                a.distances.push_back(std::max(0.0, d[label]));
+                a.inertia += a.distances.back();
+            }
+            return a;
+        };
+        const double tolerance = 1e-4 * numeric::detail::meanColumnVariance(data);
+        DenseRows centers = start;
+        numeric::detail::Assignment plain = nearest(centers);
+        int iterations = 0;
+        while (iterations < 300) {
+            ++iterations;
+            DenseRows moved = numeric::detail::updateCenters(data, plain, k);
+            const double shift = (moved - centers).squaredNorm();
+            centers.swap(moved);
+            plain = nearest(centers);
+            if (shift <= tolerance) {
+                break;
+            }
+        }
+        const numeric::detail::LloydRun bounded = numeric::detail::boundedLloyd(
+            data, norms, start, 300, tolerance, dense ? &*dense : nullptr);
+        QCOMPARE(bounded.labels, plain.labels);
+        QCOMPARE(bounded.iterations, iterations);
+        QVERIFY(iterations > 2);
+        QVERIFY(std::abs(bounded.inertia - plain.inertia) < 1e-9 * plain.inertia);
+    }
 }
 
 void NumericTest::nested_seedings_give_every_k_its_own_kmeans()
