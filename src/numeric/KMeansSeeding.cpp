@@ -42,11 +42,13 @@ APP_VECTOR_CLONES std::uint32_t nearerWhole(const std::uint16_t *row, const std:
 }
 
 // Greedy k-means++ over nearest-centre distances of type Value, summed as
-// Sum: firstRow(r) gives every row's distance to row r, nearer(r, closest,
-// out) the smaller of that and closest, into out, and returns their sum.
-template <class Value, class Sum, class FirstRow, class Nearer>
+// Sum: firstRow(r) gives every row's distance to row r; each round's
+// candidates are drawn first and handed to prepare(rows) together, then
+// nearer(t, closest, out) sets out to the smaller of candidate t's distances
+// and closest, and returns their sum.
+template <class Value, class Sum, class FirstRow, class Prepare, class Nearer>
 Seeding greedySeeding(Eigen::Index n, int k, int trials, Random &random, bool history,
-                      const FirstRow &firstRow, const Nearer &nearer)
+                      const FirstRow &firstRow, const Prepare &prepare, const Nearer &nearer)
 {
     const auto size = static_cast<size_t>(n);
     Seeding seeding;
@@ -83,12 +85,16 @@ Seeding greedySeeding(Eigen::Index n, int k, int trials, Random &random, bool hi
         Sum bestPotential = std::numeric_limits<Sum>::has_infinity
                                 ? std::numeric_limits<Sum>::infinity()
                                 : std::numeric_limits<Sum>::max();
+        std::vector<Eigen::Index> picks(static_cast<size_t>(trials));
+        for (Eigen::Index &pick : picks) {
+            pick = drawByWeight(cumulative, random);
+        }
+        prepare(picks);
         for (int t = 0; t < trials; ++t) {
-            const Eigen::Index pick = drawByWeight(cumulative, random);
-            const Sum sum = nearer(pick, closest, candidate);
+            const Sum sum = nearer(t, closest, candidate);
             if (sum < bestPotential) {
                 bestPotential = sum;
-                best = pick;
+                best = picks[static_cast<size_t>(t)];
                 bestClosest.swap(candidate);
             }
         }
@@ -163,27 +169,41 @@ Seeding seedCenters(const RowDistances &distances, Eigen::Index n, int k, int tr
         // minima and sums: kept as 16-bit values summed in 32 bits, every sum
         // is exact, as it is in double precision, so the draws and the
         // chosen centres are the same at a quarter of the memory traffic.
+        std::vector<Eigen::Index> picks;
         return greedySeeding<std::uint16_t, std::uint64_t>(
             n, k, trials, random, history,
             [table, n](Eigen::Index r) {
                 const std::uint16_t *row = table->row(r).data();
                 return std::vector<std::uint16_t>(row, row + n);
             },
-            [table](Eigen::Index r, const std::vector<std::uint16_t> &closest,
-                    std::vector<std::uint16_t> &out) -> std::uint64_t {
-                return nearerWhole(table->row(r).data(), closest.data(), out.data(),
-                                   closest.size());
+            [&picks](const std::vector<Eigen::Index> &rows) { picks = rows; },
+            [table, &picks](int t, const std::vector<std::uint16_t> &closest,
+                            std::vector<std::uint16_t> &out) -> std::uint64_t {
+                return nearerWhole(table->row(picks[static_cast<size_t>(t)]).data(), closest.data(),
+                                   out.data(), closest.size());
             });
     }
     std::vector<double> scratch;
+    std::vector<Eigen::Index> picks;
+    // Without a table, a round's candidates are measured in one product:
+    // the rows are read once for all of them.
+    Eigen::MatrixXd block;
     return greedySeeding<double, double>(
         n, k, trials, random, history,
         [&](Eigen::Index r) {
             const double *row = distances.toRow(r, scratch);
             return std::vector<double>(row, row + n);
         },
-        [&](Eigen::Index r, const std::vector<double> &closest, std::vector<double> &out) {
-            return distances.nearer(r, closest, out, scratch);
+        [&](const std::vector<Eigen::Index> &rows) {
+            picks = rows;
+            if (!distances.has_table()) {
+                distances.toRows(rows, block);
+            }
+        },
+        [&](int t, const std::vector<double> &closest, std::vector<double> &out) {
+            return distances.has_table()
+                       ? distances.nearer(picks[static_cast<size_t>(t)], closest, out, scratch)
+                       : RowDistances::fold(block.col(t).data(), closest, out);
         });
 }
 

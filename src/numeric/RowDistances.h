@@ -45,35 +45,66 @@ public:
         return scratch.data();
     }
 
+    // The squared distances of every row to each of `rows`, one column each.
+    void toRows(const std::vector<Eigen::Index> &rows, Eigen::MatrixXd &block) const
+    {
+        const Eigen::Index n = data.rows();
+        const Eigen::Index count = static_cast<Eigen::Index>(rows.size());
+        DenseRows picked(count, data.cols());
+        for (Eigen::Index t = 0; t < count; ++t) {
+            picked.row(t) = dense ? DenseRows(dense->row(rows[static_cast<size_t>(t)]))
+                                  : DenseRows(data.row(rows[static_cast<size_t>(t)]));
+        }
+        block = dense ? Eigen::MatrixXd(*dense * picked.transpose())
+                      : Eigen::MatrixXd(data * DenseRows(picked.transpose()));
+        for (Eigen::Index t = 0; t < count; ++t) {
+            const double own = rowNorms[rows[static_cast<size_t>(t)]];
+            double *column = block.col(t).data();
+            for (Eigen::Index i = 0; i < n; ++i) {
+                column[i] = std::max(0.0, squared_distance(rowNorms[i], own, column[i]));
+            }
+        }
+    }
+
+    bool has_table() const { return squares != nullptr; }
+
+    // Sets out[i] to the smaller of row[i] and closest[i], and returns the
+    // sum of out.
+    template <class Value>
+    static double fold(const Value *row, const std::vector<double> &closest,
+                       std::vector<double> &out)
+    {
+        // Eight running sums break the chain of dependent additions.
+        constexpr size_t lanes = 8;
+        double sums[lanes] = {};
+        const size_t n = out.size();
+        size_t i = 0;
+        for (; i + lanes <= n; i += lanes) {
+            for (size_t lane = 0; lane < lanes; ++lane) {
+                const double d = std::min(static_cast<double>(row[i + lane]), closest[i + lane]);
+                out[i + lane] = d;
+                sums[lane] += d;
+            }
+        }
+        for (; i < n; ++i) {
+            const double d = std::min(static_cast<double>(row[i]), closest[i]);
+            out[i] = d;
+            sums[0] += d;
+        }
+        double sum = 0;
+        for (const double part : sums) {
+            sum += part;
+        }
+        return sum;
+    }
+
     // Sets out[i] to the smaller of row r's distance to row i and closest[i],
     // and returns the sum of out. Reads a table's row in place.
     double nearer(Eigen::Index r, const std::vector<double> &closest, std::vector<double> &out,
                   std::vector<double> &scratch) const
     {
         const auto fold = [&closest, &out](const auto *row) {
-            // Eight running sums break the chain of dependent additions.
-            constexpr size_t lanes = 8;
-            double sums[lanes] = {};
-            const size_t n = out.size();
-            size_t i = 0;
-            for (; i + lanes <= n; i += lanes) {
-                for (size_t lane = 0; lane < lanes; ++lane) {
-                    const double d =
-                        std::min(static_cast<double>(row[i + lane]), closest[i + lane]);
-                    out[i + lane] = d;
-                    sums[lane] += d;
-                }
-            }
-            for (; i < n; ++i) {
-                const double d = std::min(static_cast<double>(row[i]), closest[i]);
-                out[i] = d;
-                sums[0] += d;
-            }
-            double sum = 0;
-            for (const double part : sums) {
-                sum += part;
-            }
-            return sum;
+            return RowDistances::fold(row, closest, out);
         };
         if (squares && squares->is_narrow()) {
             return fold(squares->narrow_table().row(r).data());
