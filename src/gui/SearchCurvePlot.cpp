@@ -20,13 +20,6 @@ SearchCurvePlot::SearchCurvePlot(QWidget *parent) : QCustomPlot(parent)
     shownGraph->setLineStyle(QCPGraph::lsNone);
     shownGraph->setScatterStyle(
         QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(QColor(20, 20, 20), 2), Qt::NoBrush, 13));
-    sampleText = new QCPItemText(this);
-    sampleText->setPositionAlignment(Qt::AlignTop | Qt::AlignRight);
-    sampleText->position->setType(QCPItemPosition::ptAxisRectRatio);
-    sampleText->position->setCoords(0.99, 0.02);
-    sampleText->setTextAlignment(Qt::AlignRight);
-    sampleText->setColor(QColor(90, 90, 90));
-    sampleText->setVisible(false);
     setToolTip(QStringLiteral("Click a k to preview its clusters."));
     setMinimumSize(200, 150);
 }
@@ -41,11 +34,13 @@ void SearchCurvePlot::show_curve(const std::vector<ClusterData::SearchPoint> &cu
     for (const ClusterData::SearchPoint &point : curve) {
         error = std::max(error, point.error);
     }
-    sampleText->setText(QStringLiteral("sample of %1 sentences (seed %2)\n± %3")
-                            .arg(NumberText::grouped(sample))
-                            .arg(seed)
-                            .arg(2 * error, 0, 'f', 3));
-    sampleText->setVisible(sample > 0 && !curve.empty());
+    // Under the axis, where no point of the curve can hide it.
+    xAxis->setLabel(sample > 0 && !curve.empty()
+                        ? QStringLiteral("k\nscored on a sample of %1 sentences (seed %2), ± %3")
+                              .arg(NumberText::grouped(sample))
+                              .arg(seed)
+                              .arg(2 * error, 0, 'f', 3)
+                        : QStringLiteral("k"));
     ks.clear();
     QVector<double> x;
     QVector<double> y;

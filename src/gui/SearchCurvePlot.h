@@ -21,7 +21,8 @@ public:
 
     // Draws the curve and marks `best_k`; an empty curve clears the plot.
     // A curve scored on a sample of `sample` sentences (0: all of them) says
-    // so above it, with the sample's seed and the scores' error.
+    // so under its axis, with the sample's seed and the scores' margin (two
+    // standard errors).
     void show_curve(const std::vector<ClusterData::SearchPoint> &curve, int best_k, int sample = 0,
                     std::uint64_t seed = 0);
     // Rings `k` on the curve: the k of a result shown beside it that was
@@ -34,7 +35,6 @@ public:
     QCPGraph *curveGraph = nullptr;
     QCPGraph *bestGraph = nullptr;
     QCPGraph *shownGraph = nullptr;
-    QCPItemText *sampleText = nullptr;
 
 signals:
     void signal_k_chosen(int k);
