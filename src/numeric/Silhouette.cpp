@@ -108,7 +108,8 @@ double meanSilhouette(Eigen::Index n, const std::vector<int> &labels, int k,
     return n > 0 ? sum / static_cast<double>(n) : 0.0;
 }
 
-// The squared distances of row i of the table, as distances.
+// visit(rowDistances), rowDistances(i, scratch) giving the distances of row i
+// (the roots of the table's squares) as meanSilhouette wants them.
 template <class Visit>
 auto tableRows(const SquaredDistances &squares, const Visit &visit)
 {
