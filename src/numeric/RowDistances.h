@@ -34,14 +34,9 @@ public:
             scratch.assign(row, row + squares->size());
             return scratch.data();
         }
-        const Eigen::Index n = data.rows();
-        scratch.resize(static_cast<size_t>(n));
-        const Vector dots = dense ? Vector(*dense * dense->row(r).transpose())
-                                  : Vector(data * Vector(data.row(r).transpose()));
-        for (Eigen::Index i = 0; i < n; ++i) {
-            scratch[static_cast<size_t>(i)] =
-                std::max(0.0, squared_distance(rowNorms[i], rowNorms[r], dots[i]));
-        }
+        Eigen::MatrixXd column;
+        toRows({r}, column);
+        scratch.assign(column.data(), column.data() + column.size());
         return scratch.data();
     }
 
@@ -103,16 +98,13 @@ public:
     double nearer(Eigen::Index r, const std::vector<double> &closest, std::vector<double> &out,
                   std::vector<double> &scratch) const
     {
-        const auto fold = [&closest, &out](const auto *row) {
-            return RowDistances::fold(row, closest, out);
-        };
         if (squares && squares->is_narrow()) {
-            return fold(squares->narrow_table().row(r).data());
+            return fold(squares->narrow_table().row(r).data(), closest, out);
         }
         if (squares) {
-            return fold(squares->wide_table().row(r).data());
+            return fold(squares->wide_table().row(r).data(), closest, out);
         }
-        return fold(toRow(r, scratch));
+        return fold(toRow(r, scratch), closest, out);
     }
 
     // The table of whole 16-bit squared distances, when there is one.

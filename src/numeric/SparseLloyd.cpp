@@ -193,8 +193,9 @@ LloydRun boundedLloyd(const SparseRows &data, const Vector &rowNorms, DenseRows 
                 lower[r] = 0;
             }
         }
-        const double shift = (moved - centers).squaredNorm();
-        const Vector drift = (moved - centers).rowwise().norm();
+        const DenseRows step = moved - centers;
+        const double shift = step.squaredNorm();
+        const Vector drift = step.rowwise().norm();
         const double farthest = k > 0 ? drift.maxCoeff() : 0.0;
         centers.swap(moved);
         for (size_t r = 0; r < upper.size(); ++r) {
