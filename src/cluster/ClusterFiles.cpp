@@ -213,10 +213,26 @@ bool ClusterFiles::readHandedSentences()
 
 void ClusterFiles::main()
 {
-    if (const std::optional<QString> failure =
-            ExceptionHandler::attempt([this] { run(); }, QStringLiteral("a clustering run"))) {
+    if (const std::optional<QString> failure = ExceptionHandler::attempt(
+            [this] { runUntilStopped(); }, QStringLiteral("a clustering run"))) {
         emit signal_failed(*failure);
     }
+}
+
+void ClusterFiles::runUntilStopped()
+{
+    try {
+        run();
+    } catch (const numeric::Stopped &) {
+        // A computation in flight gave up: nothing of it was handed on.
+        endWithProgress();
+        emit signal_finished();
+    }
+}
+
+numeric::StopCheck ClusterFiles::stopCheck(const char *where)
+{
+    return [this, where] { return stopped(where); };
 }
 
 void ClusterFiles::run()
@@ -265,7 +281,8 @@ void ClusterFiles::run()
     if (topics) {
         const qint64 textDone = clock.elapsed();
         seconds.emplace_back(QStringLiteral("sentences"), textDone / 1000.0);
-        X = numeric::topic_vectors(termCounts, given.dims).sparseView();
+        X = numeric::topic_vectors(termCounts, given.dims, stopCheck("in the topic space"))
+                .sparseView();
         seconds.emplace_back(QStringLiteral("topic space"), (clock.elapsed() - textDone) / 1000.0);
     } else {
         const numeric::SparseRows counts = Vectorizer(words).count_texts(sentence_texts);
@@ -377,6 +394,7 @@ std::optional<int> ClusterFiles::searchK(const numeric::SparseRows &X, int large
     options.whole_numbers = given.weighting == Weighting::Counts;
     options.cached_rows = given.max_cached_distances;
     options.sample_above = std::max(0, given.silhouette_sample);
+    emit signal_search_planned(static_cast<int>(X.rows()), largest_k);
     std::optional<numeric::KSearch::Result> found = numeric::KSearch::run(
         X, largest_k, options,
         [this](int k, int largest, int best_k, double best) {
@@ -429,7 +447,9 @@ std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &term
         data.kmeans.labels = numbered(*given.labels);
         data.kmeans.centers = numeric::cluster_means(rows, data.kmeans.labels, k);
     } else {
-        numeric::KMeansResult result = numeric::kmeans(taking, k, data.kmeans.seed);
+        numeric::KMeansOptions options;
+        options.stop = stopCheck("in the final k-means");
+        numeric::KMeansResult result = numeric::kmeans(taking, k, data.kmeans.seed, options);
         lap("kmeans");
         data.kmeans.labels = all ? std::move(result.labels)
                                  : attached(result.labels, clustered,
@@ -439,7 +459,7 @@ std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &term
     if (stopped("after the final k-means")) {
         return std::nullopt;
     }
-    const numeric::Pca pca(taking, 2);
+    const numeric::Pca pca(taking, 2, stopCheck("in the projection"));
     data.data2D = pca.transform(rows);
     data.centers2D = pca.transform(data.kmeans.centers);
     lap("projection");

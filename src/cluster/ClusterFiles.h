@@ -8,6 +8,7 @@
 #include "RunRecord.h"
 #include "SentenceFolder.h"
 #include "SentencePlace.h"
+#include "Stop.h"
 #include "TermVocabulary.h"
 #include "Weighting.h"
 #include "WordCounter.h"
@@ -156,12 +157,18 @@ signals:
     void signal_failed(const QString &message);
     // Something the user should know that did not stop the run.
     void signal_warning(const QString &message);
+    // Before a k search over `sentences` tries k = 2 .. largest_k.
+    void signal_search_planned(int sentences, int largest_k);
     // Before each k of the search, which tries k = 2 .. largest_k.
     void signal_search_progress(int k, int largest_k, int best_k, double best_score);
 
 private:
     void run();
+    // run(), ended as stopped when a computation in flight gives up.
+    void runUntilStopped();
     bool stopped(const char *where);
+    // Asks stopped(where) for a computation that may give up midway.
+    numeric::StopCheck stopCheck(const char *where);
     void endWithProgress();
     bool makeSentences();
     bool readHandedSentences();

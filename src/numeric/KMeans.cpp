@@ -52,6 +52,7 @@ KMeansResult bestOfRestarts(int restarts, const KMeansOptions &options, const Se
                     result.inertia = std::numeric_limits<double>::infinity();
                     return;
                 }
+                throw_if_stopped(options.stop);
                 RestartSeeds seeds = seedOf(restart);
                 const bool onCentre = seeds.potential <= 0;
                 if (onCentre) {
@@ -106,7 +107,7 @@ KMeansResult kmeans(const SparseRows &data, int k, std::uint64_t seed, const KMe
     const std::vector<std::uint64_t> seeds = restartSeeds(seed, options.restarts);
     const auto seedOf = [&](int restart) {
         Random own(seeds[static_cast<size_t>(restart)]);
-        Seeding seeding = seedCenters(distances, n, k, trials, own);
+        Seeding seeding = seedCenters(distances, n, k, trials, own, false, options.stop);
         return RestartSeeds{std::move(seeding.rows), seeding.potentials.back()};
     };
     const auto iterate = [&](int, const RestartSeeds &start, int maxIterations,
@@ -120,8 +121,8 @@ KMeansResult kmeans(const SparseRows &data, int k, std::uint64_t seed, const KMe
         for (int j = 0; j < k; ++j) {
             centers.row(j) = Eigen::RowVectorXd(data.row(start.rows[static_cast<size_t>(j)]));
         }
-        LloydRun run =
-            boundedLloyd(data, rowNorms, std::move(centers), maxIterations, tolerance, denseRows);
+        LloydRun run = boundedLloyd(data, rowNorms, std::move(centers), maxIterations, tolerance,
+                                    denseRows, options.stop);
         KMeansResult result;
         result.labels = std::move(run.labels);
         result.centers = std::move(run.centers);

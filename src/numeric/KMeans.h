@@ -3,6 +3,7 @@
 
 #include "Matrix.h"
 #include "SquaredDistances.h"
+#include "Stop.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +28,9 @@ struct KMeansOptions
     // With a distance table the centres (k x columns, dense) are only formed
     // when asked for; a search that needs the labels alone spares them.
     bool centers = true;
+    // Asked before each restart, seeding round and iteration; when it says
+    // yes, kmeans throws Stopped.
+    StopCheck stop;
 };
 
 struct KMeansResult

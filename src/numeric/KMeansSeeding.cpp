@@ -162,7 +162,7 @@ int seedingTrials(int candidates, int k)
 }
 
 Seeding seedCenters(const RowDistances &distances, Eigen::Index n, int k, int trials,
-                    Random &random, bool history)
+                    Random &random, bool history, const StopCheck &stop)
 {
     if (const Narrow *table = distances.narrowTable()) {
         // Squared distances of counts are whole numbers, and so are their
@@ -176,7 +176,10 @@ Seeding seedCenters(const RowDistances &distances, Eigen::Index n, int k, int tr
                 const std::uint16_t *row = table->row(r).data();
                 return std::vector<std::uint16_t>(row, row + n);
             },
-            [&picks](const std::vector<Eigen::Index> &rows) { picks = rows; },
+            [&picks, &stop](const std::vector<Eigen::Index> &rows) {
+                throw_if_stopped(stop);
+                picks = rows;
+            },
             [table, &picks](int t, const std::vector<std::uint16_t> &closest,
                             std::vector<std::uint16_t> &out) -> std::uint64_t {
                 return nearerWhole(table->row(picks[static_cast<size_t>(t)]).data(), closest.data(),
@@ -195,6 +198,7 @@ Seeding seedCenters(const RowDistances &distances, Eigen::Index n, int k, int tr
             return std::vector<double>(row, row + n);
         },
         [&](const std::vector<Eigen::Index> &rows) {
+            throw_if_stopped(stop);
             picks = rows;
             if (!distances.has_table()) {
                 distances.toRows(rows, block);

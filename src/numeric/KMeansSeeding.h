@@ -3,6 +3,7 @@
 
 #include "Random.h"
 #include "RowDistances.h"
+#include "Stop.h"
 
 #include <cstdint>
 #include <vector>
@@ -37,8 +38,9 @@ struct Seeding
 // Greedy k-means++: each new centre is the best of `trials` candidates drawn
 // with probability proportional to the squared distance to the nearest
 // centre. The trials do not depend on k, so the first j centres of a seeding
-// of k are the seeding of j with the same generator state.
+// of k are the seeding of j with the same generator state. `stop` is asked
+// before each round (Stopped is thrown).
 Seeding seedCenters(const RowDistances &distances, Eigen::Index n, int k, int trials,
-                    Random &random, bool history = false);
+                    Random &random, bool history = false, const StopCheck &stop = {});
 
 } // namespace numeric::detail

@@ -26,12 +26,22 @@ std::optional<KSearch::Result> KSearch::run(const SparseRows &X, int largest_k,
     const bool cache = sampled || n <= searchOptions.cached_rows;
     // The squared distances for the k-means and (their roots) the silhouette;
     // of the sample's rows alone when it is sampled.
-    const SquaredDistances squared =
-        cache && largest_k > 1
-            ? SquaredDistances::between_rows(sampled ? chosen_rows(X, sample) : X,
-                                             searchOptions.whole_numbers)
-            : SquaredDistances(DenseRows(), true);
     const int count = std::max(0, largest_k - 1);
+    // The first k is announced before the table is built, which takes a while
+    // on many rows.
+    if (count > 0) {
+        progress(2, largest_k, 0, 0);
+    }
+    std::optional<SquaredDistances> table;
+    try {
+        table.emplace(cache && largest_k > 1
+                          ? SquaredDistances::between_rows(sampled ? chosen_rows(X, sample) : X,
+                                                           searchOptions.whole_numbers, stop)
+                          : SquaredDistances(DenseRows(), true));
+    } catch (const Stopped &) {
+        return std::nullopt;
+    }
+    const SquaredDistances &squared = *table;
     KMeansOptions options;
     options.centers = false; // the search needs the labels only
     // A fixed number of seeding candidates makes the seeding of every k the
@@ -66,7 +76,9 @@ std::optional<KSearch::Result> KSearch::run(const SparseRows &X, int largest_k,
     std::vector<std::atomic<bool>> done(static_cast<size_t>(count));
     std::atomic<int> next{0};
     std::atomic<bool> stopping{false};
-    int reported = 0; // ks announced, by the calling thread only
+    // A k-means in flight gives up too: on many rows one takes seconds.
+    options.stop = [&stopping, &stop] { return stopping || stop(); };
+    int reported = count > 0 ? 1 : 0; // ks announced, by the calling thread only
     double best_score = 0;
     int best_k = 0;
     const auto report = [&] {
@@ -78,6 +90,25 @@ std::optional<KSearch::Result> KSearch::run(const SparseRows &X, int largest_k,
             progress(reported + 2, largest_k, best_k, best_score);
             ++reported;
         }
+    };
+    // The silhouette (and its error when sampled) and inertia of k = i + 2.
+    const auto scoreK = [&](int i) {
+        const int k = i + 2;
+        if (sampled) {
+            const KMeansResult result = kmeans(X, k, kSeed, options);
+            const SilhouetteEstimate estimate =
+                silhouette_estimate(squared, ofSample(result.labels), k, n);
+            scores[static_cast<size_t>(i)] = estimate.mean;
+            errors[static_cast<size_t>(i)] = estimate.standard_error;
+            inertias[static_cast<size_t>(i)] = result.inertia;
+            return;
+        }
+        const KMeansResult result =
+            seedings ? kmeans(X, k, *seedings, options) : kmeans(X, k, kSeed, options);
+        scores[static_cast<size_t>(i)] = squared.size() > 0
+                                             ? silhouette_score(squared, result.labels, k)
+                                             : silhouette_score(X, result.labels, k);
+        inertias[static_cast<size_t>(i)] = result.inertia;
     };
     ParallelFailure failure;
 #pragma omp parallel
@@ -96,22 +127,11 @@ std::optional<KSearch::Result> KSearch::run(const SparseRows &X, int largest_k,
                 break;
             }
             failure.run([&] {
-                const int k = i + 2;
-                if (sampled) {
-                    const KMeansResult result = kmeans(X, k, kSeed, options);
-                    const SilhouetteEstimate estimate =
-                        silhouette_estimate(squared, ofSample(result.labels), k, n);
-                    scores[static_cast<size_t>(i)] = estimate.mean;
-                    errors[static_cast<size_t>(i)] = estimate.standard_error;
-                    inertias[static_cast<size_t>(i)] = result.inertia;
-                    return;
+                try {
+                    scoreK(i);
+                } catch (const Stopped &) {
+                    stopping = true;
                 }
-                const KMeansResult result =
-                    seedings ? kmeans(X, k, *seedings, options) : kmeans(X, k, kSeed, options);
-                scores[static_cast<size_t>(i)] = squared.size() > 0
-                                                     ? silhouette_score(squared, result.labels, k)
-                                                     : silhouette_score(X, result.labels, k);
-                inertias[static_cast<size_t>(i)] = result.inertia;
             });
             done[static_cast<size_t>(i)] = true;
         }

@@ -26,7 +26,7 @@ constexpr Eigen::Index kWholeCovariance = 400;
 // iteration on the implicitly centred data, ascending as Eigen gives them:
 // at least `rank` of them.
 void subspaceIteration(const SparseRows &data, const Vector &columnMeans, Eigen::Index rank,
-                       double dof, Vector &values, ColMatrix &vectors)
+                       double dof, Vector &values, ColMatrix &vectors, const StopCheck &stop)
 {
     const Eigen::Index n = data.rows();
     const Eigen::Index v = data.cols();
@@ -50,6 +50,7 @@ void subspaceIteration(const SparseRows &data, const Vector &columnMeans, Eigen:
     Vector previous = Vector::Zero(p);
     Eigen::SelfAdjointEigenSolver<ColMatrix> small;
     for (int iteration = 0; iteration < kMaxIterations; ++iteration) {
+        throw_if_stopped(stop);
         const ColMatrix cq = applyCovariance(q);
         small.compute(q.transpose() * cq);
         const Vector found = small.eigenvalues();
@@ -71,7 +72,7 @@ void subspaceIteration(const SparseRows &data, const Vector &columnMeans, Eigen:
 
 } // namespace
 
-Pca::Pca(const SparseRows &data, int components)
+Pca::Pca(const SparseRows &data, int components, const StopCheck &stop)
 {
     const Eigen::Index n = data.rows();
     const Eigen::Index v = data.cols();
@@ -85,6 +86,7 @@ Pca::Pca(const SparseRows &data, int components)
         return;
     }
 
+    throw_if_stopped(stop);
     const double dof = static_cast<double>(std::max<Eigen::Index>(n - 1, 1));
     // The covariance's eigenpairs, ascending: the last `rank` are wanted.
     Vector values;
@@ -97,7 +99,7 @@ Pca::Pca(const SparseRows &data, int components)
         values = whole.eigenvalues();
         vectors = whole.eigenvectors();
     } else {
-        subspaceIteration(data, columnMeans, rank, dof, values, vectors);
+        subspaceIteration(data, columnMeans, rank, dof, values, vectors, stop);
     }
     const Eigen::Index p = values.size();
     for (Eigen::Index c = 0; c < rank; ++c) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Matrix.h"
+#include "Stop.h"
 
 namespace numeric {
 
@@ -15,7 +16,8 @@ class Pca
 public:
     // Fits `components` directions (at most the number of columns; missing
     // directions, as for one column or rows that do not vary, are zero).
-    Pca(const SparseRows &data, int components = 2);
+    // Throws Stopped when `stop`, asked at the start and every iteration, says so.
+    Pca(const SparseRows &data, int components = 2, const StopCheck &stop = {});
 
     // Rows centred on the fitted column means and projected: rows x components.
     DenseRows transform(const SparseRows &rows) const;

@@ -114,7 +114,8 @@ double ownDot(const SparseRows &data, const DenseRows *dense, const DenseRows &c
 } // namespace
 
 LloydRun boundedLloyd(const SparseRows &data, const Vector &rowNorms, DenseRows centers,
-                      int maxIterations, double tolerance, const DenseRows *dense)
+                      int maxIterations, double tolerance, const DenseRows *dense,
+                      const StopCheck &stop)
 {
     const Eigen::Index n = data.rows();
     const Eigen::Index k = centers.rows();
@@ -128,6 +129,9 @@ LloydRun boundedLloyd(const SparseRows &data, const Vector &rowNorms, DenseRows 
     // against all of them; the first pass measures all.
     const auto place = [&](const CenterGeometry &g) {
         for (Eigen::Index i = 0; i < n; ++i) {
+            if ((i & 0xffff) == 0) {
+                throw_if_stopped(stop);
+            }
             const size_t r = static_cast<size_t>(i);
             const int own = a.labels[r];
             const double bound = std::max(g.half[own], lower[r]);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Matrix.h"
+#include "Stop.h"
 
 #include <vector>
 
@@ -26,7 +27,8 @@ DenseRows updateCenters(const SparseRows &data, Assignment &a, Eigen::Index k);
 // an upper bound on the distance to its centre and a lower bound on that to
 // any other, both moved by how far the centres moved, and is measured again
 // only when they no longer show its centre nearest. The labels are Lloyd's
-// (up to rounding between centres at the same distance).
+// (up to rounding between centres at the same distance). `stop` is asked
+// every iteration and every 65,536 rows measured (Stopped is thrown).
 struct LloydRun
 {
     std::vector<int> labels;
@@ -35,7 +37,8 @@ struct LloydRun
     int iterations = 0;
 };
 LloydRun boundedLloyd(const SparseRows &data, const Vector &rowNorms, DenseRows centers,
-                      int maxIterations, double tolerance, const DenseRows *dense = nullptr);
+                      int maxIterations, double tolerance, const DenseRows *dense = nullptr,
+                      const StopCheck &stop = {});
 
 // The mean of the columns' variances: the scale of the stopping tolerance.
 double meanColumnVariance(const SparseRows &data);

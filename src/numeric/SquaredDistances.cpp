@@ -10,7 +10,10 @@ namespace numeric {
 
 namespace {
 constexpr Eigen::Index kMaxNarrowRows = 32768;
-}
+// Rows with at least this share of their cells filled are multiplied as dense
+// rows: a sparse product of full rows spends its time on bookkeeping.
+constexpr double kDenseShare = 0.25;
+} // namespace
 
 SquaredDistances::SquaredDistances(const DenseRows &table, bool wholeNumbers)
 {
@@ -44,20 +47,32 @@ SquaredDistances::SquaredDistances(const DenseRows &table, bool wholeNumbers)
 }
 
 template <class Table>
-bool SquaredDistances::fill(Table &table, const SparseRows &counts, bool wholeNumbers)
+bool SquaredDistances::fill(Table &table, const SparseRows &counts, bool wholeNumbers,
+                            const StopCheck &stop)
 {
     using Entry = typename Table::Scalar;
     const Eigen::Index n = counts.rows();
     table.resize(n, n);
     const Vector norms = squared_row_norms(counts);
-    const Eigen::SparseMatrix<double, Eigen::ColMajor, int> columns = counts.transpose();
+    const bool full = n > 0 && counts.cols() > 0 &&
+                      static_cast<double>(counts.nonZeros()) >=
+                          kDenseShare * static_cast<double>(n) * static_cast<double>(counts.cols());
+    const DenseRows dense = full ? DenseRows(counts) : DenseRows();
+    const Eigen::SparseMatrix<double, Eigen::ColMajor, int> columns =
+        full ? Eigen::SparseMatrix<double, Eigen::ColMajor, int>() : counts.transpose();
     constexpr Eigen::Index block = 64;
     const auto largest = static_cast<double>(std::numeric_limits<Entry>::max());
     std::atomic<bool> fits{true};
+    std::atomic<bool> stopped{false};
 #pragma omp parallel for schedule(dynamic, 1)
     for (Eigen::Index first = 0; first < n; first += block) {
+        if (stopped || (stop && stop())) {
+            stopped = true;
+            continue;
+        }
         const Eigen::Index rows = std::min(block, n - first);
-        const DenseRows dots = DenseRows(counts.middleRows(first, rows) * columns);
+        const DenseRows dots = full ? DenseRows(dense.middleRows(first, rows) * dense.transpose())
+                                    : DenseRows(counts.middleRows(first, rows) * columns);
         for (Eigen::Index i = 0; i < rows && fits; ++i) {
             const Eigen::Index row = first + i;
             for (Eigen::Index j = 0; j < n; ++j) {
@@ -72,17 +87,21 @@ bool SquaredDistances::fill(Table &table, const SparseRows &counts, bool wholeNu
             }
         }
     }
+    if (stopped) {
+        throw Stopped();
+    }
     return fits;
 }
 
-SquaredDistances SquaredDistances::between_rows(const SparseRows &rows, bool wholeNumbers)
+SquaredDistances SquaredDistances::between_rows(const SparseRows &rows, bool wholeNumbers,
+                                                const StopCheck &stop)
 {
     SquaredDistances squares;
     squares.isNarrow =
-        wholeNumbers && rows.rows() <= kMaxNarrowRows && fill(squares.narrow, rows, true);
+        wholeNumbers && rows.rows() <= kMaxNarrowRows && fill(squares.narrow, rows, true, stop);
     if (!squares.isNarrow) {
         squares.narrow.resize(0, 0);
-        fill(squares.wide, rows, wholeNumbers);
+        fill(squares.wide, rows, wholeNumbers, stop);
     }
     return squares;
 }

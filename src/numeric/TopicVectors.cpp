@@ -6,10 +6,10 @@
 
 namespace numeric {
 
-DenseRows topic_vectors(const SparseRows &counts, int dims)
+DenseRows topic_vectors(const SparseRows &counts, int dims, const StopCheck &stop)
 {
     const SparseRows weighted = tfidf(counts, TermFrequency::Sublinear);
-    DenseRows vectors = TruncatedSvd(weighted, dims).transform(weighted);
+    DenseRows vectors = TruncatedSvd(weighted, dims, stop).transform(weighted);
     for (Eigen::Index row = 0; row < vectors.rows(); ++row) {
         const double norm = vectors.row(row).norm();
         if (norm > 0) {

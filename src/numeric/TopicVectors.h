@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Matrix.h"
+#include "Stop.h"
 
 namespace numeric {
 
@@ -9,7 +10,8 @@ namespace numeric {
 // ((1 + ln tf) x idf, unit length), a truncated SVD to `dims` directions, and
 // each row of the result scaled to unit length again, so that Euclidean
 // distances order rows as their cosines do. Rows without counts stay zero.
-// Fewer directions than `dims` when the counts span fewer.
-DenseRows topic_vectors(const SparseRows &counts, int dims);
+// Fewer directions than `dims` when the counts span fewer. Throws Stopped
+// when `stop` says so during the SVD.
+DenseRows topic_vectors(const SparseRows &counts, int dims, const StopCheck &stop = {});
 
 } // namespace numeric

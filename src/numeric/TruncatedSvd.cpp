@@ -23,13 +23,14 @@ class GramProduct
 public:
     using Scalar = double;
 
-    GramProduct(const SparseRows &outer, const SparseRows &inner)
-        : b(outer), bt(inner), middle(outer.rows())
+    GramProduct(const SparseRows &outer, const SparseRows &inner, const StopCheck &stop)
+        : b(outer), bt(inner), middle(outer.rows()), stopCheck(stop)
     {}
     Index rows() const { return b.cols(); }
     Index cols() const { return b.cols(); }
     void perform_op(const double *in, double *out) const
     {
+        throw_if_stopped(stopCheck);
         const Eigen::Map<const Vector> x(in, b.cols());
         Eigen::Map<Vector> y(out, b.cols());
         middle.noalias() = b * x;
@@ -40,6 +41,7 @@ private:
     const SparseRows &b;
     const SparseRows &bt;
     mutable Vector middle;
+    const StopCheck &stopCheck;
 };
 
 struct Eigenpairs
@@ -49,8 +51,9 @@ struct Eigenpairs
 };
 
 // The `count` largest eigenpairs of B'B.
-Eigenpairs leading(const SparseRows &b, Index count)
+Eigenpairs leading(const SparseRows &b, Index count, const StopCheck &stop)
 {
+    throw_if_stopped(stop);
     const Index n = b.cols();
     if (n < kExactBelow || count + 1 >= n / 2) {
         const Dense gram = Dense(b.transpose() * b);
@@ -61,7 +64,7 @@ Eigenpairs leading(const SparseRows &b, Index count)
         return found;
     }
     const SparseRows bt = b.transpose();
-    GramProduct product(b, bt);
+    GramProduct product(b, bt, stop);
     const Index basisSize = std::min(n, std::max<Index>(2 * count + 1, 20));
     Spectra::SymEigsSolver<GramProduct> solver(product, count, basisSize);
     solver.init();
@@ -74,7 +77,7 @@ Eigenpairs leading(const SparseRows &b, Index count)
 
 } // namespace
 
-TruncatedSvd::TruncatedSvd(const SparseRows &data, int dims)
+TruncatedSvd::TruncatedSvd(const SparseRows &data, int dims, const StopCheck &stop)
 {
     if (dims < 1) {
         throw std::invalid_argument("A truncated SVD needs at least one direction");
@@ -89,7 +92,7 @@ TruncatedSvd::TruncatedSvd(const SparseRows &data, int dims)
     // AA' the left ones, from which V = A'U / s.
     const bool tall = data.rows() >= data.cols();
     const SparseRows flipped = tall ? SparseRows() : SparseRows(data.transpose());
-    const Eigenpairs pairs = leading(tall ? data : flipped, count);
+    const Eigenpairs pairs = leading(tall ? data : flipped, count, stop);
     // Relative to the largest, values this small are rounding, not data.
     const double floor = pairs.values.size() > 0 ? std::max(pairs.values[0], 0.0) * 1e-12 : 0;
     for (Index j = 0; j < count; ++j) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Matrix.h"
+#include "Stop.h"
 
 namespace numeric {
 
@@ -15,8 +16,10 @@ class TruncatedSvd
 {
 public:
     // Fits min(dims, rows, columns) directions. Throws std::invalid_argument
-    // when dims < 1, std::runtime_error when the iteration does not converge.
-    TruncatedSvd(const SparseRows &data, int dims);
+    // when dims < 1, std::runtime_error when the iteration does not converge,
+    // Stopped when `stop`, asked at the start and before each product, says
+    // so.
+    TruncatedSvd(const SparseRows &data, int dims, const StopCheck &stop = {});
 
     // Descending; a direction the data do not span has the value 0 and a
     // zero vector.

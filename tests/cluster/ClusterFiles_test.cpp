@@ -223,26 +223,35 @@ void ClusterFilesTest::many_documents_keep_their_order()
 void ClusterFilesTest::endings_data()
 {
     QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("weighting");
     QTest::addColumn<QStringList>("expected");
     const QStringList sentences{"unknown 0 0", "unknown 0 1", "exact 1 2", "exact 2 2",
                                 "sentences 6"};
     const QStringList counted = sentences + QStringList{"vocabulary", "unknown 0 0"};
+    const QStringList ended{"unknown 0 1", "exact 1 1", "finished"};
+    const QString counts = QStringLiteral("counts");
     QTest::newRow("before a document")
-        << "before a document" << QStringList{"unknown 0 0", "unknown 0 1", "finished"};
+        << "before a document" << counts << QStringList{"unknown 0 0", "unknown 0 1", "finished"};
     QTest::newRow("before a sentence")
-        << "before a sentence" << QStringList{"unknown 0 0", "unknown 0 1", "finished"};
+        << "before a sentence" << counts << QStringList{"unknown 0 0", "unknown 0 1", "finished"};
     QTest::newRow("in the vocabulary phase")
-        << "in the vocabulary phase" << sentences + QStringList{"finished"};
-    QTest::newRow("in the k search") << "in the k search" << counted + QStringList{"finished"};
+        << "in the vocabulary phase" << counts << sentences + QStringList{"finished"};
+    // Computations that give up midway end the run as stopped.
+    QTest::newRow("in the topic space") << "in the topic space"
+                                        << "topics" << counted + ended;
+    QTest::newRow("in the k search")
+        << "in the k search" << counts << counted + QStringList{"finished"};
     QTest::newRow("after the count matrix")
-        << "after the count matrix"
-        << counted + QStringList{"size k", "unknown 0 1", "exact 1 1", "finished"};
+        << "after the count matrix" << counts << counted + QStringList{"size k"} + ended;
+    QTest::newRow("in the final k-means")
+        << "in the final k-means" << counts << counted + QStringList{"size k"} + ended;
     QTest::newRow("after the final k-means")
-        << "after the final k-means" << counted + QStringList{"size k", "finished"};
+        << "after the final k-means" << counts << counted + QStringList{"size k", "finished"};
+    QTest::newRow("in the projection")
+        << "in the projection" << counts << counted + QStringList{"size k"} + ended;
     QTest::newRow("after the projection")
-        << "after the projection"
-        << counted + QStringList{"size k", "unknown 0 1", "exact 1 1", "finished"};
-    QTest::newRow("success") << ""
+        << "after the projection" << counts << counted + QStringList{"size k"} + ended;
+    QTest::newRow("success") << "" << counts
                              << counted + QStringList{"size k", "data", "finished", "unknown 0 1",
                                                       "exact 1 1"};
 }
@@ -250,6 +259,7 @@ void ClusterFilesTest::endings_data()
 void ClusterFilesTest::endings()
 {
     QFETCH(QString, place);
+    QFETCH(QString, weighting);
     QFETCH(QStringList, expected);
     QTemporaryDir dir;
     writeCorpus(dir.path());
@@ -259,6 +269,7 @@ void ClusterFilesTest::endings()
         Settings s;
         s.source = dir.path();
         s.silhouetteSample = sample;
+        s.weighting = *weightingNamed(weighting);
         auto e = engine(s, events);
         ClusterFiles *raw = e.get();
         e->set_stop_test_hook([raw, place](const char *where) {

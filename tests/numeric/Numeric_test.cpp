@@ -155,6 +155,12 @@ void NumericTest::kmeans_is_repeatable_for_a_seed()
     const numeric::SquaredDistances built = numeric::SquaredDistances::between_rows(data);
     QVERIFY(built.is_narrow());
     QCOMPARE(built.narrow_table(), narrow.narrow_table());
+    // The same rows among many empty columns take the sparse product: the
+    // same table again.
+    DenseRows padded = DenseRows::Zero(data.rows(), data.cols() * 10);
+    padded.leftCols(data.cols()) = DenseRows(data);
+    QCOMPARE(numeric::SquaredDistances::between_rows(padded.sparseView()).narrow_table(),
+             narrow.narrow_table());
     // Squares beyond 16 bits: single precision.
     DenseRows large = DenseRows(data);
     large(0, 0) = 300;

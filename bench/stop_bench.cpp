@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// How soon a clustering run ends after it is asked to stop, at several
+// moments of one run: the time from stop_running() to signal_finished (what
+// returns the window to idle), the place where the run last looked, and the
+// time the engine then takes to free what it holds.
+//
+//   stop_bench TAGGER_FOLDER SOURCE_FOLDER WEIGHTING K|auto SECONDS...
+//
+// One run per SECONDS, stopped that long after its start.
+#include "ClusterFiles.h"
+
+#include <QCoreApplication>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double>(to - from).count();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 6) {
+        std::fprintf(stderr,
+                     "usage: stop_bench TAGGER_FOLDER SOURCE_FOLDER WEIGHTING K|auto SECONDS...\n");
+        return 2;
+    }
+    const QCoreApplication app(argc, argv);
+    const std::optional<Weighting> weighting = weightingNamed(QString::fromLocal8Bit(argv[3]));
+    if (!weighting) {
+        std::fprintf(stderr, "unknown weighting %s\n", argv[3]);
+        return 2;
+    }
+    const bool automatic = std::strcmp(argv[4], "auto") == 0;
+    for (int arg = 5; arg < argc; ++arg) {
+        const double delay = std::atof(argv[arg]);
+        ClusterFiles::Settings settings;
+        settings.source_folder_path = QString::fromLocal8Bit(argv[2]);
+        settings.tagger_folder = QString::fromLocal8Bit(argv[1]);
+        settings.weighting = *weighting;
+        settings.auto_custer_size = automatic;
+        settings.no_of_clusters = automatic ? 2 : std::atoi(argv[4]);
+        settings.seed = 1;
+        auto owned = std::make_unique<ClusterFiles>(settings);
+        ClusterFiles &engine = *owned;
+        std::atomic<const char *> place{"(none)"};
+        engine.set_stop_test_hook([&place](const char *where) { place = where; });
+        std::atomic<bool> over{false};
+        Clock::time_point asked{};
+        Clock::time_point finished{};
+        QObject::connect(&engine, &ClusterFiles::signal_finished,
+                         [&finished] { finished = Clock::now(); });
+        std::thread stopper([&] {
+            const Clock::time_point until =
+                Clock::now() +
+                std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(delay));
+            while (!over && Clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            if (!over) {
+                asked = Clock::now();
+                engine.stop_running();
+            }
+        });
+        engine.main();
+        over = true;
+        stopper.join();
+        if (asked == Clock::time_point{}) {
+            std::printf("stop after %.1f s: the run had ended\n", delay);
+        } else {
+            std::printf("stop after %.1f s, %s: idle %.3f s later\n", delay, place.load(),
+                        seconds(asked, finished));
+        }
+        const Clock::time_point dropping = Clock::now();
+        owned.reset();
+        std::printf("  the engine and its scratch files freed in %.3f s\n",
+                    seconds(dropping, Clock::now()));
+        std::fflush(stdout);
+    }
+    return 0;
+}
