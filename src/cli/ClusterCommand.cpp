@@ -4,9 +4,12 @@
 #include "ClusterFiles.h"
 #include "ClusterOutput.h"
 #include "Console.h"
+#include "DurationText.h"
 #include "FileIO.h"
+#include "NumberText.h"
 #include "OptionTable.h"
 #include "ProgressLine.h"
+#include "SearchForecast.h"
 #include "SearchProgressLine.h"
 #include "SentenceFolder.h"
 #include "TerminationSignals.h"
@@ -131,6 +134,22 @@ void writeJson(const QString &path, const ClusterData &data, const QStringList &
     }
     result.insert(QStringLiteral("vocabulary"), words);
     FileIO::writeOutput(path, QJsonDocument(result).toJson(QJsonDocument::Indented));
+}
+
+// The line before a k search: how long it will take, and when that is over
+// the budget and no --max-k bounds it, the bound that keeps it within.
+QString searchPlan(const ClusterFiles::Settings &settings, int sentences, int largest_k)
+{
+    const SearchForecast forecast(sentences, settings.silhouette_sample);
+    QString line = QStringLiteral("searching k = 2 .. %1 over %2 sentences: about %3 by a rough "
+                                  "forecast")
+                       .arg(NumberText::grouped(largest_k), NumberText::grouped(sentences),
+                            DurationText::of(forecast.of(largest_k)));
+    if (!settings.max_k && forecast.over(largest_k, SearchForecast::kBudget)) {
+        const int within = std::min(largest_k, forecast.largest_within(SearchForecast::kBudget));
+        line += QStringLiteral("; --max-k %1 keeps it within an hour").arg(within);
+    }
+    return line + QLatin1Char('\n');
 }
 
 } // namespace
@@ -365,6 +384,10 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
                          }
                      });
     SearchProgressLine progress(terminal);
+    QObject::connect(engine, &ClusterFiles::signal_search_planned, &app,
+                     [engine](int rows, int largest_k) {
+                         print(stderr, searchPlan(engine->settings(), rows, largest_k));
+                     });
     QObject::connect(engine, &ClusterFiles::signal_search_progress, &app,
                      [&progress](int k, int max_k, int best_k, double best) {
                          progress.show(k, max_k, best_k, best);

@@ -6,6 +6,7 @@
 #include "ClusterForm.h"
 #include "ClusterOutput.h"
 #include "ClusterResultView.h"
+#include "DurationText.h"
 #include "EngineRun.h"
 #include "ExceptionHandler.h"
 #include "FileIOGUI.h"
@@ -160,6 +161,7 @@ void WidgetClusterViewer::reset_caches()
 {
     results->hide_search_curve();
     clusterSession.source_changed();
+    longSearchAccepted = false;
     form->spinBoxK->setMaximum(ClusterForm::kUncountedMaxK);
 }
 
@@ -255,6 +257,7 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
     warnings.clear();
     searchProgress.reset();
     stopPressed = false;
+    searchTooLong.reset();
     resultShown = false;
     runFailed = false;
     writingTo = create_output ? target : QString();
@@ -286,6 +289,8 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
     to(&ClusterFiles::signal_cluster_size, [this](int k) { form->spinBoxK->setValue(k); });
     to(&ClusterFiles::signal_error, [this](const QString &reason) { report_error(reason); });
     to(&ClusterFiles::signal_failed, [this](const QString &message) { report_failure(message); });
+    to(&ClusterFiles::signal_search_planned,
+       [this](int sentences, int largest_k) { check_search_plan(sentences, largest_k); });
     to(&ClusterFiles::signal_search_progress,
        [this](int k, int largest_k, int best_k, double best) {
            show_search_progress(k, largest_k, best_k, best);
@@ -314,6 +319,50 @@ void WidgetClusterViewer::finished_work_thread()
     show_skipped_files();
     show_warnings();
     confirm_written_output();
+    ask_for_a_bound();
+}
+
+void WidgetClusterViewer::check_search_plan(int sentences, int largest_k)
+{
+    const ClusterFiles::Settings &settings = job->engine().settings();
+    if (settings.max_k || longSearchAccepted ||
+        !SearchForecast(sentences, settings.silhouette_sample).over(largest_k, searchBudget)) {
+        return;
+    }
+    searchTooLong = std::make_pair(sentences, largest_k);
+    job->engine().stop_running();
+}
+
+void WidgetClusterViewer::ask_for_a_bound()
+{
+    if (!searchTooLong || stopPressed || runFailed) {
+        return;
+    }
+    const auto [sentences, largest_k] = *searchTooLong;
+    searchTooLong.reset();
+    searchProgress.reset();
+    labelSearchProgress->clear();
+    const bool writing = !writingTo.isEmpty();
+    const SearchForecast forecast(sentences, job->engine().settings().silhouette_sample);
+    const int within = std::min(largest_k, forecast.largest_within(searchBudget));
+    const int chosen = prompter.choose(
+        this,
+        QStringLiteral("Trying every k up to %1 on %2 sentences would take about %3 (a rough "
+                       "forecast). Search up to k = %4 instead (about %5)? Max k sets the bound.")
+            .arg(NumberText::grouped(largest_k), NumberText::grouped(sentences),
+                 DurationText::of(forecast.of(largest_k)), NumberText::grouped(within),
+                 DurationText::of(forecast.of(within))),
+        {QStringLiteral("Search up to k = %1").arg(within), QStringLiteral("Search Every k"),
+         QStringLiteral("Cancel")});
+    if (chosen == 2 || chosen < 0) {
+        return;
+    }
+    if (chosen == 0) {
+        form->spinBoxMaxK->setValue(within);
+    } else {
+        longSearchAccepted = true;
+    }
+    start_work_thread(writing);
 }
 
 void WidgetClusterViewer::confirm_written_output()

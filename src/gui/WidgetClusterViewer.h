@@ -6,6 +6,7 @@
 #include "ClusterSession.h"
 #include "EngineRun.h"
 #include "Prompter.h"
+#include "SearchForecast.h"
 #include "SearchProgress.h"
 #include "SentenceBox.h"
 #include "SentenceFolder.h"
@@ -78,6 +79,9 @@ public:
     // The result shown below the form.
     ClusterResultView *results = nullptr;
 
+    // How long a k search may take before the user is asked to bound it.
+    void setSearchBudget(std::chrono::seconds budget) { searchBudget = budget; }
+
     // What is kept from run to run.
     const ClusterSession &session() const { return clusterSession; }
 
@@ -115,6 +119,10 @@ private:
     void show_warnings();
     void keep_stopped_search();
     void confirm_written_output();
+    // A search forecast to run over the budget without a Max k is stopped
+    // before its first k, and the user asked for a bound.
+    void check_search_plan(int sentences, int largest_k);
+    void ask_for_a_bound();
 
 public:
     // Removes the scratch folders of the sentences the tab knows, whoever
@@ -132,6 +140,12 @@ private:
     bool stopPressed = false;
     bool resultShown = false;
     bool runFailed = false;
+    // A search stopped by check_search_plan: its sentences and largest k.
+    std::optional<std::pair<int, int>> searchTooLong;
+    // The user chose to search every k, however long: not asked again until
+    // the source changes.
+    bool longSearchAccepted = false;
+    std::chrono::seconds searchBudget = SearchForecast::kBudget;
     // Where the run under way writes its cluster folders; empty for a Preview.
     QString writingTo;
     int shownClusters = 0;

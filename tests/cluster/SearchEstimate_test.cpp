@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SearchEstimate.h"
+#include "SearchForecast.h"
 
 #include <QtTest>
 
@@ -9,6 +10,7 @@ class SearchEstimateTest : public QObject
 
 private slots:
     void follows_the_recent_pace();
+    void forecast_bounds_a_long_search();
 };
 
 // The time of one k rises over the first ks and then holds: the estimate
@@ -38,6 +40,30 @@ void SearchEstimateTest::follows_the_recent_pace()
     QCOMPARE(SearchEstimate::duration(seconds(185)), QStringLiteral("3 min 5 s"));
     QCOMPARE(SearchEstimate::duration(seconds(120)), QStringLiteral("2 min"));
     QCOMPARE(SearchEstimate::duration(seconds(9300)), QStringLiteral("2 h 35 min"));
+}
+
+// The forecast tells a search of minutes from one of days, the way the
+// measured searches went, and the bound it proposes is the largest k within
+// the budget.
+void SearchEstimateTest::forecast_bounds_a_long_search()
+{
+    using std::chrono::minutes;
+    const std::chrono::seconds hour = SearchForecast::kBudget;
+    // 100,000 sentences scored on a sample of 10,000: k up to 50 took about
+    // two to three minutes; every k up to 99,999 is out of the question.
+    const SearchForecast sampled(100000, 10000);
+    QVERIFY(sampled.of(50) > minutes(1) && sampled.of(50) < minutes(10));
+    QVERIFY(sampled.over(99999, hour));
+    const int within = sampled.largest_within(hour);
+    QVERIFY(!sampled.over(within, hour));
+    QVERIFY(sampled.over(within + 1, hour));
+    QVERIFY(within > 50 && within < 99999);
+    // Scored whole: a thousand sentences are quick, ten thousand are not.
+    QVERIFY(!SearchForecast(1000, 10000).over(999, hour));
+    QVERIFY(SearchForecast(10000, 10000).over(9999, hour));
+    QVERIFY(SearchForecast(100000, 0).over(50, hour));
+    // Never below k = 2, even when k = 2 alone is over the budget.
+    QCOMPARE(SearchForecast(100000, 0).largest_within(std::chrono::seconds(0)), 2);
 }
 
 QTEST_APPLESS_MAIN(SearchEstimateTest)

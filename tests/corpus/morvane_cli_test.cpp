@@ -421,6 +421,9 @@ void MorvaneCliTest::cluster_runs_the_engine_and_writes_json()
              qPrintable(r.err));
     QVERIFY(!r.err.contains(QStringLiteral("k = 0")));
     QVERIFY(!r.err.contains(QStringLiteral("trying k = 4")));
+    // The forecast comes first; with a Max k no bound is proposed.
+    QVERIFY(r.err.contains(QStringLiteral("searching k = 2 .. 3 over 6 sentences: about 0 s "
+                                          "by a rough forecast\n")));
     file.close();
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QJsonObject second = QJsonDocument::fromJson(file.readAll()).object();

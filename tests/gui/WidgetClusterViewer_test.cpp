@@ -79,6 +79,7 @@ private slots:
     void stopped_run_sends_no_sentence_list();
     void automatic_search_sets_the_k_box();
     void stop_during_the_search_keeps_the_best_k();
+    void search_over_the_budget_asks_for_a_bound();
     void settings_without_clusters_warn_once();
     void failed_run_names_the_problem();
     void skipped_files_do_not_stop_the_run();
@@ -472,6 +473,44 @@ void WidgetClusterViewerTest::automatic_search_sets_the_k_box()
     QVERIFY(!viewer->form->spinBoxK->isEnabled());
     viewer->form->spinBoxMinF->setValue(2); // another vocabulary, another curve
     QVERIFY(!curve->isVisible());
+}
+
+void WidgetClusterViewerTest::search_over_the_budget_asks_for_a_bound()
+{
+    source = std::make_unique<QTemporaryDir>();
+    writeTwelveGroups(source->path());
+    viewer->setSearchBudget(std::chrono::seconds(0)); // every search is too long
+    {
+        // The search stops before its first k; the bound offered is taken.
+        const PromptAnswerer answerer(*viewer, {}, {QStringLiteral("Search up to k = 2")});
+        preview();
+        QCOMPARE(answerer.seen().size(), 1);
+        QVERIFY2(answerer.seen().first().text.startsWith(
+                     "Trying every k up to 35 on 36 sentences would take about "),
+                 qPrintable(answerer.seen().first().text));
+        QCOMPARE(viewer->form->spinBoxMaxK->value(), 2);
+        QCOMPARE(viewer->job->engine().settings().max_k, std::optional<int>(2));
+        QCOMPARE(viewer->results->canvas->centreLabels.size(), 2);
+        // With a Max k nothing is asked.
+        preview();
+        QCOMPARE(answerer.seen().size(), 1);
+    }
+    {
+        // Cancel leaves the tab idle after the stopped run, no bound set.
+        viewer->form->spinBoxMaxK->setValue(viewer->form->spinBoxMaxK->minimum());
+        const PromptAnswerer answerer(*viewer, {}, {QStringLiteral("Cancel")});
+        preview();
+        QCOMPARE(answerer.seen().size(), 1);
+        QCOMPARE(viewer->job->engine().settings().max_k, std::nullopt);
+        QCOMPARE(viewer->form->spinBoxMaxK->value(), viewer->form->spinBoxMaxK->minimum());
+        QVERIFY(viewer->pushButtonPreview->isEnabled());
+    }
+    // Every k, once chosen, is searched and not asked about again.
+    const PromptAnswerer answerer(*viewer, {}, {QStringLiteral("Search Every k")});
+    preview();
+    QCOMPARE(viewer->results->canvas->centreLabels.size(), 12);
+    preview();
+    QCOMPARE(answerer.seen().size(), 1);
 }
 
 void WidgetClusterViewerTest::stop_during_the_search_keeps_the_best_k()
