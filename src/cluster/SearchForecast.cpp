@@ -10,8 +10,8 @@ namespace {
 // 5 s a k in TF-IDF, 18 s in the topic space, with the two cores at work).
 constexpr double kExactPerPair = 1e-7;
 // Seconds per sentence and cluster of the k-means of a sampled search
-// (100,000 sentences, k = 2 .. 50: 101 s in TF-IDF, 177 s in the topic space).
-constexpr double kSampledPerRowAndCluster = 1.5e-6;
+// (100,000 sentences, k = 2 .. 50: 60 s in TF-IDF, 83 s in the topic space).
+constexpr double kSampledPerRowAndCluster = 7e-7;
 // Seconds per k and squared sampled sentence of scoring the sample.
 constexpr double kScoredPerPair = 1e-9;
 

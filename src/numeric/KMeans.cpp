@@ -3,6 +3,7 @@
 
 #include "KMeansSeeding.h"
 #include "KernelLloyd.h"
+#include "NestedRowSeedings.h"
 #include "NestedSeedings.h"
 #include "ParallelFailure.h"
 #include "Random.h"
@@ -83,6 +84,25 @@ KMeansResult fromKernelRun(KernelRun run)
     return result;
 }
 
+// Lloyd's iterations on sparse rows from centres on the given rows.
+KMeansResult lloydFrom(const SparseRows &data, const Vector &rowNorms, const DenseRows *denseRows,
+                       const std::vector<Eigen::Index> &seedRows, int maxIterations,
+                       double tolerance, const StopCheck &stop)
+{
+    DenseRows centers(static_cast<Eigen::Index>(seedRows.size()), data.cols());
+    for (size_t j = 0; j < seedRows.size(); ++j) {
+        centers.row(static_cast<Eigen::Index>(j)) = Eigen::RowVectorXd(data.row(seedRows[j]));
+    }
+    LloydRun run =
+        boundedLloyd(data, rowNorms, std::move(centers), maxIterations, tolerance, denseRows, stop);
+    KMeansResult result;
+    result.labels = std::move(run.labels);
+    result.centers = std::move(run.centers);
+    result.inertia = run.inertia;
+    result.iterations = run.iterations;
+    return result;
+}
+
 } // namespace
 
 KMeansResult kmeans(const SparseRows &data, int k, std::uint64_t seed, const KMeansOptions &options,
@@ -117,18 +137,8 @@ KMeansResult kmeans(const SparseRows &data, int k, std::uint64_t seed, const KMe
                                              nearestSeeds(*rowDistances, start.rows), maxIterations,
                                              workspace));
         }
-        DenseRows centers(k, data.cols());
-        for (int j = 0; j < k; ++j) {
-            centers.row(j) = Eigen::RowVectorXd(data.row(start.rows[static_cast<size_t>(j)]));
-        }
-        LloydRun run = boundedLloyd(data, rowNorms, std::move(centers), maxIterations, tolerance,
-                                    denseRows, options.stop);
-        KMeansResult result;
-        result.labels = std::move(run.labels);
-        result.centers = std::move(run.centers);
-        result.inertia = run.inertia;
-        result.iterations = run.iterations;
-        return result;
+        return lloydFrom(data, rowNorms, denseRows, start.rows, maxIterations, tolerance,
+                         options.stop);
     };
     KMeansResult best = bestOfRestarts(static_cast<int>(seeds.size()), options, seedOf, iterate);
     best.seed = seed;
@@ -157,6 +167,27 @@ KMeansResult kmeans(const SparseRows &data, int k, const NestedSeedings &seeding
     if (options.centers) {
         best.centers = cluster_means(data, best.labels, k);
     }
+    return best;
+}
+
+KMeansResult kmeans(const SparseRows &data, int k, const NestedRowSeedings &seedings,
+                    const KMeansOptions &options)
+{
+    if (k < 1 || k > seedings.max_k() || k > data.rows()) {
+        throw std::invalid_argument("k-means needs 1 <= k <= the seedings' largest k");
+    }
+    const Vector rowNorms = squared_row_norms(data);
+    const std::optional<DenseRows> dense = dense_copy(data);
+    const double tolerance = options.tolerance * meanColumnVariance(data);
+    const auto seedOf = [&](int restart) {
+        return RestartSeeds{seedings.centres(restart, k), seedings.potential(restart, k)};
+    };
+    const auto iterate = [&](int, const RestartSeeds &start, int maxIterations, KernelWorkspace &) {
+        return lloydFrom(data, rowNorms, dense ? &*dense : nullptr, start.rows, maxIterations,
+                         tolerance, options.stop);
+    };
+    KMeansResult best = bestOfRestarts(seedings.restarts(), options, seedOf, iterate);
+    best.seed = seedings.seed();
     return best;
 }
 

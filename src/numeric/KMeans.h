@@ -65,11 +65,19 @@ KMeansResult kmeans(const SparseRows &data, int k, std::uint64_t seed,
                     const SquaredDistances *squaredDistances = nullptr);
 
 class NestedSeedings;
+class NestedRowSeedings;
 
 // k-means with k clusters from the restarts' seedings of `seedings` on the
 // table they were drawn on: the result of `kmeans` with the same table, seed
 // and options. Throws std::invalid_argument unless 1 <= k <= seedings.max_k().
 KMeansResult kmeans(const SparseRows &data, int k, const NestedSeedings &seedings,
+                    const KMeansOptions &options);
+
+// k-means with k clusters on the rows from the restarts' seedings of
+// `seedings`, drawn on these rows: the result of `kmeans` without a table,
+// with the same seed and options. Throws std::invalid_argument unless
+// 1 <= k <= seedings.max_k().
+KMeansResult kmeans(const SparseRows &data, int k, const NestedRowSeedings &seedings,
                     const KMeansOptions &options);
 
 // The mean of the rows of each label 0 .. k-1 (k x columns); a label without

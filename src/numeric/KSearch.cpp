@@ -2,6 +2,7 @@
 #include "KSearch.h"
 
 #include "KMeans.h"
+#include "NestedRowSeedings.h"
 #include "NestedSeedings.h"
 #include "ParallelFailure.h"
 #include "RowSample.h"
@@ -78,6 +79,16 @@ std::optional<KSearch::Result> KSearch::run(const SparseRows &X, int largest_k,
     std::atomic<bool> stopping{false};
     // A k-means in flight gives up too: on many rows one takes seconds.
     options.stop = [&stopping, &stop] { return stopping || stop(); };
+    // Sampled, every k clusters all the rows: each restart is seeded once,
+    // to the largest k, on the rows themselves.
+    std::optional<NestedRowSeedings> rowSeedings;
+    if (sampled && count > 0) {
+        try {
+            rowSeedings.emplace(X, largest_k, kSeed, options);
+        } catch (const Stopped &) {
+            return std::nullopt;
+        }
+    }
     int reported = count > 0 ? 1 : 0; // ks announced, by the calling thread only
     double best_score = 0;
     int best_k = 0;
@@ -95,7 +106,7 @@ std::optional<KSearch::Result> KSearch::run(const SparseRows &X, int largest_k,
     const auto scoreK = [&](int i) {
         const int k = i + 2;
         if (sampled) {
-            const KMeansResult result = kmeans(X, k, kSeed, options);
+            const KMeansResult result = kmeans(X, k, *rowSeedings, options);
             const SilhouetteEstimate estimate =
                 silhouette_estimate(squared, ofSample(result.labels), k, n);
             scores[static_cast<size_t>(i)] = estimate.mean;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "KMeans.h"
 #include "KSearch.h"
+#include "NestedRowSeedings.h"
 #include "NestedSeedings.h"
 #include "ParallelFailure.h"
 #include "Pca.h"
@@ -299,6 +300,17 @@ void NumericTest::nested_seedings_give_every_k_its_own_kmeans()
         QVERIFY_EXCEPTION_THROWN(numeric::kmeans(data, 60, seedings, options),
                                  std::invalid_argument);
     }
+    // Without a table, seeded on the rows: the same as each k's own k-means.
+    const numeric::NestedRowSeedings rowSeedings(data, 59, 10, options);
+    for (const int k : {1, 2, 7, 30, 59}) {
+        const numeric::KMeansResult nested = numeric::kmeans(data, k, rowSeedings, options);
+        const numeric::KMeansResult own = numeric::kmeans(data, k, 10, options);
+        QCOMPARE(nested.labels, own.labels);
+        QCOMPARE(nested.inertia, own.inertia);
+        QCOMPARE(nested.centers, own.centers);
+    }
+    QVERIFY_EXCEPTION_THROWN(numeric::kmeans(data, 60, rowSeedings, options),
+                             std::invalid_argument);
     const numeric::SquaredDistances table(distances, true);
     QVERIFY_EXCEPTION_THROWN(numeric::NestedSeedings(table, 61, 10, options),
                              std::invalid_argument);
