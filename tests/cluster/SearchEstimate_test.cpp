@@ -40,6 +40,8 @@ void SearchEstimateTest::follows_the_recent_pace()
     QCOMPARE(SearchEstimate::duration(seconds(185)), QStringLiteral("3 min 5 s"));
     QCOMPARE(SearchEstimate::duration(seconds(120)), QStringLiteral("2 min"));
     QCOMPARE(SearchEstimate::duration(seconds(9300)), QStringLiteral("2 h 35 min"));
+    QCOMPARE(SearchEstimate::duration(seconds(100000)), QStringLiteral("27 h 46 min"));
+    QCOMPARE(SearchEstimate::duration(seconds(350000000)), QStringLiteral("4,050 days"));
 }
 
 // The forecast tells a search of minutes from one of days, the way the
