@@ -3,8 +3,9 @@
 // plot_bench [POINTS] [ROUNDS] [CLUSTERS]
 //
 // Draws a clustering result of POINTS sentences (default 50,000) in CLUSTERS
-// clusters (default 10) on the cluster plot, offscreen, clears it, and pans
-// it once; finds the point
+// clusters (default 10) on the cluster plot, offscreen, clears it, redraws
+// it (the whole result, and zoomed in to a view of a few thousand points),
+// and pans it once; finds the point
 // under the pointer (the hover lookup, at 200 places over the panel), and
 // redraws with one cluster highlighted and with 500 sentences marked (the
 // cluster table's and the find field's highlight). Prints the median time
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -71,6 +73,9 @@ int main(int argc, char *argv[])
     plot.show();
     std::vector<double> draw;
     std::vector<double> clear;
+    std::vector<double> redraw;
+    std::vector<double> redrawClose;
+    bool densityAtHome = false;
     std::vector<double> pan;
     std::vector<double> hover;
     std::vector<double> highlight;
@@ -87,6 +92,17 @@ int main(int argc, char *argv[])
             plot.replot();
         }));
         draw.push_back(millisecondsOf([&] { plot.show_clusters(labels, data, centers); }));
+        redraw.push_back(millisecondsOf([&] { plot.replot(); }));
+        densityAtHome = plot.density_shown();
+        // Zoomed in on one cluster's middle: a few thousand points in view.
+        const QCPRange wholeX = plot.xAxis->range();
+        const QCPRange wholeY = plot.yAxis->range();
+        const double share = std::sqrt(std::min(1.0, 4000.0 * k / points) / 40.0);
+        plot.xAxis->setRange(centers(0, 0), wholeX.size() * share, Qt::AlignCenter);
+        plot.yAxis->setRange(centers(0, 1), wholeY.size() * share, Qt::AlignCenter);
+        plot.replot();
+        redrawClose.push_back(millisecondsOf([&] { plot.replot(); }));
+        plot.home();
         pan.push_back(millisecondsOf([&] {
             plot.xAxis->moveRange(0.7);
             plot.yAxis->moveRange(-0.4);
@@ -112,6 +128,9 @@ int main(int argc, char *argv[])
                 rounds);
     std::printf("  clear a result %8.1f ms\n", median(clear));
     std::printf("  draw a result  %8.1f ms\n", median(draw));
+    std::printf("  redraw, whole  %8.1f ms (%s)\n", median(redraw),
+                densityAtHome ? "density image" : "points");
+    std::printf("  redraw, close  %8.1f ms\n", median(redrawClose));
     std::printf("  one pan        %8.1f ms\n", median(pan));
     std::printf("  hover lookup   %8.3f ms\n", median(hover));
     std::printf("  highlight      %8.1f ms\n", median(highlight));

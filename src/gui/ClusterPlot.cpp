@@ -73,7 +73,10 @@ ClusterPlot::ClusterPlot(QWidget *parent) : QCustomPlot(parent)
     layer(QStringLiteral("veil"))->setMode(QCPLayer::lmBuffered);
     layer(QStringLiteral("highlight"))->setMode(QCPLayer::lmBuffered);
     addLayer(QStringLiteral("centres"), layer(QStringLiteral("highlight")), limAbove);
-    connect(this, &QCustomPlot::beforeReplot, this, [this] { showReadableNumbers(); });
+    connect(this, &QCustomPlot::beforeReplot, this, [this] {
+        chooseDrawing();
+        showReadableNumbers();
+    });
 }
 
 ClusterPlot::~ClusterPlot() = default;
@@ -116,6 +119,10 @@ void ClusterPlot::clear_plot()
     pointOf.clear();
     markGraph = nullptr;
     currentGraph = nullptr;
+    density = nullptr;
+    densityHighlight = nullptr;
+    highlighted.clear();
+    dense = false;
     hovered = -1;
     title->setText(QString());
     xAxis->setLabel(QString());
@@ -231,9 +238,8 @@ void ClusterPlot::showReadableNumbers()
     // The numbers of highlighted clusters show whenever they are in view.
     const bool readable = shown <= kReadableNumbers;
     for (int c = 0; c < centreLabels.size(); ++c) {
-        const bool highlighted =
-            c < highlightGraphs.size() && highlightGraphs[c]->visible() && veil && veil->visible();
-        centreLabels[c]->setVisible((readable || highlighted) && inView[static_cast<size_t>(c)]);
+        centreLabels[c]->setVisible((readable || highlighted.contains(c)) &&
+                                    inView[static_cast<size_t>(c)]);
     }
 }
 
@@ -370,12 +376,27 @@ void ClusterPlot::addHighlightLayers()
     veil->setSelectable(false);
     veil->setVisible(false);
     // Each cluster once more, over the veil, sharing the points of its graph.
+    std::vector<QSharedPointer<QCPGraphDataContainer>> points;
+    std::vector<QRgb> colours;
     for (QCPGraph *graph : clusterGraphs) {
         QCPGraph *copy = overlayGraph(graph->scatterStyle());
         copy->setData(graph->data());
         copy->setVisible(false);
         highlightGraphs.append(copy);
+        points.push_back(graph->data());
+        colours.push_back(
+            cluster_colour(static_cast<int>(colours.size()), static_cast<int>(clusterGraphs.size()))
+                .rgb());
     }
+    const auto densityItem = [this, &points, &colours](const QString &layerName) {
+        auto *item = new DensityImage(this, points, colours);
+        item->setLayer(layerName);
+        item->setClipToAxisRect(true);
+        item->setVisible(false);
+        return item;
+    };
+    density = densityItem(QStringLiteral("main"));
+    densityHighlight = densityItem(QStringLiteral("highlight"));
     markGraph = overlayGraph(QCPScatterStyle(
         QCPScatterStyle::ssCircle, QPen(QColor(20, 20, 20), 1.5), Qt::NoBrush, kMarkSize));
     currentGraph = overlayGraph(
@@ -395,15 +416,51 @@ int ClusterPlot::cluster_of(int sentence) const
                : -1;
 }
 
+qint64 ClusterPlot::pointsInView() const
+{
+    const QCPRange x = xAxis->range();
+    const QCPRange y = yAxis->range();
+    qint64 count = 0;
+    for (const QCPGraph *graph : clusterGraphs) {
+        const QSharedPointer<QCPGraphDataContainer> points = graph->data();
+        const auto end = points->findEnd(x.upper, false);
+        for (auto it = points->findBegin(x.lower, false); it != end; ++it) {
+            count += x.contains(it->key) && y.contains(it->value) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+void ClusterPlot::chooseDrawing()
+{
+    if (!veil) {
+        return;
+    }
+    dense = pointsInView() > densityLimit;
+    applyVisibility();
+}
+
+void ClusterPlot::applyVisibility()
+{
+    for (QCPGraph *graph : clusterGraphs) {
+        graph->setVisible(!dense);
+    }
+    density->setVisible(dense);
+    for (int g = 0; g < highlightGraphs.size(); ++g) {
+        highlightGraphs[g]->setVisible(!dense && highlighted.contains(g));
+    }
+    densityHighlight->set_clusters(highlighted);
+    densityHighlight->setVisible(dense && !highlighted.isEmpty());
+}
+
 void ClusterPlot::highlight_clusters(const QSet<int> &labels)
 {
     if (!veil) {
         return;
     }
     veil->setVisible(!labels.isEmpty());
-    for (int g = 0; g < highlightGraphs.size(); ++g) {
-        highlightGraphs[g]->setVisible(labels.contains(g));
-    }
+    highlighted = labels;
+    applyVisibility();
     if (centreLabels.size() > kDistinctColours) {
         // Which numbers show depends on the highlight: the number layer too.
         showReadableNumbers();
@@ -432,9 +489,8 @@ void ClusterPlot::mark_sentences(const std::vector<int> &sentences, int current)
                               pointOf[static_cast<size_t>(current)].y());
     }
     veil->setVisible(!sentences.empty());
-    for (QCPGraph *graph : highlightGraphs) {
-        graph->setVisible(false);
-    }
+    highlighted.clear();
+    applyVisibility();
     replotHighlight();
 }
 

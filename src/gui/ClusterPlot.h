@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "DensityImage.h"
 #include "Matrix.h"
 
 #include <QList>
@@ -21,6 +22,11 @@
 // tens of thousands of points draw and pan smoothly; each graph keeps the
 // sentence index of each of its points, sorted by x, so that the point under
 // the pointer is found by a binary search per cluster.
+//
+// A view that holds more points than the density limit shows them as a
+// density image instead (binned counts coloured by the dominant cluster),
+// and the points again once few enough are in view; hover, clicks, finding
+// and highlighting work on the points either way.
 //
 // Clusters can be highlighted (the others dimmed) and sentences marked (a
 // dark ring over dimmed clusters, the current one of them in red); either
@@ -64,6 +70,14 @@ public:
     // The colour of cluster `label` of `k` on the jet map (its low end when k is 1).
     static QColor cluster_colour(int label, int k);
 
+    // Above this many points in view they are drawn as a density image.
+    void set_density_limit(int points) { densityLimit = points; }
+    static constexpr int kDensityLimit = 50000;
+    // Whether the last drawing showed the density image.
+    bool density_shown() const { return dense; }
+    // The clusters drawn at full strength over the veil (none: no highlight).
+    const QSet<int> &highlighted_clusters() const { return highlighted; }
+
     QCPTextElement *title = nullptr;
     QList<QCPGraph *> clusterGraphs;
     QList<QCPItemText *> centreLabels;
@@ -75,6 +89,10 @@ public:
     QList<QCPGraph *> highlightGraphs;
     QCPGraph *markGraph = nullptr;
     QCPGraph *currentGraph = nullptr;
+    // The points as density images: all clusters under the veil, the
+    // highlighted ones over it.
+    DensityImage *density = nullptr;
+    DensityImage *densityHighlight = nullptr;
 
 signals:
     void signal_picked(const QList<int> &sentences);
@@ -94,12 +112,19 @@ private:
     void showReadableNumbers();
     void addHighlightLayers();
     void replotHighlight();
+    // Points or density image, as the view asks, and what shows over the veil.
+    void chooseDrawing();
+    void applyVisibility();
+    qint64 pointsInView() const;
     // The nearest drawn point within the tolerance: (graph, index), or graph -1.
     std::pair<int, int> nearestPoint(const QPointF &pixel) const;
 
     std::vector<std::vector<int>> sentencesOfGraph; // per graph, in its data order
     std::vector<int> labelOf;                       // per sentence; -1: not drawn
     std::vector<QPointF> pointOf;                   // per sentence, in plot coordinates
+    QSet<int> highlighted;
+    int densityLimit = kDensityLimit;
+    bool dense = false;
     int hovered = -1;
     QCPRange homeX;
     QCPRange homeY;

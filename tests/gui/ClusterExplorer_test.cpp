@@ -28,6 +28,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <random>
+
 namespace {
 
 // Three clusters of two sentences each, far apart on the plot.
@@ -99,6 +101,7 @@ private slots:
     void export_writes_the_shown_report();
     void settings_are_restored();
     void many_clusters_number_only_what_can_be_read();
+    void density_view_picks_what_the_points_pick();
 
 private:
     void showResult();
@@ -445,7 +448,7 @@ void ClusterExplorerTest::many_clusters_number_only_what_can_be_read()
     plot->show_clusters(labels, points, centres);
     QCOMPARE(plot->legend->itemCount(), 0);
     QCOMPARE(plot->centreLabels.size(), k);
-    QCOMPARE(plot->itemCount(), k + 1); // the numbers and the veil
+    QCOMPARE(plot->itemCount(), k + 3); // the numbers, the veil and two density images
     QVERIFY(shownNumbers().isEmpty());
     plot->zoom_to_cluster(23);
     QCOMPARE(shownNumbers(), QSet<int>{23});
@@ -466,6 +469,86 @@ void ClusterExplorerTest::many_clusters_number_only_what_can_be_read()
     plot->clear_plot();
     QCOMPARE(plot->itemCount(), 0);
     QCOMPARE(plot->graphCount(), 0);
+}
+
+void ClusterExplorerTest::density_view_picks_what_the_points_pick()
+{
+    // Three clusters of 4,000 points, far apart; the density limit below the
+    // whole but above one cluster.
+    constexpr int k = 3;
+    constexpr int each = 4000;
+    numeric::DenseRows centres(k, 2);
+    centres << -10, -10, 0, 10, 10, -10;
+    numeric::DenseRows points(k * each, 2);
+    std::vector<int> labels;
+    std::mt19937 random(3);
+    std::normal_distribution<double> spread(0, 1.5);
+    for (int i = 0; i < k * each; ++i) {
+        const int c = i % k;
+        points.row(i) << centres(c, 0) + spread(random), centres(c, 1) + spread(random);
+        labels.push_back(c);
+    }
+    ClusterPlot *plot = viewer->results->canvas;
+    plot->set_density_limit(2 * each);
+    plot->show_clusters(labels, points, centres);
+    QVERIFY(plot->density_shown());
+    QVERIFY(!plot->clusterGraphs[0]->visible());
+
+    // Each cluster's region is drawn in its own colour (beside its number).
+    const QImage drawn = plot->grab().toImage();
+    const auto distance = [](QRgb a, const QColor &b) {
+        return std::abs(qRed(a) - b.red()) + std::abs(qGreen(a) - b.green()) +
+               std::abs(qBlue(a) - b.blue());
+    };
+    for (int c = 0; c < k; ++c) {
+        const QRgb pixel =
+            drawn.pixel(static_cast<int>(plot->xAxis->coordToPixel(centres(c, 0))) + 15,
+                        static_cast<int>(plot->yAxis->coordToPixel(centres(c, 1))));
+        for (int other = 0; other < k; ++other) {
+            if (other != c) {
+                QVERIFY2(
+                    distance(pixel, ClusterPlot::cluster_colour(c, k)) <
+                        distance(pixel, ClusterPlot::cluster_colour(other, k)),
+                    qPrintable(
+                        QStringLiteral("cluster %1 drawn as %2").arg(c).arg(QColor(pixel).name())));
+            }
+        }
+    }
+
+    // Clicks and hover over a grid of the panel find the same sentences in
+    // both drawings.
+    const QRect panel = plot->axisRect()->rect();
+    const auto picks = [plot, panel] {
+        QList<QList<int>> found;
+        for (int x = panel.left(); x < panel.right(); x += 6) {
+            for (int y = panel.top(); y < panel.bottom(); y += 6) {
+                found << plot->sentences_at(QPointF(x, y));
+                found.back() << plot->sentence_near(QPointF(x, y));
+            }
+        }
+        return found;
+    };
+    const QList<QList<int>> dense = picks();
+    QVERIFY(std::count_if(dense.begin(), dense.end(),
+                          [](const QList<int> &p) { return p.size() > 1; }) > 100);
+    plot->set_density_limit(ClusterPlot::kDensityLimit);
+    plot->replot();
+    QVERIFY(!plot->density_shown());
+    QVERIFY(plot->clusterGraphs[0]->visible());
+    QCOMPARE(picks(), dense);
+
+    // Highlighting draws the highlighted cluster's density over the veil;
+    // zoomed in on one cluster the points show again, highlight and all.
+    plot->set_density_limit(2 * each);
+    plot->replot();
+    plot->highlight_clusters({2});
+    QVERIFY(plot->densityHighlight->visible());
+    QVERIFY(!plot->highlightGraphs[2]->visible());
+    plot->zoom_to_cluster(2);
+    QVERIFY(!plot->density_shown());
+    QVERIFY(!plot->densityHighlight->visible());
+    QVERIFY(plot->highlightGraphs[2]->visible());
+    QCOMPARE(plot->highlighted_clusters(), QSet<int>{2});
 }
 
 MORVANE_GUI_TEST_MAIN(ClusterExplorerTest)
