@@ -176,15 +176,16 @@ KMeansResult kmeans(const SparseRows &data, int k, const NestedRowSeedings &seed
     if (k < 1 || k > seedings.max_k() || k > data.rows()) {
         throw std::invalid_argument("k-means needs 1 <= k <= the seedings' largest k");
     }
-    const Vector rowNorms = squared_row_norms(data);
-    const std::optional<DenseRows> dense = dense_copy(data);
-    const double tolerance = options.tolerance * meanColumnVariance(data);
+    if (seedings.row_norms().size() != data.rows()) {
+        throw std::invalid_argument("k-means: the seedings were drawn on other rows");
+    }
+    const double tolerance = options.tolerance * seedings.column_variance();
     const auto seedOf = [&](int restart) {
         return RestartSeeds{seedings.centres(restart, k), seedings.potential(restart, k)};
     };
     const auto iterate = [&](int, const RestartSeeds &start, int maxIterations, KernelWorkspace &) {
-        return lloydFrom(data, rowNorms, dense ? &*dense : nullptr, start.rows, maxIterations,
-                         tolerance, options.stop);
+        return lloydFrom(data, seedings.row_norms(), seedings.dense_rows(), start.rows,
+                         maxIterations, tolerance, options.stop);
     };
     KMeansResult best = bestOfRestarts(seedings.restarts(), options, seedOf, iterate);
     best.seed = seedings.seed();

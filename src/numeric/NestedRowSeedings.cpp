@@ -3,6 +3,7 @@
 
 #include "Random.h"
 #include "RowDistances.h"
+#include "SparseLloyd.h"
 
 #include <stdexcept>
 
@@ -21,9 +22,10 @@ NestedRowSeedings::NestedRowSeedings(const SparseRows &data, int max_k, std::uin
     if (options.candidates < 1) {
         throw std::invalid_argument("nested seedings need a fixed number of candidates");
     }
-    const Vector rowNorms = squared_row_norms(data);
-    const std::optional<DenseRows> dense = dense_copy(data);
-    const RowDistances distances(data, rowNorms, nullptr, dense ? &*dense : nullptr);
+    rowNorms = squared_row_norms(data);
+    dense = dense_copy(data);
+    variance = meanColumnVariance(data);
+    const RowDistances distances(data, rowNorms, nullptr, dense_rows());
     for (const std::uint64_t restartSeed : restartSeeds(seed, options.restarts)) {
         Random own(restartSeed);
         seedings.push_back(

@@ -5,6 +5,7 @@
 #include "KMeansSeeding.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace numeric {
@@ -13,7 +14,9 @@ namespace numeric {
 // k-means++ seeding drawn once, to the largest k, on the rows themselves;
 // the seeding of a smaller k is its head, the same centres `kmeans` draws for
 // that k with the same seed and options. A search over many k on many rows
-// spares all but one seeding per restart.
+// spares all but one seeding per restart, and what every k's iterations
+// need of the rows alone (their norms, a dense copy of rows that fill most
+// of their columns, the columns' variance) is made once here too.
 class NestedRowSeedings
 {
 public:
@@ -31,9 +34,18 @@ public:
     // The rows that are the first k centres of a restart.
     std::vector<Eigen::Index> centres(int restart, int k) const;
 
+    // Of the rows the seedings were drawn on: squared norms, the dense copy
+    // (null when they are too sparse for one) and the mean column variance.
+    const Vector &row_norms() const { return rowNorms; }
+    const DenseRows *dense_rows() const { return dense ? &*dense : nullptr; }
+    double column_variance() const { return variance; }
+
 private:
     std::uint64_t generatorSeed;
     int largest;
+    Vector rowNorms;
+    std::optional<DenseRows> dense;
+    double variance = 0;
     std::vector<detail::Seeding> seedings;
 };
 
