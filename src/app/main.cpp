@@ -6,6 +6,7 @@
 #include "Application.h"
 #include "ExceptionHandler.h"
 #include "MainWindow.h"
+#include "ReleaseLater.h"
 #include "SentenceFolder.h"
 #include "SetupMain.h"
 #include "TerminationSignals.h"
@@ -51,6 +52,25 @@ bool answeredOnTerminal(int argc, char *argv[])
     return false;
 }
 
+// The window from start-up to its close; its exit status.
+int runWindow(int argc, char *argv[])
+{
+    MainSetup setup = setupMain(argc, argv, startupSettings());
+    // Sentence folders left by a process that was killed.
+    SentenceFolder::removeStale();
+    // Ended by a signal, the window still removes its scratch folders.
+    const TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::signal_received, setup.window.get(),
+                     [window = setup.window.get()](int signal) { window->endOnSignal(signal); });
+    setup.window->show();
+    const int status = Application::exec();
+    // What the window handed to other threads to free (scratch folders of
+    // many files) is gone before the application object.
+    setup.window.reset();
+    release_pending();
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -68,16 +88,7 @@ int main(int argc, char *argv[])
     const ExceptionHandler failureHook;
 
     try {
-        const MainSetup setup = setupMain(argc, argv, startupSettings());
-        // Sentence folders left by a process that was killed.
-        SentenceFolder::removeStale();
-        // Ended by a signal, the window still removes its scratch folders.
-        const TerminationSignals termination;
-        QObject::connect(
-            &termination, &TerminationSignals::signal_received, setup.window.get(),
-            [window = setup.window.get()](int signal) { window->endOnSignal(signal); });
-        setup.window->show();
-        return Application::exec();
+        return runWindow(argc, argv);
     } catch (...) {
         ExceptionHandler::report(std::current_exception(), QStringLiteral("start-up"));
         return 1;

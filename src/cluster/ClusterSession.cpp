@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ClusterSession.h"
 
+#include "ReleaseLater.h"
+
 #include <QDir>
+
+#include <utility>
 
 namespace {
 
@@ -65,8 +69,18 @@ void ClusterSession::source_changed()
 {
     sentences_.reset();
     origins_.reset();
-    cacheFolder.reset();
+    release_later(std::exchange(cacheFolder, nullptr));
     vocabulary_.reset();
+}
+
+void ClusterSession::run_folder(const SentenceFolderHold &folder)
+{
+    release_later(std::exchange(runFolder, folder));
+}
+
+void ClusterSession::run_ended()
+{
+    release_later(std::exchange(runFolder, nullptr));
 }
 
 void ClusterSession::vocabulary_changed()
@@ -77,7 +91,7 @@ void ClusterSession::vocabulary_changed()
 void ClusterSession::sentences_made(const QStringList &files)
 {
     sentences_ = files;
-    cacheFolder = runFolder;
+    release_later(std::exchange(cacheFolder, runFolder));
 }
 
 void ClusterSession::clustered(const ClusterFiles::Settings &settings, std::uint64_t seed)

@@ -58,14 +58,14 @@ public:
     void vocabulary_changed();
 
     // What a run sends, as it sends it.
-    void run_folder(const SentenceFolderHold &folder) { runFolder = folder; }
+    void run_folder(const SentenceFolderHold &folder);
     void sentences_made(const QStringList &files);
     void origins_made(const SentenceOrigins &origins) { origins_ = origins; }
     // The words as counted, before the vocabulary's limits.
     void vocabulary_made(const WordCounter &words) { vocabulary_ = words; }
     // A run's result: a Preview's seed is kept for Create Clusters.
     void clustered(const ClusterFiles::Settings &settings, std::uint64_t seed);
-    void run_ended() { runFolder.reset(); }
+    void run_ended();
 
     const std::optional<QStringList> &sentences() const { return sentences_; }
     const std::optional<WordCounter> &vocabulary() const { return vocabulary_; }
@@ -83,7 +83,9 @@ private:
     std::optional<SentenceOrigins> origins_;
     std::optional<WordCounter> vocabulary_;
     // Holders of sentence folders: the run's own and the cached list's. A
-    // folder goes when nobody needs it any more.
+    // folder goes when nobody needs it any more, removed on a thread of its
+    // own when this session lets go of it last (a million files take a
+    // while).
     SentenceFolderHold runFolder;
     SentenceFolderHold cacheFolder;
     // The seed of the last Preview and the settings it ran with.

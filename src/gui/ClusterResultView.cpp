@@ -7,6 +7,7 @@
 #include "NavigationToolbar2.h"
 #include "NumberText.h"
 #include "PlosService.h"
+#include "ReleaseLater.h"
 #include "SearchCurvePlot.h"
 
 #include <QDir>
@@ -109,8 +110,9 @@ void ClusterResultView::connectParts()
 
 void ClusterResultView::clear()
 {
-    result.reset();
-    findableTexts.clear();
+    // A million sentences' rows and files are freed off the window's thread.
+    release_later(std::exchange(result, std::nullopt));
+    release_later(std::exchange(findableTexts, {}));
     found.clear();
     foundAt = -1;
     labelFindCount->clear();
@@ -126,7 +128,7 @@ void ClusterResultView::hide_search_curve()
 
 void ClusterResultView::show_result(ClusterResult shown)
 {
-    result = std::move(shown);
+    release_later(std::exchange(result, std::move(shown)));
     const ClusterData &clusters = result->data;
     canvas->show_clusters(clusters.kmeans.labels, clusters.data2D, clusters.centers2D);
     clusterTable->show_clusters(clusters.clusters);

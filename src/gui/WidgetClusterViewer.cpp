@@ -12,6 +12,7 @@
 #include "FileIOGUI.h"
 #include "NumberText.h"
 #include "PlosConfig.h"
+#include "ReleaseLater.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -240,8 +241,13 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
     pushButtonStop->setFocus();
     form->set_enabled(false);
 
-    // The previous run's thread has finished: the start buttons were disabled until then.
-    job.reset();
+    // The previous run's thread has finished: the start buttons were disabled
+    // until then. Its engine (a million sentences' texts and rows) is freed
+    // off the window's thread.
+    if (job) {
+        release_later(job->release_engine());
+        job.reset();
+    }
     if (engineSetup) {
         engineSetup(*engine);
     }

@@ -32,7 +32,7 @@ public:
     }
     ~EngineRun()
     {
-        if (worker->isRunning()) {
+        if (job && worker->isRunning()) {
             job->stop_running();
             worker->quit();
             worker->wait();
@@ -43,10 +43,17 @@ public:
 
     void start() { worker->start(); }
     Engine &engine() const { return *job; }
+    // Hands out the engine of a run whose thread has finished (null while it
+    // runs), so that its owner may free it on another thread: nothing is
+    // sent to it any more. The run is then done with.
+    std::unique_ptr<Engine> release_engine()
+    {
+        return worker->isRunning() ? nullptr : std::move(job);
+    }
     QThread *thread() const { return worker.get(); }
 
 private:
     // Destroyed after the thread has finished: the engine last.
-    const std::unique_ptr<Engine> job;
+    std::unique_ptr<Engine> job;
     const std::unique_ptr<QThread> worker;
 };

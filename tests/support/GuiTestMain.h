@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Application.h"
+#include "ReleaseLater.h"
 
 #include <QtTest>
 
@@ -16,7 +17,10 @@ int runGuiTest(int argc, char *argv[])
     Application app(argc, argv);
     TestObject test;
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    const int status = QTest::qExec(&test, argc, argv);
+    // As the program does: what the widgets handed off is freed first.
+    release_pending();
+    return status;
 }
 
 // A widget test that also uses the icon resources.
