@@ -5,17 +5,84 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdexcept>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 const char kPrefix[] = "morvane-sentences-";
+
+// Entries read and removed at a time: bounds the names held in memory.
+constexpr size_t kRemovalBatch = 100000;
+
+struct Entry
+{
+    ino_t inode;
+    unsigned char type;
+    std::string name;
+};
+
+// Unlinks the entries read so far, in the order of their inode numbers: a
+// million files removed in the folder's own order are a million scattered
+// visits to the inode table (on ext4 that took minutes, against seconds in
+// this order). A subfolder, which a sentence folder never holds, goes
+// through QDir.
+void removeEntries(int folder, const QString &path, std::vector<Entry> &entries)
+{
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry &a, const Entry &b) { return a.inode < b.inode; });
+    for (const Entry &entry : entries) {
+        struct stat info = {};
+        const bool isFolder = entry.type == DT_DIR || (entry.type == DT_UNKNOWN &&
+                                                       ::fstatat(folder, entry.name.c_str(), &info,
+                                                                 AT_SYMLINK_NOFOLLOW) == 0 &&
+                                                       S_ISDIR(info.st_mode));
+        if (isFolder) {
+            QDir(QDir(path).filePath(QFile::decodeName(entry.name.c_str()))).removeRecursively();
+        } else {
+            ::unlinkat(folder, entry.name.c_str(), 0);
+        }
+    }
+    entries.clear();
+}
+
+// Removes `path` and everything in it, never through a link; true when it
+// is gone.
+bool removeFolder(const QString &path)
+{
+    const int folder = ::open(QFile::encodeName(path).constData(),
+                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    DIR *listing = folder >= 0 ? ::fdopendir(folder) : nullptr;
+    if (!listing) {
+        if (folder >= 0) {
+            ::close(folder);
+        }
+        return QDir(path).removeRecursively();
+    }
+    std::vector<Entry> entries;
+    while (const dirent *entry = ::readdir(listing)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) {
+            continue;
+        }
+        entries.push_back(Entry{entry->d_ino, entry->d_type, entry->d_name});
+        if (entries.size() == kRemovalBatch) {
+            removeEntries(folder, path, entries);
+        }
+    }
+    removeEntries(folder, path, entries);
+    ::closedir(listing);
+    // Whatever a batch's removal let the listing pass over goes here.
+    return ::rmdir(QFile::encodeName(path).constData()) == 0 || QDir(path).removeRecursively();
+}
 
 } // namespace
 
@@ -24,7 +91,7 @@ SentenceFolder::SentenceFolder(QString path, int lock) : folder(std::move(path))
 
 SentenceFolder::~SentenceFolder()
 {
-    QDir(folder).removeRecursively();
+    removeFolder(folder);
     ::close(lockFd);
 }
 
@@ -92,7 +159,7 @@ int SentenceFolder::removeStale(std::chrono::hours age)
         const Owner owner = ownerOf(entry.filePath(), lock);
         const bool stale = owner == Owner::Gone ||
                            (owner == Owner::Unknown && entry.lastModified().toUTC() < before);
-        if (stale && QDir(entry.filePath()).removeRecursively()) {
+        if (stale && removeFolder(entry.filePath())) {
             ++removed;
         }
         if (lock >= 0) {
