@@ -11,7 +11,6 @@
 #include "ProgressLine.h"
 #include "SearchForecast.h"
 #include "SearchProgressLine.h"
-#include "SentenceFolder.h"
 #include "TerminationSignals.h"
 #include "WorkerThread.h"
 
@@ -343,6 +342,9 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
         vocabulary = readVocabulary(args.vocabularyFile);
     }
     ClusterFiles::Settings settings = args.settings;
+    // Nothing reads sentence files back after the command: the sentences
+    // stay in memory, and reach the disk only in the cluster folders.
+    settings.scratch_files = false;
     settings.sent_paths = sentences;
     settings.vocabulary = vocabulary;
     if (!args.labelsFile.isEmpty()) {
@@ -353,10 +355,6 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
     ClusterFiles *engine = &run.engine();
 
     QStringList sentPaths = sentences.value_or(QStringList());
-    // The run's sentence files stay until the command ends.
-    SentenceFolderHold sentenceFolder;
-    QObject::connect(engine, &ClusterFiles::signal_sentence_folder, &app,
-                     [&sentenceFolder](const SentenceFolderHold &f) { sentenceFolder = f; });
     QObject::connect(engine, &ClusterFiles::signal_skipped_files, &app,
                      [](const QStringList &files) {
                          for (const QString &file : files) {
@@ -415,7 +413,7 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
     QObject::connect(engine, &ClusterFiles::signal_failed, &app,
                      [&failure](const QString &m) { failure = m; });
     // Ctrl+C, a terminal that closes or a polite kill stop the run, so that
-    // its scratch sentence files are removed before the command ends.
+    // the command ends through its usual end, not in the middle of a step.
     int endedBy = 0;
     const TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::signal_received, &app,

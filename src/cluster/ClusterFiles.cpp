@@ -164,14 +164,16 @@ bool ClusterFiles::makeSentences()
     if (documents.isEmpty()) {
         fail(QStringLiteral("There are no .txt files below %1").arg(source));
     }
-    scratch = SentenceFolder::create();
-    emit signal_sentence_folder(scratch);
+    if (given.scratch_files) {
+        scratch = SentenceFolder::create();
+        emit signal_sentence_folder(scratch);
+    }
     SentenceCorpus corpus(tagger, given.parts_of_speech);
     const SentenceCorpus::Hooks hooks{
         [this](const char *where) { return stopped(where); },
         [this] { return bool(still_running); },
         [this](int done, int total) { emit signal_processing_exact(done, total); }};
-    if (!corpus.make(documents, scratch->path(), !given.vocabulary, hooks)) {
+    if (!corpus.make(documents, scratch ? scratch->path() : QString(), !given.vocabulary, hooks)) {
         emit signal_finished();
         return false;
     }
@@ -381,9 +383,12 @@ void ClusterFiles::run()
     emit signal_report(reportSentences({}), record);
     // The folders and the report are written before the run counts as
     // finished, so that a write that fails ends it as failed.
+    // Sentences that were never written are written from their texts.
+    const bool onDisk = given.sent_paths || scratch;
     output.write(
-        data, sentence_files, [this](const QStringList &files) { return reportSentences(files); },
-        record, [this](const QString &warning) { emit signal_warning(warning); });
+        data, sentence_files, onDisk ? nullptr : &sentence_texts,
+        [this](const QStringList &files) { return reportSentences(files); }, record,
+        [this](const QString &warning) { emit signal_warning(warning); });
     emit signal_finished();
     endWithProgress();
 }

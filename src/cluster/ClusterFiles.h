@@ -94,6 +94,13 @@ public:
         // Above this many sentences the silhouette of every k is that of one
         // fixed random sample of this many (0: never sampled).
         int silhouette_sample = kDefaultSilhouetteSample;
+        // Each sentence made is written to a file of a scratch folder, for
+        // whoever reads them after the run (the tab, a later run). False keeps
+        // them in memory alone, which a million sentences need (writing and
+        // removing a million files takes minutes): the run then has no
+        // sentence folder, its sentence list names each file as the cluster
+        // folders would, and those are written from the texts.
+        bool scratch_files = true;
     };
 
     explicit ClusterFiles(Settings settings);

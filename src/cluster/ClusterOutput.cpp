@@ -98,7 +98,7 @@ ClusterOutput::Placed ClusterOutput::cluster_folders(const std::vector<int> &lab
 }
 
 void ClusterOutput::copy_into(const QString &target, const std::vector<int> &labels,
-                              const QStringList &files)
+                              const QStringList &files, const QStringList *texts)
 {
     const QDir out(target);
     if (!out.exists() && !QDir().mkdir(target)) {
@@ -117,6 +117,11 @@ void ClusterOutput::copy_into(const QString &target, const std::vector<int> &lab
             if (QFileInfo::exists(copy)) {
                 QFile::remove(copy);
             }
+            if (texts) {
+                // In place: the cluster folder's file is complete or the run fails.
+                FileIO::writeNewText(copy, texts->at(i) + QLatin1Char('\n'));
+                continue;
+            }
             QFile file(from);
             if (!file.copy(copy)) {
                 fail(
@@ -128,7 +133,8 @@ void ClusterOutput::copy_into(const QString &target, const std::vector<int> &lab
 }
 
 void ClusterOutput::write(const ClusterData &data, const QStringList &files,
-                          const Sentences &sentences, const RunRecord &run,
+                          const QStringList *texts, const Sentences &sentences,
+                          const RunRecord &run,
                           const std::function<void(const QString &)> &warn) const
 {
     if (into.isEmpty()) {
@@ -157,7 +163,7 @@ void ClusterOutput::write(const ClusterData &data, const QStringList &files,
     const ClusterReport report(data, sentences(named), run);
     report.write_record(into, made);
     if (folders) {
-        copy_into(target, data.kmeans.labels, files);
+        copy_into(target, data.kmeans.labels, files, texts);
     }
     report.write(into, made);
 }

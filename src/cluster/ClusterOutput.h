@@ -41,17 +41,21 @@ public:
     // The cluster folders of a labelling: in order of their labels' first
     // occurrence, then by size, each with its sentences in order.
     static Placed cluster_folders(const std::vector<int> &labels, const QStringList &files);
-    // Copies each sentence file into its cluster's folder below `target`.
+    // Copies each sentence file into its cluster's folder below `target`;
+    // given `texts` (one per file), writes each file there from its text
+    // instead, as the sentence file would hold it.
     static void copy_into(const QString &target, const std::vector<int> &labels,
-                          const QStringList &files);
+                          const QStringList &files, const QStringList *texts = nullptr);
 
     // The report's sentences, given each sentence's file as the report names it.
     using Sentences = std::function<std::vector<ClusterReport::Sentence>(const QStringList &)>;
     // Clears the earlier run's folders (telling `warn` what it could not
     // remove), writes the record, the cluster folders and the report. The
     // report comes last, so that a folder with a report is complete.
-    void write(const ClusterData &data, const QStringList &files, const Sentences &sentences,
-               const RunRecord &run, const std::function<void(const QString &)> &warn) const;
+    // `texts`, when given, are what the files would hold (see copy_into).
+    void write(const ClusterData &data, const QStringList &files, const QStringList *texts,
+               const Sentences &sentences, const RunRecord &run,
+               const std::function<void(const QString &)> &warn) const;
 
 private:
     const QString source;

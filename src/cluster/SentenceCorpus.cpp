@@ -50,10 +50,15 @@ void walk(const QString &folder, QStringList &found, QStringList &skipped)
     }
 }
 
+// The sentence's file in `folder`, written there; with no folder, its bare
+// name alone.
 QString saveSentence(const QString &folder, int document, int index, const QString &sentence)
 {
-    const QString path =
-        QDir(folder).filePath(QStringLiteral("%1_%2.txt").arg(document).arg(index));
+    const QString name = QStringLiteral("%1_%2.txt").arg(document).arg(index);
+    if (folder.isEmpty()) {
+        return name;
+    }
+    const QString path = QDir(folder).filePath(name);
     // The sentence folder is the run's own until the run hands it over:
     // written in place, not synced to disk.
     FileIO::writeNewText(path, sentence + QLatin1Char('\n'));

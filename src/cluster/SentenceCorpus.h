@@ -38,7 +38,8 @@ public:
     static QStringList documents_below(const QString &folder, QStringList &skipped);
 
     // Splits `documents` into sentence files in `scratch_folder` (named
-    // document_sentence.txt), counting the chosen words when `tag`. False
+    // document_sentence.txt), counting the chosen words when `tag`. With no
+    // folder nothing is written and files() holds the bare names. False
     // when the hooks stopped it.
     bool make(const QStringList &documents, const QString &scratch_folder, bool tag,
               const Hooks &hooks);

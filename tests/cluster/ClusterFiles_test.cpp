@@ -5,6 +5,7 @@
 #include "StopList.h"
 #include "TestFiles.h"
 
+#include <QDirIterator>
 #include <QJsonObject>
 #include <QtTest>
 
@@ -48,6 +49,7 @@ struct Settings
     Weighting weighting = Weighting::Counts;
     std::optional<std::uint64_t> seed;
     int silhouetteSample = ClusterFiles::kDefaultSilhouetteSample;
+    bool scratch = true;
 };
 
 // What a run handed out besides its events.
@@ -77,6 +79,7 @@ std::unique_ptr<ClusterFiles> engine(const Settings &s, QStringList &events,
     settings.weighting = s.weighting;
     settings.seed = s.seed;
     settings.silhouette_sample = s.silhouetteSample;
+    settings.scratch_files = s.scratch;
     settings.tagger = tagger;
     auto e = std::make_unique<ClusterFiles>(settings);
     ClusterFiles *raw = e.get();
@@ -143,6 +146,7 @@ private slots:
     void stop_before_the_run_starts_holds();
     void k_out_of_range_is_an_error();
     void one_cluster_one_folder_reused();
+    void sentences_in_memory_give_the_same_output();
     void cluster_folders_in_most_common_order();
     void run_handed_sentences_and_vocabulary();
     void unusable_sources_are_skipped();
@@ -400,6 +404,47 @@ void ClusterFilesTest::one_cluster_one_folder_reused()
                                  "old.txt"}));
     QCOMPARE(QDir(dir.path() + "/out").entryList(QDir::Dirs | QDir::NoDotAndDotDot),
              QStringList{"1_6"});
+}
+
+void ClusterFilesTest::sentences_in_memory_give_the_same_output()
+{
+    // Every file below `folder` with its bytes, and the report's sentence rows.
+    const auto tree = [](const QString &folder) {
+        QStringList found;
+        QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (!path.endsWith(QLatin1String(".json"))) {
+                found << QDir(folder).relativeFilePath(path) + '=' + read(path);
+            }
+        }
+        found.sort();
+        return found;
+    };
+    QTemporaryDir dir;
+    writeCorpus(dir.path() + "/src");
+    QStringList trees;
+    for (const bool scratch : {true, false}) {
+        QStringList events;
+        Settings s;
+        s.source = dir.path() + "/src";
+        s.target = dir.path() + (scratch ? "/files" : "/memory");
+        s.automatic = false;
+        s.output = true;
+        s.seed = 5;
+        s.scratch = scratch;
+        Handed handed;
+        engine(s, events, &handed)->main();
+        QCOMPARE(handed.sentences.size(), 6);
+        // Kept in memory: no folder, and the list names the files alone.
+        QCOMPARE(bool(handed.folder), scratch);
+        QCOMPARE(QFileInfo(handed.sentences.first()).isAbsolute(), scratch);
+        QCOMPARE(names(handed.sentences).first(), QStringLiteral("0_0.txt"));
+        trees << tree(s.target).join(QLatin1Char('\n'));
+    }
+    QVERIFY(trees[0].contains(QStringLiteral("0_0.txt=The cat chased the mouse.\n")));
+    QVERIFY(trees[0].contains(QStringLiteral("sentences.csv=")));
+    QCOMPARE(trees[1], trees[0]);
 }
 
 void ClusterFilesTest::cluster_folders_in_most_common_order()

@@ -40,8 +40,8 @@ private slots:
     void tag_writes_one_line_per_sentence();
     void cluster_runs_the_engine_and_writes_json();
     void cluster_exit_codes();
-    void a_signal_stops_the_run_and_removes_its_sentences_data();
-    void a_signal_stops_the_run_and_removes_its_sentences();
+    void a_signal_stops_the_run_and_leaves_no_sentences_data();
+    void a_signal_stops_the_run_and_leaves_no_sentences();
 
 private:
     QProcessEnvironment environment(const QString &url) const;
@@ -494,7 +494,7 @@ void MorvaneCliTest::cluster_exit_codes()
     QVERIFY(r.err.contains(QStringLiteral("into one cluster: with k = 1 every sentence is in it")));
 }
 
-void MorvaneCliTest::a_signal_stops_the_run_and_removes_its_sentences_data()
+void MorvaneCliTest::a_signal_stops_the_run_and_leaves_no_sentences_data()
 {
     QTest::addColumn<int>("signal");
     QTest::newRow("SIGINT") << SIGINT;
@@ -503,15 +503,16 @@ void MorvaneCliTest::a_signal_stops_the_run_and_removes_its_sentences_data()
 }
 
 // Ctrl+C, a closed terminal or a kill during a run end it with the signal's
-// status and leave no scratch sentence files behind (they were thousands of
-// files for a large run).
-void MorvaneCliTest::a_signal_stops_the_run_and_removes_its_sentences()
+// status and leave nothing in the temporary folder: the command keeps its
+// sentences in memory (a scratch file each would be a million files for a
+// large run).
+void MorvaneCliTest::a_signal_stops_the_run_and_leaves_no_sentences()
 {
     QFETCH(int, signal);
     QTemporaryDir corpus;
     QTemporaryDir temp; // the run's own temporary folder
     // 1,500 sentences of a few hundred made-up words: a search over every k
-    // takes many seconds, far longer than it takes to see its sentence folder.
+    // takes many seconds, far longer than it takes to see it start.
     const auto word = [](int i) {
         QByteArray letters;
         for (int place = 0; place < 3; ++place, i /= 26) {
@@ -533,11 +534,13 @@ void MorvaneCliTest::a_signal_stops_the_run_and_removes_its_sentences()
     env.insert(QStringLiteral("TMPDIR"), temp.path());
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(APP_CLI), {"cluster", corpus.path(), "--auto"});
-    const QStringList scratch{QStringLiteral("morvane-sentences-*")};
-    QTRY_VERIFY_WITH_TIMEOUT(!QDir(temp.path()).entryList(scratch, QDir::Dirs).isEmpty(), 60000);
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += process.readAllStandardError()).contains("searching k = 2"),
+                             60000);
     QCOMPARE(::kill(static_cast<pid_t>(process.processId()), signal), 0);
     QVERIFY(process.waitForFinished(60000));
-    QCOMPARE(QDir(temp.path()).entryList(scratch, QDir::Dirs), QStringList());
+    QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 128 + signal);
 }
