@@ -398,6 +398,15 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
                      });
     QObject::connect(engine, &ClusterFiles::signal_vocabulary, &app,
                      [&words](const WordCounter &w) { words = w; });
+    ProgressLine writing(terminal);
+    QObject::connect(engine, &ClusterFiles::signal_writing, &app, [&writing](int done, int total) {
+        writing.show(QStringLiteral("wrote %1 of %2 sentence files")
+                         .arg(NumberText::grouped(done), NumberText::grouped(total)),
+                     ProgressLine::Clock::now(), done == total);
+        if (done == total) {
+            writing.finish();
+        }
+    });
     QObject::connect(engine, &ClusterFiles::signal_cluster_size, &app, [&progress](int k) {
         progress.finish();
         print(stderr, QStringLiteral("clusters: %1\n").arg(k));
@@ -423,6 +432,7 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
                      });
     runToEnd(app, run);
     progress.finish();
+    writing.finish();
     if (endedBy > 0) {
         print(stderr, QStringLiteral("morvane-cli: stopped by signal %1\n").arg(endedBy));
         return TerminationSignals::exitStatus(endedBy);

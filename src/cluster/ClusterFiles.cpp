@@ -385,10 +385,16 @@ void ClusterFiles::run()
     // finished, so that a write that fails ends it as failed.
     // Sentences that were never written are written from their texts.
     const bool onDisk = given.sent_paths || scratch;
+    const auto going = [this](int done, int total) {
+        if (done % std::max(1, total / 200) == 0 || done == total) {
+            emit signal_writing(done, total);
+        }
+        return !stopped("in the cluster folders");
+    };
     output.write(
         data, sentence_files, onDisk ? nullptr : &sentence_texts,
         [this](const QStringList &files) { return reportSentences(files); }, record,
-        [this](const QString &warning) { emit signal_warning(warning); });
+        [this](const QString &warning) { emit signal_warning(warning); }, going);
     emit signal_finished();
     endWithProgress();
 }

@@ -168,6 +168,9 @@ signals:
     void signal_search_planned(int sentences, int largest_k);
     // Before each k of the search, which tries k = 2 .. largest_k.
     void signal_search_progress(int k, int largest_k, int best_k, double best_score);
+    // The cluster folders under way: `done` of `total` sentence files
+    // written (at the start, every half per cent and at the end).
+    void signal_writing(int done, int total);
 
 private:
     void run();

@@ -3,6 +3,7 @@
 
 #include "Fail.h"
 #include "FileIO.h"
+#include "Stop.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,8 +99,11 @@ ClusterOutput::Placed ClusterOutput::cluster_folders(const std::vector<int> &lab
 }
 
 void ClusterOutput::copy_into(const QString &target, const std::vector<int> &labels,
-                              const QStringList &files, const QStringList *texts)
+                              const QStringList &files, const QStringList *texts,
+                              const Going &going)
 {
+    int done = 0;
+    const int total = files.size();
     const QDir out(target);
     if (!out.exists() && !QDir().mkdir(target)) {
         fail(QStringLiteral("Cannot create the target folder %1").arg(target));
@@ -112,6 +116,9 @@ void ClusterOutput::copy_into(const QString &target, const std::vector<int> &lab
         }
         const QDir folder(out.filePath(name));
         for (const int i : rows) {
+            if (going && !going(done++, total)) {
+                throw numeric::Stopped();
+            }
             const QString from = files[i];
             const QString copy = folder.filePath(QFileInfo(from).fileName());
             if (QFileInfo::exists(copy)) {
@@ -130,12 +137,15 @@ void ClusterOutput::copy_into(const QString &target, const std::vector<int> &lab
             QFile::setPermissions(copy, QFile::permissions(from));
         }
     }
+    if (going) {
+        going(total, total);
+    }
 }
 
 void ClusterOutput::write(const ClusterData &data, const QStringList &files,
                           const QStringList *texts, const Sentences &sentences,
-                          const RunRecord &run,
-                          const std::function<void(const QString &)> &warn) const
+                          const RunRecord &run, const std::function<void(const QString &)> &warn,
+                          const Going &going) const
 {
     if (into.isEmpty()) {
         return;
@@ -163,7 +173,7 @@ void ClusterOutput::write(const ClusterData &data, const QStringList &files,
     const ClusterReport report(data, sentences(named), run);
     report.write_record(into, made);
     if (folders) {
-        copy_into(target, data.kmeans.labels, files, texts);
+        copy_into(target, data.kmeans.labels, files, texts, going);
     }
     report.write(into, made);
 }

@@ -41,11 +41,15 @@ public:
     // The cluster folders of a labelling: in order of their labels' first
     // occurrence, then by size, each with its sentences in order.
     static Placed cluster_folders(const std::vector<int> &labels, const QStringList &files);
+    // Asked before each sentence file with how many of all are written;
+    // false stops the writing there (numeric::Stopped is thrown).
+    using Going = std::function<bool(int done, int total)>;
     // Copies each sentence file into its cluster's folder below `target`;
     // given `texts` (one per file), writes each file there from its text
     // instead, as the sentence file would hold it.
     static void copy_into(const QString &target, const std::vector<int> &labels,
-                          const QStringList &files, const QStringList *texts = nullptr);
+                          const QStringList &files, const QStringList *texts = nullptr,
+                          const Going &going = {});
 
     // The report's sentences, given each sentence's file as the report names it.
     using Sentences = std::function<std::vector<ClusterReport::Sentence>(const QStringList &)>;
@@ -53,9 +57,11 @@ public:
     // remove), writes the record, the cluster folders and the report. The
     // report comes last, so that a folder with a report is complete.
     // `texts`, when given, are what the files would hold (see copy_into).
+    // Stopped while it writes the cluster folders, the folder holds the
+    // record of what it began to write (the next run removes it), no report.
     void write(const ClusterData &data, const QStringList &files, const QStringList *texts,
                const Sentences &sentences, const RunRecord &run,
-               const std::function<void(const QString &)> &warn) const;
+               const std::function<void(const QString &)> &warn, const Going &going = {}) const;
 
 private:
     const QString source;

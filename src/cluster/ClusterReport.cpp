@@ -89,12 +89,18 @@ QString ClusterReport::cellText(const QString &text) const
     return run.spreadsheet_safe ? CsvTable::spreadsheetText(text) : text;
 }
 
-QByteArray ClusterReport::sentences_csv() const
+void ClusterReport::write_sentences(FileIO::AtomicWriter &file) const
 {
+    // Handed on a mebibyte at a time: a million rows are hundreds of them.
+    constexpr int kPart = 1 << 20;
     QByteArray table =
         CsvTable::record({"cluster", "sentence_file", "source_file", "article_id", "sentence_index",
                           "char_offset", "char_length", "x", "y", "silhouette", "text"});
     for (size_t i = 0; i < sentences.size(); ++i) {
+        if (table.size() >= kPart) {
+            file.write(table);
+            table.resize(0);
+        }
         const Sentence &s = sentences[i];
         const bool placed = s.place.document >= 0;
         const auto row = static_cast<Eigen::Index>(i);
@@ -108,7 +114,7 @@ QByteArray ClusterReport::sentences_csv() const
                                                   : QString(),
              cellText(s.text)});
     }
-    return table;
+    file.write(table);
 }
 
 QByteArray ClusterReport::clusters_csv() const
@@ -184,7 +190,9 @@ void ClusterReport::write_record(const QString &folder, const std::vector<Folder
 void ClusterReport::write(const QString &folder, const std::vector<Folder> &folders) const
 {
     const QDir dir(folder);
-    FileIO::writeBytesAtomic(dir.filePath(QLatin1String(kSentences)), sentences_csv());
+    FileIO::AtomicWriter sentenceTable(dir.filePath(QLatin1String(kSentences)));
+    write_sentences(sentenceTable);
+    sentenceTable.commit();
     FileIO::writeBytesAtomic(dir.filePath(QLatin1String(kClusters)), clusters_csv());
     if (!data.search.empty()) {
         FileIO::writeBytesAtomic(dir.filePath(QLatin1String(kSearch)), search_csv());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ClusterData.h"
+#include "FileIO.h"
 #include "RunRecord.h"
 #include "SentencePlace.h"
 
@@ -71,7 +72,8 @@ public:
     // The tables, then run.json.
     void write(const QString &folder, const std::vector<Folder> &folders) const;
 
-    QByteArray sentences_csv() const;
+    // sentences.csv into `file`, a part of the table at a time.
+    void write_sentences(FileIO::AtomicWriter &file) const;
     QByteArray clusters_csv() const;
     QByteArray search_csv() const;
     QByteArray run_json(const std::vector<Folder> &folders) const;

@@ -264,6 +264,7 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
     searchProgress.reset();
     stopPressed = false;
     searchTooLong.reset();
+    written.reset();
     resultShown = false;
     runFailed = false;
     writingTo = create_output ? target : QString();
@@ -301,6 +302,7 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
        [this](int k, int largest_k, int best_k, double best) {
            show_search_progress(k, largest_k, best_k, best);
        });
+    to(&ClusterFiles::signal_writing, [this](int done, int total) { show_writing(done, total); });
     connect(job->thread(), &QThread::finished, this,
             ExceptionHandler::guarded([this] { finished_work_thread(); }));
     job->start();
@@ -322,6 +324,7 @@ void WidgetClusterViewer::finished_work_thread()
     form->set_enabled(true);
     clusterSession.run_ended();
     keep_stopped_search();
+    say_stopped_writing();
     show_skipped_files();
     show_warnings();
     confirm_written_output();
@@ -521,6 +524,35 @@ void WidgetClusterViewer::show_report(const ReportSentences &sentences, const Ru
                                        clusterSession.sentences().value_or(QStringList()),
                                        clusterSession.sentence_folder()});
     pendingData.reset();
+}
+
+void WidgetClusterViewer::show_writing(int done, int total)
+{
+    // The line names the result again once the folders are written.
+    if (!written) {
+        resultLine = labelSearchProgress->text();
+    }
+    written = {done, total};
+    progressBarClusters->setRange(0, std::max(1, total));
+    progressBarClusters->setValue(done);
+    labelSearchProgress->setText(
+        done < total ? QStringLiteral("Writing the cluster folders: %1 of %2 sentences")
+                           .arg(NumberText::grouped(done), NumberText::grouped(total))
+                     : resultLine);
+}
+
+void WidgetClusterViewer::say_stopped_writing()
+{
+    if (!stopPressed || !written || written->first >= written->second) {
+        return;
+    }
+    progressBarClusters->setRange(0, 1);
+    progressBarClusters->setValue(0);
+    labelSearchProgress->setText(
+        QStringLiteral("Stopped while writing the cluster folders: %1 of %2 sentences are in %3, "
+                       "without the report. Create Clusters writes them again.")
+            .arg(NumberText::grouped(written->first), NumberText::grouped(written->second),
+                 writingTo));
 }
 
 void WidgetClusterViewer::show_search_progress(int k, int largest_k, int best_k, double best_score)

@@ -103,6 +103,9 @@ public slots:
     // from the columns clustered, the topic space's dimensions.
     void show_plt(const ClusterData &result, int terms, bool topics);
     void show_search_progress(int k, int largest_k, int best_k, double best_score);
+    // The cluster folders under way, and a Stop that cut them short.
+    void show_writing(int done, int total);
+    void say_stopped_writing();
     // Previews the clusters of `k` (a k picked on the search curve).
     void preview_k(int k);
     // The report rows and record of the shown result.
@@ -148,6 +151,9 @@ private:
     std::chrono::seconds searchBudget = SearchForecast::kBudget;
     // Where the run under way writes its cluster folders; empty for a Preview.
     QString writingTo;
+    // How far it got: sentence files written of all.
+    std::optional<std::pair<int, int>> written;
+    QString resultLine; // what the progress line said before
     int shownClusters = 0;
     int shownSentences = 0;
     Prompter prompter = Prompter::dialogs();

@@ -163,26 +163,44 @@ void writeAll(QFileDevice &file, const QString &path, const QByteArray &bytes, b
     }
 }
 
-void writeAtomic(const QString &path, const QByteArray &bytes, QIODevice::OpenMode mode)
+void writeAtomic(const QString &path, const QByteArray &bytes)
 {
-    FileIO::removeLink(path);
-    QSaveFile file(path);
-    const bool replacing = QFileInfo::exists(path);
-    if (!file.open(mode)) {
-        throw cannotWrite(path, file.errorString());
-    }
-    if (!replacing) {
-        FileIO::setNewFilePermissions(file);
-    }
-    // The save file's temporary file is removed when it goes out of scope
-    // uncommitted, so the file under `path` stays as it was.
-    writeAll(file, path, bytes, true);
-    if (!file.commit()) {
-        throw cannotWrite(path, file.errorString());
-    }
+    FileIO::AtomicWriter file(path);
+    file.write(bytes);
+    file.commit();
 }
 
 } // namespace
+
+FileIO::AtomicWriter::AtomicWriter(const QString &path)
+    : target(path), file(std::make_unique<QSaveFile>(path))
+{
+    FileIO::removeLink(path);
+    const bool replacing = QFileInfo::exists(path);
+    if (!file->open(QIODevice::WriteOnly)) {
+        throw cannotWrite(path, file->errorString());
+    }
+    if (!replacing) {
+        FileIO::setNewFilePermissions(*file);
+    }
+}
+
+// The save file's temporary file is removed when it goes uncommitted, so the
+// file under the path stays as it was.
+FileIO::AtomicWriter::~AtomicWriter() = default;
+
+void FileIO::AtomicWriter::write(const QByteArray &bytes)
+{
+    writeAll(*file, target, bytes, false);
+}
+
+void FileIO::AtomicWriter::commit()
+{
+    writeAll(*file, target, QByteArray(), true);
+    if (!file->commit()) {
+        throw cannotWrite(target, file->errorString());
+    }
+}
 
 QString FileIO::getBasePath(const QString &path)
 {
@@ -299,7 +317,7 @@ bool FileIO::genFileChunks(const QString &path, int sliceSize,
 
 void FileIO::writeTextAtomic(const QString &path, const QString &text)
 {
-    writeAtomic(path, text.toUtf8(), QIODevice::WriteOnly | QIODevice::Text);
+    writeAtomic(path, text.toUtf8());
 }
 
 void FileIO::writeNewText(const QString &path, const QString &text)
@@ -385,7 +403,7 @@ void FileIO::setNewFilePermissions(QFileDevice &file)
 
 void FileIO::writeBytesAtomic(const QString &path, const QByteArray &bytes)
 {
-    writeAtomic(path, bytes, QIODevice::WriteOnly);
+    writeAtomic(path, bytes);
 }
 
 FileIO::OutputKind FileIO::outputKind(const QString &path)

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileDevice>
+#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -70,6 +71,27 @@ public:
     // it. For many small files of a scratch folder.
     static void writeTextAtomicUnsynced(const QString &path, const QString &text);
     static void writeBytesAtomic(const QString &path, const QByteArray &bytes);
+
+    // A file written whole or not at all, as writeBytesAtomic writes it, but
+    // handed its bytes piece by piece, so that a table of a million rows is
+    // never held whole: commit() puts it in place; destroyed uncommitted, it
+    // leaves the file under `path` as it was. Throws std::runtime_error
+    // naming the file when it cannot.
+    class AtomicWriter
+    {
+    public:
+        explicit AtomicWriter(const QString &path);
+        ~AtomicWriter();
+        AtomicWriter(const AtomicWriter &) = delete;
+        AtomicWriter &operator=(const AtomicWriter &) = delete;
+
+        void write(const QByteArray &bytes);
+        void commit();
+
+    private:
+        const QString target;
+        std::unique_ptr<QSaveFile> file;
+    };
     // Writes a file that does not exist yet, in place: for a folder of the
     // program's own that nobody reads before the writer is done. A failed
     // write removes what it wrote and throws std::runtime_error naming the

@@ -147,6 +147,7 @@ private slots:
     void k_out_of_range_is_an_error();
     void one_cluster_one_folder_reused();
     void sentences_in_memory_give_the_same_output();
+    void stop_in_the_cluster_folders_leaves_their_record();
     void cluster_folders_in_most_common_order();
     void run_handed_sentences_and_vocabulary();
     void unusable_sources_are_skipped();
@@ -445,6 +446,54 @@ void ClusterFilesTest::sentences_in_memory_give_the_same_output()
     QVERIFY(trees[0].contains(QStringLiteral("0_0.txt=The cat chased the mouse.\n")));
     QVERIFY(trees[0].contains(QStringLiteral("sentences.csv=")));
     QCOMPARE(trees[1], trees[0]);
+}
+
+// Stop while the cluster folders are written: the run ends as stopped, the
+// folder holds the record of what it began (no report, so nobody takes it
+// for complete), and the next run into it replaces everything.
+void ClusterFilesTest::stop_in_the_cluster_folders_leaves_their_record()
+{
+    QTemporaryDir dir;
+    writeCorpus(dir.path() + "/src");
+    const QString out = dir.path() + "/out";
+    for (const bool stop : {true, false}) {
+        QStringList events;
+        Settings s;
+        s.source = dir.path() + "/src";
+        s.target = out;
+        s.automatic = false;
+        s.output = true;
+        s.scratch = !stop; // both ways of writing them
+        auto e = engine(s, events);
+        ClusterFiles *raw = e.get();
+        QList<QPair<int, int>> written;
+        QStringList warnings;
+        QObject::connect(raw, &ClusterFiles::signal_writing, raw,
+                         [&written](int done, int total) { written << qMakePair(done, total); });
+        QObject::connect(raw, &ClusterFiles::signal_warning, raw,
+                         [&warnings](const QString &w) { warnings << w; });
+        int files = 0;
+        e->set_stop_test_hook([raw, stop, &files](const char *where) {
+            if (stop && QLatin1String(where) == QLatin1String("in the cluster folders") &&
+                ++files == 4) {
+                raw->stop_running();
+            }
+        });
+        e->main();
+        QCOMPARE(events.mid(events.size() - 3),
+                 (stop ? QStringList{"unknown 0 1", "exact 1 1", "finished"}
+                       : QStringList{"finished", "unknown 0 1", "exact 1 1"}));
+        QCOMPARE(written.first(), qMakePair(0, 6));
+        QCOMPARE(written.last(), stop ? qMakePair(3, 6) : qMakePair(6, 6));
+        QVERIFY(QFileInfo::exists(out + "/run.json"));
+        QCOMPARE(QFileInfo::exists(out + "/sentences.csv"), !stop);
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    }
+    int sentenceFiles = 0;
+    for (const QString &folder : QDir(out).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        sentenceFiles += QDir(out + "/" + folder).entryList(QDir::Files).size();
+    }
+    QCOMPARE(sentenceFiles, 6);
 }
 
 void ClusterFilesTest::cluster_folders_in_most_common_order()

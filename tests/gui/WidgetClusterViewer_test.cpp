@@ -74,6 +74,7 @@ private slots:
     void refused_starts_warn_in_order();
     void preview_plots_and_ignores_the_target();
     void create_clusters_writes_cluster_folders();
+    void stop_while_writing_says_what_is_left();
     void caches_are_reused_and_cleared();
     void create_clusters_writes_the_previewed_clusters();
     void stopped_run_sends_no_sentence_list();
@@ -511,6 +512,41 @@ void WidgetClusterViewerTest::search_over_the_budget_asks_for_a_bound()
     QCOMPARE(viewer->results->canvas->centreLabels.size(), 12);
     preview();
     QCOMPARE(answerer.seen().size(), 1);
+}
+
+void WidgetClusterViewerTest::stop_while_writing_says_what_is_left()
+{
+    // The writing waits before its third sentence file until Stop is pressed.
+    viewer->setEngineSetup([](ClusterFiles &engine) {
+        auto files = std::make_shared<int>(0);
+        engine.set_stop_test_hook([&engine, files](const char *where) {
+            if (QByteArray(where) == "in the cluster folders" && ++*files == 3) {
+                while (engine.running()) {
+                    QThread::msleep(1);
+                }
+            }
+        });
+    });
+    const PromptAnswerer answerer(*viewer, {QMessageBox::Yes});
+    viewer->form->checkBoxAutoClusterSize->click();
+    viewer->form->lineEditClusterSourcePath->setText(source->path());
+    viewer->form->lineEditClusterTargetPath->setText(target->path());
+    viewer->pushButtonStart->click();
+    QTRY_COMPARE_WITH_TIMEOUT(viewer->labelSearchProgress->text(),
+                              QStringLiteral("Writing the cluster folders: 2 of 6 sentences"),
+                              60000);
+    QCOMPARE(viewer->progressBarClusters->maximum(), 6);
+    viewer->pushButtonStop->click();
+    waitForIdle();
+    QCOMPARE(viewer->labelSearchProgress->text(),
+             QStringLiteral("Stopped while writing the cluster folders: 2 of 6 sentences are in "
+                            "%1, without the report. Create Clusters writes them again.")
+                 .arg(target->path()));
+    // Nothing claims the folders were written.
+    for (const auto &seen : answerer.seen()) {
+        QVERIFY2(!seen.text.startsWith(QStringLiteral("Wrote ")), qPrintable(seen.text));
+    }
+    QVERIFY(!QFileInfo::exists(target->filePath(QStringLiteral("sentences.csv"))));
 }
 
 void WidgetClusterViewerTest::stop_during_the_search_keeps_the_best_k()

@@ -188,6 +188,21 @@ void FileIOTest::atomic_write_replaces_whole_file()
     QCOMPARE(readRaw(path), QByteArray("quick\n"));
     FileIO::writeBytesAtomic(path, QByteArray("%PDF-1.4\r\n", 10));
     QCOMPARE(readRaw(path), QByteArray("%PDF-1.4\r\n"));
+    // Written in pieces, the file is there only once committed; a writer
+    // given up on leaves it as it was.
+    {
+        FileIO::AtomicWriter pieces(path);
+        pieces.write("a,b\r\n");
+        pieces.write("1,2\r\n");
+        QCOMPARE(readRaw(path), QByteArray("%PDF-1.4\r\n"));
+        pieces.commit();
+    }
+    QCOMPARE(readRaw(path), QByteArray("a,b\r\n1,2\r\n"));
+    {
+        FileIO::AtomicWriter abandoned(path);
+        abandoned.write("half");
+    }
+    QCOMPARE(readRaw(path), QByteArray("a,b\r\n1,2\r\n"));
     // Nothing but the file itself is left in the folder.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.txt"});
 }
@@ -231,6 +246,13 @@ void FileIOTest::writers()
     QTest::newRow("text, unsynced") << Writer(&FileIO::writeTextAtomicUnsynced) << true;
     QTest::newRow("bytes") << Writer([](const QString &path, const QString &text) {
         FileIO::writeBytesAtomic(path, text.toUtf8());
+    }) << true;
+    QTest::newRow("pieces") << Writer([](const QString &path, const QString &text) {
+        FileIO::AtomicWriter file(path);
+        for (int at = 0; at < text.size(); at += 1000) {
+            file.write(text.mid(at, 1000).toUtf8());
+        }
+        file.commit();
     }) << true;
     QTest::newRow("new file") << Writer(&FileIO::writeNewText) << false;
 }
