@@ -211,7 +211,9 @@ bool SentenceCorpus::read(const QStringList &sentence_files, bool tag, const Hoo
             return sentence;
         },
         [&](int, Sentence &sentence) {
-            if (tag && hooks.stopped("in the vocabulary phase")) {
+            // A million files take a while to read even when nothing is
+            // counted: Stop holds between any two.
+            if (hooks.stopped(tag ? "in the vocabulary phase" : "reading the sentence files")) {
                 return false;
             }
             for (const QString &word : qAsConst(sentence.words)) {

@@ -561,6 +561,24 @@ void ClusterFilesTest::run_handed_sentences_and_vocabulary()
     QCOMPARE(handed.vocabulary.items().front(), earlier.vocabulary.most_common().front());
     QVERIFY(second.contains(QStringLiteral("data")));
 
+    // Stop holds while the handed files are read, counted or not.
+    for (const bool count : {false, true}) {
+        QStringList stopped;
+        if (count) {
+            again.vocabulary.reset();
+        }
+        auto e = engine(again, stopped);
+        ClusterFiles *raw = e.get();
+        e->set_stop_test_hook([raw](const char *where) {
+            if (QByteArray(where) == "reading the sentence files" ||
+                QByteArray(where) == "in the vocabulary phase") {
+                raw->stop_running();
+            }
+        });
+        e->main();
+        QCOMPARE(stopped, QStringList{"finished"});
+    }
+
     // A handed sentence file that is no longer UTF-8 ends the run clearly.
     const ReportRecorder recorder;
     writeFile(earlier.sentences[1], "Broken \xC3\x28 text.");
