@@ -196,6 +196,17 @@ SentenceBox::Content ClusterResultView::sentence_content(int sentence, const QSt
                 content.sourcePath = QDir(folder).filePath(row.source);
             }
         }
+        // Its neighbours in its document, whatever their clusters.
+        const auto neighbour = [&rows, &row](size_t at, int step) {
+            const ClusterReport::Sentence &other = rows[at];
+            return row.place.document >= 0 && other.place.document == row.place.document &&
+                           other.place.index == row.place.index + step
+                       ? other.text
+                       : QString();
+        };
+        const auto at = static_cast<size_t>(sentence);
+        content.before = at > 0 ? neighbour(at - 1, -1) : QString();
+        content.after = at + 1 < rows.size() ? neighbour(at + 1, 1) : QString();
         if (!row.article.isEmpty() && !journalUrl.isEmpty()) {
             content.articleUrl = QUrl(PlosService::article_page_url(journalUrl, row.article));
             origin << QStringLiteral("article %1").arg(row.article);

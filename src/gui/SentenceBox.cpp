@@ -31,7 +31,16 @@ SentenceBox::SentenceBox(const Content &content, QWidget *parent) : QDialog(pare
     setWindowTitle(content.title);
     setMinimumWidth(kWidth);
     auto *layout = new QVBoxLayout(this);
+    const auto context = [this, layout](const QString &text) {
+        if (!text.isEmpty()) {
+            QLabel *label = plainLabel(text, this);
+            label->setForegroundRole(QPalette::PlaceholderText);
+            layout->addWidget(label);
+        }
+    };
+    context(content.before);
     layout->addWidget(plainLabel(content.text, this)); // as the file holds it
+    context(content.after);
     if (!content.more.isEmpty()) {
         layout->addWidget(plainLabel(content.more, this));
     }

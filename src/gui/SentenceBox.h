@@ -5,7 +5,8 @@
 #include <QString>
 #include <QUrl>
 
-// The box a click on the plot opens: the sentence, where it came from, a
+// The box a click on the plot opens: the sentence between the sentences
+// before and after it in its document (in grey), where it came from, a
 // button that opens its source file in the desktop's viewer and, for a
 // sentence of a collected article, a link to the article's page.
 class SentenceBox : public QDialog
@@ -18,6 +19,8 @@ public:
     {
         QString title;
         QString text;
+        QString before;     // the document's sentence before it, or empty
+        QString after;      // and after it
         QString more;       // a note below the text, or empty
         QString origin;     // cluster, source file and place, one line
         QString sourcePath; // the source file; empty when unknown

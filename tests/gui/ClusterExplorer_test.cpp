@@ -270,6 +270,10 @@ void ClusterExplorerTest::click_shows_the_sentence_and_its_origin()
              QStringLiteral("Cluster 2 \u00b7 sub/doc1.txt, characters 1 to 24 \u00b7 "
                             "article 10.1371/journal.pone.0000002"));
     QCOMPARE(shown[0].sourcePath, QDir(source->path()).filePath("sub/doc1.txt"));
+    // The document's next sentence around it; the one before in the list is
+    // another document's.
+    QCOMPARE(shown[0].before, QString());
+    QCOMPARE(shown[0].after, kTexts[3]);
     QCOMPARE(shown[0].articleUrl.toString(),
              QStringLiteral("http://127.0.0.1:9/plosone/article?id=10.1371/journal.pone.0000002"));
 
@@ -281,6 +285,23 @@ void ClusterExplorerTest::click_shows_the_sentence_and_its_origin()
     // gives the place in characters, not a sentence number from 1 beside it.
     QCOMPARE(shown[1].title, QStringLiteral("File: 1_0.txt"));
     QCOMPARE(shown[1].origin, QStringLiteral("Cluster 1 \u00b7 sub/doc0.txt, characters 26 to 56"));
+    QCOMPARE(shown[1].before, kTexts[0]);
+    QCOMPARE(shown[1].after, QString());
+
+    // The context is the document's, not the cluster's: with sentences 1
+    // and 2 swapped between clusters, sentence 1 still reads after 0.
+    ClusterData swapped = handMadeResult();
+    swapped.kmeans.labels = {0, 1, 0, 1, 2, 2};
+    RunRecord run;
+    run.source_folder = source->path();
+    viewer->results->show_result(ClusterResult{swapped, handMadeRows(), run, sentenceFiles, {}});
+    click(-9, -9);
+    QCOMPARE(shown.size(), 3);
+    QVERIFY2(shown[2].origin.startsWith(QStringLiteral("Cluster 2 ")), qPrintable(shown[2].origin));
+    QCOMPARE(shown[2].before, kTexts[0]);
+    QCOMPARE(shown[2].after, QString());
+    viewer->results->show_result(
+        ClusterResult{handMadeResult(), handMadeRows(), run, sentenceFiles, {}});
 
     // The box itself shows the text as the file holds it, the origin, OK and
     // the source file's button.
@@ -293,10 +314,14 @@ void ClusterExplorerTest::click_shows_the_sentence_and_its_origin()
     QCOMPARE(buttons, (QStringList{"&Open Source File", "OK"}));
     bool originShown = false;
     bool textShown = false;
+    bool contextGrey = false;
     for (const QLabel *label : box.findChildren<QLabel *>()) {
         originShown = originShown || label->text() == shown[0].origin;
         textShown = textShown || label->text() == kTexts[2] + '\n';
+        contextGrey = contextGrey || (label->text() == kTexts[3] &&
+                                      label->foregroundRole() == QPalette::PlaceholderText);
     }
+    QVERIFY(contextGrey);
     QVERIFY(originShown);
     QVERIFY(textShown);
 
