@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "ClusterStability.h"
 #include "KMeans.h"
 #include "KSearch.h"
 #include "NestedRowSeedings.h"
@@ -112,7 +113,61 @@ private slots:
     void topic_vectors_are_unit_rows_or_zero();
     void pca_axis_aligned_case();
     void pca_diagonal_line_and_degenerate_shapes();
+    void adjusted_rand_index_worked_by_hand();
+    void stability_of_clear_and_of_chance_clusters();
 };
+
+void NumericTest::adjusted_rand_index_worked_by_hand()
+{
+    using Labels = std::vector<int>;
+    const struct
+    {
+        Labels a, b;
+        double expected;
+    } cases[] = {
+        {{0, 0, 1, 1}, {0, 0, 1, 1}, 1},
+        {{0, 0, 1, 1}, {1, 1, 0, 0}, 1}, // the same partition, other numbers
+        {{0, 0, 1, 1}, {0, 0, 1, 2}, 4.0 / 7},
+        {{0, 0, 1, 1}, {0, 1, 0, 1}, -0.5},
+        {{0, 0, 0}, {0, 0, 0}, 1},
+        {{0, 1, 2}, {0, 0, 0}, 0},
+    };
+    for (const auto &c : cases) {
+        QVERIFY(std::abs(numeric::adjusted_rand_index(c.a, c.b) - c.expected) < 1e-12);
+    }
+    QVERIFY_EXCEPTION_THROWN(numeric::adjusted_rand_index({0, 1}, {0}), std::invalid_argument);
+    QVERIFY_EXCEPTION_THROWN(numeric::cluster_stability({0, -1}, {}), std::invalid_argument);
+}
+
+// Clusters that stand apart come back whole from every seed; asked for
+// fewer clusters than there are, k-means merges two of them by chance, and
+// which two changes with the seed.
+void NumericTest::stability_of_clear_and_of_chance_clusters()
+{
+    const SparseRows blobs = looseBlobs(40).sparseView();
+    const auto stabilityAt = [&blobs](int k) {
+        const std::vector<int> reference = numeric::kmeans(blobs, k, 1).labels;
+        std::vector<std::vector<int>> others;
+        for (std::uint64_t seed = 2; seed <= 6; ++seed) {
+            numeric::KMeansOptions once;
+            once.restarts = 1;
+            others.push_back(numeric::kmeans(blobs, k, seed, once).labels);
+        }
+        return numeric::cluster_stability(reference, others);
+    };
+    const numeric::ClusterStability clear = stabilityAt(3);
+    QCOMPARE(clear.clusters.size(), size_t(3));
+    for (const double stability : clear.clusters) {
+        QCOMPARE(stability, 1.0);
+    }
+    QCOMPARE(clear.mean_adjusted_rand, 1.0);
+    const numeric::ClusterStability merged = stabilityAt(2);
+    // (0.78 and 0.79 here, the runs' adjusted Rand index 0.52.)
+    QVERIFY(*std::max_element(merged.clusters.begin(), merged.clusters.end()) < 0.9);
+    QVERIFY(merged.mean_adjusted_rand < 0.7);
+    // With nothing to compare, every cluster stands.
+    QCOMPARE(numeric::cluster_stability({0, 1, 1}, {}).clusters, (std::vector<double>{1, 1}));
+}
 
 void NumericTest::kmeans_finds_the_three_blobs()
 {
