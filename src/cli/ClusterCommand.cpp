@@ -121,7 +121,9 @@ void writeJson(const QString &path, const ClusterData &data, const QStringList &
                         {QStringLiteral("silhouette"),
                          cluster.silhouette ? QJsonValue(*cluster.silhouette) : QJsonValue()},
                         {QStringLiteral("keywords"), QJsonArray::fromStringList(cluster.keywords)},
-                        {QStringLiteral("representatives"), nearest}});
+                        {QStringLiteral("representatives"), nearest},
+                        {QStringLiteral("stability"),
+                         cluster.stability ? QJsonValue(*cluster.stability) : QJsonValue()}});
     }
     result.insert(QStringLiteral("clusters"), clusters);
     result.insert(QStringLiteral("data2D"), pairs(data.data2D));
@@ -235,6 +237,14 @@ ClusterArguments parseCluster(const QCoreApplication &app)
                   QStringLiteral("N"), [](ClusterArguments &args, const QString &value) {
                       return wholeNumberInto(args.settings.silhouette_sample, value, 0,
                                              "--silhouette-sample");
+                  });
+    options.value(QStringLiteral("stability-runs"),
+                  QStringLiteral("After the final k-means, N more from other seeds measure how "
+                                 "well each cluster comes back (default %1; 0: none).")
+                      .arg(ClusterFiles::kDefaultStabilityRuns),
+                  QStringLiteral("N"), [](ClusterArguments &args, const QString &value) {
+                      return wholeNumberInto(args.settings.stability_runs, value, 0,
+                                             "--stability-runs");
                   });
     options.value(QStringLiteral("seed"), QStringLiteral("Seed of the final k-means."),
                   QStringLiteral("N"), [](ClusterArguments &args, const QString &value) {
@@ -458,6 +468,12 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
         print(stderr, QStringLiteral("clustered %1 sentences into %2 clusters\n")
                           .arg(result->kmeans.labels.size())
                           .arg(result->kmeans.centers.rows()));
+    }
+    if (result && result->stability_rand) {
+        print(stderr, QStringLiteral("stability: adjusted Rand index %1 between the final k-means "
+                                     "and %2 runs from other seeds\n")
+                          .arg(*result->stability_rand, 0, 'f', 3)
+                          .arg(result->stability_runs));
     }
     return 0;
 }

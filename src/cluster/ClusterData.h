@@ -36,6 +36,10 @@ struct ClusterData
         std::optional<double> silhouette;
         QStringList keywords;             // most distinctive first
         std::vector<int> representatives; // sentences nearest its centre, nearest first
+        // How well it comes back in k-means runs from other seeds: the mean
+        // of its best Jaccard overlaps with their clusters (1: whole every
+        // time); none when there were no such runs.
+        std::optional<double> stability;
     };
 
     KMeans kmeans;
@@ -51,6 +55,13 @@ struct ClusterData
     std::uint64_t search_sample_seed = 0;
     // One per label, in label order.
     std::vector<Cluster> clusters;
+    // The k-means runs from other seeds that measured the clusters'
+    // stability (0: none), the rows they clustered (a sample above
+    // ClusterFiles::kStabilitySample sentences) and the mean adjusted Rand
+    // index between every two of all the runs, the final one among them.
+    int stability_runs = 0;
+    int stability_rows = 0;
+    std::optional<double> stability_rand;
     // The silhouette of every sentence (NaN for one that took no part in the
     // clustering); empty when there were too many sentences to score each,
     // and the clusters' values come from a sample.

@@ -11,6 +11,7 @@
 #include "KSearch.h"
 #include "LibsvmFile.h"
 #include "Pca.h"
+#include "RowSample.h"
 #include "SentenceCorpus.h"
 #include "TfIdf.h"
 #include "TopicVectors.h"
@@ -454,6 +455,7 @@ std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &term
     const numeric::SparseRows part =
         all ? numeric::SparseRows() : numeric::chosen_rows(rows, clustered);
     const numeric::SparseRows &taking = all ? rows : part;
+    std::optional<numeric::ClusterStability> stable;
     if (given.labels) {
         data.kmeans.labels = numbered(*given.labels);
         data.kmeans.centers = numeric::cluster_means(rows, data.kmeans.labels, k);
@@ -462,6 +464,12 @@ std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &term
         options.stop = stopCheck("in the final k-means");
         numeric::KMeansResult result = numeric::kmeans(taking, k, data.kmeans.seed, options);
         lap("kmeans");
+        if (given.stability_runs > 0 && k > 1) {
+            stable = stability(taking, result.labels, k, data.kmeans.seed, data.stability_rows);
+            data.stability_runs = given.stability_runs;
+            data.stability_rand = stable->mean_adjusted_rand;
+            lap("stability");
+        }
         data.kmeans.labels = all ? std::move(result.labels)
                                  : attached(result.labels, clustered,
                                             static_cast<size_t>(rows.rows()), sentence_places, k);
@@ -482,7 +490,38 @@ std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &term
     ClusterProfile::describe(data, terms, rows, termWords.names(), tagged, sentence_texts,
                              all ? std::vector<int>() : clustered);
     lap("profile");
+    // A cluster without a member among the compared rows has no measure.
+    for (size_t c = 0; stable && c < data.clusters.size() && c < stable->clusters.size(); ++c) {
+        data.clusters[c].stability = stable->clusters[c];
+    }
     return data;
+}
+
+numeric::ClusterStability ClusterFiles::stability(const numeric::SparseRows &rows,
+                                                  const std::vector<int> &labels, int k,
+                                                  std::uint64_t seed, int &compared)
+{
+    const bool sampled = rows.rows() > kStabilitySample;
+    const std::vector<int> sample =
+        sampled ? numeric::row_sample(rows.rows(), kStabilitySample, seed) : std::vector<int>();
+    const numeric::SparseRows part = sampled ? numeric::chosen_rows(rows, sample) : rows;
+    std::vector<int> reference = labels;
+    if (sampled) {
+        reference.clear();
+        for (const int row : sample) {
+            reference.push_back(labels[static_cast<size_t>(row)]);
+        }
+    }
+    compared = static_cast<int>(part.rows());
+    numeric::KMeansOptions options;
+    options.stop = stopCheck("in the stability runs");
+    std::vector<std::vector<int>> others;
+    for (int run = 1; run <= given.stability_runs; ++run) {
+        others.push_back(numeric::kmeans(part, std::min<int>(k, static_cast<int>(part.rows())),
+                                         seed + static_cast<std::uint64_t>(run), options)
+                             .labels);
+    }
+    return numeric::cluster_stability(reference, others);
 }
 
 std::vector<ClusterReport::Sentence> ClusterFiles::reportSentences(const QStringList &files) const
@@ -540,6 +579,9 @@ RunRecord ClusterFiles::runRecord(const ClusterData &data) const
     run.vocabulary = static_cast<int>(vocabulary.items().size());
     run.k = static_cast<int>(data.kmeans.centers.rows());
     run.silhouette = data.silhouette;
+    run.stability_runs = data.stability_runs;
+    run.stability_rows = data.stability_rows;
+    run.stability_rand = data.stability_rand;
     if (given.auto_custer_size && !given.labels) {
         run.silhouette_sample = std::max(0, given.silhouette_sample);
     }

@@ -3,6 +3,7 @@
 
 #include "ClusterData.h"
 #include "ClusterReport.h"
+#include "ClusterStability.h"
 #include "PartsOfSpeech.h"
 #include "PosTagger.h"
 #include "RunRecord.h"
@@ -52,6 +53,11 @@ public:
     // Above this many sentences the k search scores each k on a fixed random
     // sample of this many, unless told otherwise.
     static constexpr int kDefaultSilhouetteSample = 10000;
+    // After the final k-means, this many more from other seeds tell how
+    // well each cluster comes back; above kStabilitySample sentences they
+    // cluster a fixed random sample of that many.
+    static constexpr int kDefaultStabilityRuns = 5;
+    static constexpr int kStabilitySample = 20000;
 
     // What one run is asked to do.
     struct Settings
@@ -101,6 +107,9 @@ public:
         // sentence folder, its sentence list names each file as the cluster
         // folders would, and those are written from the texts.
         bool scratch_files = true;
+        // k-means runs from other seeds after the final one (0: none), the
+        // measure of each cluster's stability.
+        int stability_runs = kDefaultStabilityRuns;
     };
 
     explicit ClusterFiles(Settings settings);
@@ -193,6 +202,12 @@ private:
                                        const numeric::SparseRows &rows,
                                        const std::vector<int> &clustered, int k,
                                        const TermVocabulary &termWords);
+    // The final labelling of `rows` against k-means runs from other seeds
+    // (on a fixed sample of the rows above kStabilitySample); the rows it
+    // compared go to `compared`.
+    numeric::ClusterStability stability(const numeric::SparseRows &rows,
+                                        const std::vector<int> &labels, int k, std::uint64_t seed,
+                                        int &compared);
     std::vector<ClusterReport::Sentence> reportSentences(const QStringList &files) const;
     RunRecord runRecord(const ClusterData &data) const;
 

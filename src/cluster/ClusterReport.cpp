@@ -121,7 +121,7 @@ QByteArray ClusterReport::clusters_csv() const
 {
     QByteArray table =
         CsvTable::record({"cluster", "size", "silhouette", "keywords", "representative_1",
-                          "representative_2", "representative_3"});
+                          "representative_2", "representative_3", "stability"});
     for (size_t c = 0; c < data.clusters.size(); ++c) {
         const ClusterData::Cluster &cluster = data.clusters[c];
         QStringList fields{QString::number(c + 1), QString::number(cluster.size),
@@ -133,6 +133,7 @@ QByteArray ClusterReport::clusters_csv() const
                                  sentences.at(static_cast<size_t>(cluster.representatives[r])).text)
                            : QString());
         }
+        fields << number(cluster.stability);
         table += CsvTable::record(fields);
     }
     return table;

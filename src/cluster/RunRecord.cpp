@@ -57,5 +57,14 @@ QJsonObject RunRecord::toJson() const
                            silhouette_error ? QJsonValue(*silhouette_error) : QJsonValue()},
                       });
     }
+    if (stability_runs > 0) {
+        record.insert(QStringLiteral("stability"),
+                      QJsonObject{
+                          {QStringLiteral("runs"), stability_runs},
+                          {QStringLiteral("sentences"), stability_rows},
+                          {QStringLiteral("mean_adjusted_rand"),
+                           stability_rand ? QJsonValue(*stability_rand) : QJsonValue()},
+                      });
+    }
     return record;
 }

@@ -45,6 +45,11 @@ struct RunRecord
     int search_sample = 0;
     std::uint64_t search_sample_seed = 0;
     std::optional<double> silhouette_error;
+    // The k-means runs from other seeds that measured stability (0: none),
+    // the rows they clustered and their mean adjusted Rand index.
+    int stability_runs = 0;
+    int stability_rows = 0;
+    std::optional<double> stability_rand;
     QString started;  // ISO 8601, UTC
     QString finished; // ISO 8601, UTC
     // Seconds each phase took, in order.

@@ -67,6 +67,14 @@ void ClusterResultView::layOut()
     auto *side = new QWidget(plots);
     auto *sideLayout = new QVBoxLayout(side);
     sideLayout->setContentsMargins(0, 0, 0, 0);
+    labelStability = new QLabel(side);
+    labelStability->setWordWrap(true);
+    labelStability->setToolTip(
+        QStringLiteral("The mean adjusted Rand index between the final k-means and its runs from "
+                       "other seeds: 1 when they all agree, about 0 when they agree no more than "
+                       "chance would."));
+    labelStability->hide();
+    sideLayout->addWidget(labelStability);
     clusterTable = new ClusterTable(side);
     searchCurve = new SearchCurvePlot(side);
     searchCurve->setMinimumHeight(kSearchCurveHeight);
@@ -116,6 +124,7 @@ void ClusterResultView::clear()
     found.clear();
     foundAt = -1;
     labelFindCount->clear();
+    labelStability->hide();
     clusterTable->clear_clusters();
     canvas->clear_plot();
     canvas->replot();
@@ -132,6 +141,18 @@ void ClusterResultView::show_result(ClusterResult shown)
     const ClusterData &clusters = result->data;
     canvas->show_clusters(clusters.kmeans.labels, clusters.data2D, clusters.centers2D);
     clusterTable->show_clusters(clusters.clusters);
+    labelStability->setVisible(clusters.stability_rand.has_value());
+    if (clusters.stability_rand) {
+        labelStability->setText(
+            QStringLiteral("Stability: adjusted Rand index %3 between the final k-means and %1 "
+                           "runs from other seeds%2")
+                .arg(clusters.stability_runs)
+                .arg(clusters.stability_rows < static_cast<int>(clusters.kmeans.labels.size())
+                         ? QStringLiteral(" (on a sample of %1 sentences)")
+                               .arg(NumberText::grouped(clusters.stability_rows))
+                         : QString())
+                .arg(*clusters.stability_rand, 0, 'f', 2));
+    }
     if (!clusters.search.empty()) {
         searchCurve->show_curve(clusters.search, static_cast<int>(clusters.centers2D.rows()),
                                 clusters.search_sample, clusters.search_sample_seed);

@@ -86,6 +86,8 @@ public:
     // Finds the shown sentences holding a word or phrase (Ctrl+F).
     QLineEdit *lineEditFind = nullptr;
     QLabel *labelFindCount = nullptr;
+    // Above the cluster table: how alike the stability runs came out.
+    QLabel *labelStability = nullptr;
 
 signals:
     // A k picked on the search curve.

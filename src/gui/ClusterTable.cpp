@@ -53,7 +53,12 @@ QTableWidgetItem *cell(const QVariant &value)
 ClusterTable::ClusterTable(QWidget *parent) : QTableWidget(0, ColumnCount, parent)
 {
     setHorizontalHeaderLabels({QStringLiteral("Cluster"), QStringLiteral("Size"),
-                               QStringLiteral("Silhouette"), QStringLiteral("Keywords")});
+                               QStringLiteral("Silhouette"), QStringLiteral("Stability"),
+                               QStringLiteral("Keywords")});
+    horizontalHeaderItem(Stability)->setToolTip(
+        QStringLiteral("How well the cluster comes back when k-means runs again "
+                       "from other seeds (1: whole every time). Below about 0.6 it "
+                       "is not to be trusted as a topic."));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -99,6 +104,10 @@ void ClusterTable::show_clusters(const std::vector<ClusterData::Cluster> &cluste
             cluster.silhouette ? new NumberCell(*cluster.silhouette, 3) : cell(QVariant());
         silhouette->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
         setItem(c, Silhouette, silhouette);
+        QTableWidgetItem *stability =
+            cluster.stability ? new NumberCell(*cluster.stability, 2) : cell(QVariant());
+        stability->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        setItem(c, Stability, stability);
         QTableWidgetItem *words = cell(cluster.keywords.join(QLatin1Char(' ')));
         words->setToolTip(cluster.keywords.join(QLatin1Char(' ')));
         setItem(c, Keywords, words);
@@ -108,6 +117,7 @@ void ClusterTable::show_clusters(const std::vector<ClusterData::Cluster> &cluste
     resizeColumnToContents(Number);
     resizeColumnToContents(Size);
     resizeColumnToContents(Silhouette);
+    resizeColumnToContents(Stability);
 }
 
 QSet<int> ClusterTable::selected_clusters() const

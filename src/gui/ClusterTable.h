@@ -16,7 +16,7 @@ class ClusterTable : public QTableWidget
     Q_DISABLE_COPY_MOVE(ClusterTable)
 
 public:
-    enum Column { Number, Size, Silhouette, Keywords, ColumnCount };
+    enum Column { Number, Size, Silhouette, Stability, Keywords, ColumnCount };
 
     explicit ClusterTable(QWidget *parent = nullptr);
     ~ClusterTable() override;

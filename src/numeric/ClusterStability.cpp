@@ -30,8 +30,8 @@ struct Contingency
     std::vector<double> columnSizes;
 
     Contingency(const std::vector<int> &a, const std::vector<int> &b)
-        : rowSizes(static_cast<size_t>(labelCount(a))),
-          columnSizes(static_cast<size_t>(labelCount(b)))
+        : rowSizes(static_cast<size_t>(labelCount(a)))
+        , columnSizes(static_cast<size_t>(labelCount(b)))
     {
         if (a.size() != b.size()) {
             throw std::invalid_argument("cluster stability: the labellings differ in length");

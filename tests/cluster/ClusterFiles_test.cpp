@@ -6,6 +6,7 @@
 #include "TestFiles.h"
 
 #include <QDirIterator>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
 
@@ -50,6 +51,7 @@ struct Settings
     std::optional<std::uint64_t> seed;
     int silhouetteSample = ClusterFiles::kDefaultSilhouetteSample;
     bool scratch = true;
+    int stabilityRuns = ClusterFiles::kDefaultStabilityRuns;
 };
 
 // What a run handed out besides its events.
@@ -80,6 +82,7 @@ std::unique_ptr<ClusterFiles> engine(const Settings &s, QStringList &events,
     settings.seed = s.seed;
     settings.silhouette_sample = s.silhouetteSample;
     settings.scratch_files = s.scratch;
+    settings.stability_runs = s.stabilityRuns;
     settings.tagger = tagger;
     auto e = std::make_unique<ClusterFiles>(settings);
     ClusterFiles *raw = e.get();
@@ -147,6 +150,7 @@ private slots:
     void k_out_of_range_is_an_error();
     void one_cluster_one_folder_reused();
     void sentences_in_memory_give_the_same_output();
+    void clusters_carry_their_stability();
     void stop_in_the_cluster_folders_leaves_their_record();
     void cluster_folders_in_most_common_order();
     void run_handed_sentences_and_vocabulary();
@@ -250,6 +254,8 @@ void ClusterFilesTest::endings_data()
         << "after the count matrix" << counts << counted + QStringList{"size k"} + ended;
     QTest::newRow("in the final k-means")
         << "in the final k-means" << counts << counted + QStringList{"size k"} + ended;
+    QTest::newRow("in the stability runs")
+        << "in the stability runs" << counts << counted + QStringList{"size k"} + ended;
     QTest::newRow("after the final k-means")
         << "after the final k-means" << counts << counted + QStringList{"size k", "finished"};
     QTest::newRow("in the projection")
@@ -446,6 +452,56 @@ void ClusterFilesTest::sentences_in_memory_give_the_same_output()
     QVERIFY(trees[0].contains(QStringLiteral("0_0.txt=The cat chased the mouse.\n")));
     QVERIFY(trees[0].contains(QStringLiteral("sentences.csv=")));
     QCOMPARE(trees[1], trees[0]);
+}
+
+// Two clear topics come back whole from every seed; the measure reaches the
+// clusters, the record and clusters.csv, and is not taken when not asked for.
+void ClusterFilesTest::clusters_carry_their_stability()
+{
+    QTemporaryDir dir;
+    writeCorpus(dir.path() + "/src");
+    for (const int runs : {ClusterFiles::kDefaultStabilityRuns, 0}) {
+        QStringList events;
+        Settings s;
+        s.source = dir.path() + "/src";
+        s.target = dir.path() + "/out";
+        s.automatic = false;
+        s.output = true;
+        s.seed = 3;
+        s.stabilityRuns = runs;
+        auto e = engine(s, events);
+        std::optional<ClusterData> data;
+        QObject::connect(e.get(), &ClusterFiles::signal_cluster_data, e.get(),
+                         [&data](const ClusterData &d) { data = d; });
+        e->main();
+        QVERIFY2(data, qPrintable(events.join('\n')));
+        const QJsonObject record =
+            QJsonDocument::fromJson([&] {
+                QFile file(dir.path() + "/out/run.json");
+                return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            }())
+                .object();
+        const QStringList table =
+            read(dir.path() + "/out/clusters.csv").split(QStringLiteral("\r\n"));
+        QVERIFY(table.first().endsWith(QStringLiteral(",stability")));
+        if (runs == 0) {
+            QCOMPARE(data->stability_runs, 0);
+            QVERIFY(!data->clusters[0].stability);
+            QVERIFY(record.value(QStringLiteral("stability")).isUndefined());
+            QVERIFY(table[1].endsWith(','));
+            continue;
+        }
+        QCOMPARE(data->stability_runs, runs);
+        QCOMPARE(data->stability_rows, 6);
+        QCOMPARE(*data->stability_rand, 1.0);
+        for (const ClusterData::Cluster &cluster : data->clusters) {
+            QCOMPARE(*cluster.stability, 1.0);
+        }
+        const QJsonObject stability = record.value(QStringLiteral("stability")).toObject();
+        QCOMPARE(stability.value(QStringLiteral("runs")).toInt(), runs);
+        QCOMPARE(stability.value(QStringLiteral("mean_adjusted_rand")).toDouble(), 1.0);
+        QVERIFY(table[1].endsWith(QStringLiteral(",1")));
+    }
 }
 
 // Stop while the cluster folders are written: the run ends as stopped, the

@@ -51,6 +51,7 @@ ClusterData handMadeResult()
         ClusterData::Cluster cluster;
         cluster.size = 2;
         cluster.silhouette = 0.5 + c / 10.0;
+        cluster.stability = 0.9 - c / 10.0;
         cluster.keywords = keywords[c];
         cluster.representatives = {2 * c, 2 * c + 1};
         result.clusters.push_back(cluster);
@@ -149,6 +150,7 @@ void ClusterExplorerTest::table_lists_highlights_and_zooms()
     QCOMPARE(table->item(1, ClusterTable::Number)->text(), QStringLiteral("2"));
     QCOMPARE(table->item(1, ClusterTable::Size)->text(), QStringLiteral("2"));
     QCOMPARE(table->item(1, ClusterTable::Silhouette)->text(), QStringLiteral("0.600"));
+    QCOMPARE(table->item(1, ClusterTable::Stability)->text(), QStringLiteral("0.80"));
     QCOMPARE(table->item(1, ClusterTable::Keywords)->text(), QStringLiteral("stocks market"));
     // The swatch has the plot's colour of the cluster.
     const QImage swatch = table->item(2, ClusterTable::Number)->icon().pixmap(12, 12).toImage();
@@ -160,7 +162,8 @@ void ClusterExplorerTest::table_lists_highlights_and_zooms()
     QCOMPARE(brightClusters(plot), QSet<int>{1});
     // The copy above the veil shares the cluster's points.
     QCOMPARE(plot->highlightGraphs[1]->data(), plot->clusterGraphs[1]->data());
-    table->setRangeSelected(QTableWidgetSelectionRange(table->row_of(2), 0, table->row_of(2), 3),
+    table->setRangeSelected(QTableWidgetSelectionRange(table->row_of(2), 0, table->row_of(2),
+                                                       ClusterTable::ColumnCount - 1),
                             true);
     QCOMPARE(brightClusters(plot), (QSet<int>{1, 2}));
     table->clearSelection();
