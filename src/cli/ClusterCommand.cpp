@@ -11,6 +11,7 @@
 #include "ProgressLine.h"
 #include "SearchForecast.h"
 #include "SearchProgressLine.h"
+#include "SentenceCategories.h"
 #include "TerminationSignals.h"
 #include "WorkerThread.h"
 
@@ -245,6 +246,18 @@ ClusterArguments parseCluster(const QCoreApplication &app)
                   QStringLiteral("N"), [](ClusterArguments &args, const QString &value) {
                       return wholeNumberInto(args.settings.stability_runs, value, 0,
                                              "--stability-runs");
+                  });
+    options.value(QStringLiteral("crosstab"),
+                  QStringLiteral("Cross the clusters with the sentences' section, their article "
+                                 "or a collected field of their article in crosstab.csv of the "
+                                 "report (repeatable)."),
+                  QStringLiteral("section|article|FIELD"),
+                  [](ClusterArguments &args, const QString &value) {
+                      if (std::optional<QString> wrong = SentenceCategories::refusal(value)) {
+                          return std::optional<QString>(QStringLiteral("--crosstab: ") + *wrong);
+                      }
+                      args.settings.crosstabs << value;
+                      return std::optional<QString>();
                   });
     options.value(QStringLiteral("seed"), QStringLiteral("Seed of the final k-means."),
                   QStringLiteral("N"), [](ClusterArguments &args, const QString &value) {

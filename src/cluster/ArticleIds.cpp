@@ -50,6 +50,12 @@ ArticleIds ArticleIds::forFolder(const QString &folder)
     return ids;
 }
 
+QString ArticleIds::corpus_folder(const QString &folder)
+{
+    const std::optional<QDir> corpus = folder.isEmpty() ? std::nullopt : corpusOf(folder);
+    return corpus ? corpus->path() : QString();
+}
+
 QString ArticleIds::idOf(const QString &path) const
 {
     return byName.value(QFileInfo(path).completeBaseName());

@@ -29,6 +29,9 @@ public:
     // there is no such manifest, or it cannot be read or lacks the "id" and
     // "name" columns.
     static ArticleIds forFolder(const QString &folder);
+    // The corpus folder `folder` lies in, found as forFolder finds it;
+    // empty when there is none.
+    static QString corpus_folder(const QString &folder);
 
     // The identifier of the article whose file `path` is; empty when unknown.
     QString idOf(const QString &path) const;

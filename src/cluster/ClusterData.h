@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "CrossTable.h"
 #include "KSearch.h"
 #include "Matrix.h"
 
@@ -62,6 +63,9 @@ struct ClusterData
     int stability_runs = 0;
     int stability_rows = 0;
     std::optional<double> stability_rand;
+    // The clusters against each grouping asked for (section, article, a
+    // collected field), in the order asked.
+    std::vector<CrossTable> crosstabs;
     // The silhouette of every sentence (NaN for one that took no part in the
     // clustering); empty when there were too many sentences to score each,
     // and the clusters' values come from a sample.

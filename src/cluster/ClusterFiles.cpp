@@ -12,6 +12,7 @@
 #include "LibsvmFile.h"
 #include "Pca.h"
 #include "RowSample.h"
+#include "SentenceCategories.h"
 #include "SentenceCorpus.h"
 #include "TfIdf.h"
 #include "TopicVectors.h"
@@ -493,6 +494,16 @@ std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &term
     // A cluster without a member among the compared rows has no measure.
     for (size_t c = 0; stable && c < data.clusters.size() && c < stable->clusters.size(); ++c) {
         data.clusters[c].stability = stable->clusters[c];
+    }
+    if (!given.crosstabs.isEmpty()) {
+        const SentenceCategories categories(given.source_folder_path, documents);
+        for (const QString &by : given.crosstabs) {
+            data.crosstabs.emplace_back(
+                by, data.kmeans.labels, k,
+                categories.of(by, sentence_places, static_cast<int>(data.kmeans.labels.size())),
+                SentenceCategories::order_of(by));
+        }
+        lap("crosstabs");
     }
     return data;
 }

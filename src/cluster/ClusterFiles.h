@@ -110,6 +110,9 @@ public:
         // k-means runs from other seeds after the final one (0: none), the
         // measure of each cluster's stability.
         int stability_runs = kDefaultStabilityRuns;
+        // The groupings to cross the clusters with (SentenceCategories:
+        // "section", "article" or a collected field); none: no cross-table.
+        QStringList crosstabs;
     };
 
     explicit ClusterFiles(Settings settings);

@@ -159,11 +159,23 @@ QByteArray ClusterReport::search_csv() const
     return table;
 }
 
+QByteArray ClusterReport::crosstab_csv() const
+{
+    QByteArray table = CrossTable::csv_header();
+    for (const CrossTable &crosstab : data.crosstabs) {
+        table += crosstab.csv_rows(run.spreadsheet_safe);
+    }
+    return table;
+}
+
 QStringList ClusterReport::reportFiles() const
 {
     QStringList files{QLatin1String(kSentences), QLatin1String(kClusters)};
     if (!data.search.empty()) {
         files << QLatin1String(kSearch);
+    }
+    if (!data.crosstabs.empty()) {
+        files << QLatin1String(kCrosstab);
     }
     return files << QLatin1String(kRun);
 }
@@ -197,6 +209,9 @@ void ClusterReport::write(const QString &folder, const std::vector<Folder> &fold
     FileIO::writeBytesAtomic(dir.filePath(QLatin1String(kClusters)), clusters_csv());
     if (!data.search.empty()) {
         FileIO::writeBytesAtomic(dir.filePath(QLatin1String(kSearch)), search_csv());
+    }
+    if (!data.crosstabs.empty()) {
+        FileIO::writeBytesAtomic(dir.filePath(QLatin1String(kCrosstab)), crosstab_csv());
     }
     write_record(folder, folders);
 }
@@ -232,7 +247,7 @@ QStringList ClusterReport::clear_earlier_run(const QString &folder)
     }
     QStringList warnings;
     const QStringList known{QLatin1String(kSentences), QLatin1String(kClusters),
-                            QLatin1String(kSearch), QLatin1String(kRun)};
+                            QLatin1String(kSearch), QLatin1String(kCrosstab), QLatin1String(kRun)};
     for (const QString &name : names(written.value(QStringLiteral("report")))) {
         if (known.contains(name)) {
             dir.remove(name);

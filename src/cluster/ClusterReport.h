@@ -17,7 +17,8 @@
 // alone): sentences.csv (one row per sentence: its cluster, files, origin,
 // plot position, silhouette and text), clusters.csv (one row per cluster:
 // size, silhouette, keywords, representative sentences), k_search.csv (the
-// curve of the k search, when there was one) and run.json (settings, seed,
+// curve of the k search, when there was one), crosstab.csv (the clusters
+// against the groupings asked for, when there were any) and run.json (settings, seed,
 // counts, times, version and every file and folder the run wrote, so that
 // the next run into the folder can remove them). Each file is written whole
 // or not at all. The tables hold every text as it is, which pandas and R read
@@ -29,6 +30,7 @@ public:
     static constexpr char kSentences[] = "sentences.csv";
     static constexpr char kClusters[] = "clusters.csv";
     static constexpr char kSearch[] = "k_search.csv";
+    static constexpr char kCrosstab[] = "crosstab.csv";
     static constexpr char kRun[] = "run.json";
 
     struct Sentence
@@ -76,6 +78,7 @@ public:
     void write_sentences(FileIO::AtomicWriter &file) const;
     QByteArray clusters_csv() const;
     QByteArray search_csv() const;
+    QByteArray crosstab_csv() const;
     QByteArray run_json(const std::vector<Folder> &folders) const;
 
 private:

@@ -40,6 +40,7 @@ private slots:
     void tag_writes_one_line_per_sentence();
     void cluster_runs_the_engine_and_writes_json();
     void cluster_exit_codes();
+    void cluster_crosses_clusters_with_sections();
     void a_signal_stops_the_run_and_leaves_no_sentences_data();
     void a_signal_stops_the_run_and_leaves_no_sentences();
 
@@ -441,6 +442,53 @@ void MorvaneCliTest::cluster_runs_the_engine_and_writes_json()
     }
     QCOMPARE(second.value("silhouette").toDouble(), best);
     QVERIFY(!result.contains("k_search")); // k given: no search
+}
+
+// A corpus with sections: the report crosses the clusters with them and
+// with a collected field; a grouping that is a path is refused.
+void MorvaneCliTest::cluster_crosses_clusters_with_sections()
+{
+    QTemporaryDir corpus;
+    const auto write = [&](const QString &name, const QByteArray &text) {
+        QDir().mkpath(QFileInfo(corpus.filePath(name)).path());
+        QFile file(corpus.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    write("collection.json", "{}");
+    write("manifest.csv", "index,id,name,status,fields,pdf,sections,time\r\n"
+                          "1,10.1371/journal.pone.0000001,A1,ok,,,2,\r\n");
+    write("auto/Methods/A1.txt", "The cat chased the mouse. The cat slept on the mat.");
+    write("auto/Results/A1.txt", "The market fell today. Investors sold the stocks.");
+    write("publication_date/A1.txt", "2020-01-02T00:00:00Z\n");
+    QTemporaryDir report;
+    Result r = run({"cluster", corpus.filePath("auto"), "--k", "2", "--seed", "1", "--crosstab",
+                    "section", "--crosstab", "publication_date", "--report", report.path()});
+    QCOMPARE(r.exitCode, 0);
+    QFile table(report.filePath("crosstab.csv"));
+    QVERIFY(table.open(QIODevice::ReadOnly));
+    const QList<QByteArray> rows = table.readAll().split('\n');
+    QCOMPARE(rows.first(), QByteArray("by,cluster,category,count,share_of_cluster,"
+                                      "share_of_category,residual\r"));
+    int sections = 0;
+    int dated = 0;
+    for (const QByteArray &row : rows) {
+        const QList<QByteArray> cells = row.split(',');
+        if (cells.size() > 3 && cells[0] == "section") {
+            QVERIFY2(cells[2] == "Methods" || cells[2] == "Results", row.constData());
+            sections += cells[3].toInt();
+        }
+        if (cells.size() > 3 && cells[0] == "publication_date") {
+            QCOMPARE(cells[2], QByteArray("2020"));
+            dated += cells[3].toInt();
+        }
+    }
+    QCOMPARE(sections, 4);
+    QCOMPARE(dated, 4);
+    r = run({"cluster", corpus.filePath("auto"), "--crosstab", "../publication_date"});
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.contains(QStringLiteral("--crosstab: ../publication_date is no grouping")),
+             qPrintable(r.err));
 }
 
 void MorvaneCliTest::cluster_exit_codes()

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// Clusters against the categories of one grouping of the sentences (their
+// section, their article, a collected field of their article): how many of
+// each cluster's sentences fall in each category, as a share of the cluster
+// and of the category, and the adjusted standardised residual of each cell
+// (Haberman's: the count's distance from what independence predicts, in
+// standard errors), so that over-represented cells stand out: above about 2
+// a cluster holds more of the category than chance would give it.
+class CrossTable
+{
+public:
+    struct Cell
+    {
+        int cluster = 0; // 0 .. k-1
+        int category = 0;
+        int count = 0;
+        double share_of_cluster = 0;
+        double share_of_category = 0;
+        double residual = 0;
+    };
+
+    // `labels` 0 .. k-1 and `categories` one per sentence; categories in
+    // the order of `order` (those not in it after, by name).
+    CrossTable(QString by, const std::vector<int> &labels, int k, const QStringList &categories,
+               const QStringList &order = {});
+
+    const QString &by() const { return grouping; }
+    const QStringList &categories() const { return names; }
+    int clusters() const { return k; }
+    // Every pair of cluster and category, cluster by cluster.
+    const std::vector<Cell> &cells() const { return table; }
+    const Cell &at(int cluster, int category) const;
+
+    // The rows of crosstab.csv for this grouping (no header): by, cluster
+    // (1..k), category, count, share_of_cluster, share_of_category, residual;
+    // categories that begin like a formula get a leading apostrophe when
+    // `spreadsheet_safe`.
+    QByteArray csv_rows(bool spreadsheet_safe = false) const;
+    static QByteArray csv_header();
+
+private:
+    QString grouping;
+    QStringList names;
+    int k = 0;
+    std::vector<Cell> table;
+};

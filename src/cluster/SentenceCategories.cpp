@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "SentenceCategories.h"
+
+#include "SectionFamilies.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+const char kAuto[] = "auto";
+
+// A plain name of one folder: never a path that leads elsewhere.
+bool plainName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+           !name.contains(QChar(0));
+}
+
+} // namespace
+
+std::optional<QString> SentenceCategories::refusal(const QString &by)
+{
+    if (plainName(by)) {
+        return std::nullopt;
+    }
+    return QStringLiteral("%1 is no grouping: give section, article or the name of a collected "
+                          "field (a folder of the corpus)")
+        .arg(by);
+}
+
+SentenceCategories::SentenceCategories(const QString &source_folder, QStringList documentList)
+    : source(source_folder)
+    , corpus(ArticleIds::corpus_folder(source_folder))
+    , documents(std::move(documentList))
+    , ids(ArticleIds::forFolder(source_folder))
+{}
+
+QStringList SentenceCategories::order_of(const QString &by)
+{
+    return by == QLatin1String(kSection) ? SectionFamilies::families() : QStringList();
+}
+
+QStringList SentenceCategories::of(const QString &by, const SentencePlaces &places,
+                                   int sentences) const
+{
+    // Many sentences share a document: each document's category once.
+    QHash<int, QString> ofDocument;
+    QStringList found;
+    found.reserve(sentences);
+    for (int i = 0; i < sentences; ++i) {
+        const SentencePlace place = static_cast<size_t>(i) < places.size()
+                                        ? places[static_cast<size_t>(i)]
+                                        : SentencePlace();
+        if (place.document < 0 || place.document >= documents.size()) {
+            found << QLatin1String(kNone);
+            continue;
+        }
+        auto known = ofDocument.find(place.document);
+        if (known == ofDocument.end()) {
+            known = ofDocument.insert(place.document, categoryOf(by, documents[place.document]));
+        }
+        found << *known;
+    }
+    return found;
+}
+
+QString SentenceCategories::categoryOf(const QString &by, const QString &document) const
+{
+    if (by == QLatin1String(kArticle)) {
+        const QString id = ids.idOf(document);
+        return id.isEmpty() ? QDir(source).relativeFilePath(document) : id;
+    }
+    if (corpus.isEmpty()) {
+        return QLatin1String(kNone);
+    }
+    if (by == QLatin1String(kSection)) {
+        // CORPUS/auto/<section>/<name>.txt
+        const QStringList parts = QDir(corpus).relativeFilePath(document).split(QLatin1Char('/'));
+        return parts.size() == 3 && parts[0] == QLatin1String(kAuto)
+                   ? SectionFamilies::family_of(parts[1])
+                   : QLatin1String(kNone);
+    }
+    const QString value = fieldValue(by, document);
+    return value.isEmpty() ? QLatin1String(kNone) : value;
+}
+
+QString SentenceCategories::fieldValue(const QString &field, const QString &document) const
+{
+    if (!plainName(field)) {
+        return {};
+    }
+    const QFileInfo info(QDir(corpus).filePath(field + QLatin1Char('/') +
+                                               QFileInfo(document).completeBaseName() +
+                                               QStringLiteral(".txt")));
+    // A plain file of the corpus only: not a link, a pipe or a device.
+    if (!info.isFile() || info.isSymLink() || info.size() > kMaxFieldBytes) {
+        return {};
+    }
+    QFile file(info.filePath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QString value =
+        QString::fromUtf8(file.readAll()).section(QLatin1Char('\n'), 0, 0).trimmed();
+    // A date ("2019-05-03T00:00:00Z") counts by its year.
+    static const QRegularExpression date(QStringLiteral("^(\\d{4})-\\d{2}-\\d{2}"));
+    const QRegularExpressionMatch year = date.match(value);
+    return year.hasMatch() ? year.captured(1) : value;
+}
