@@ -61,15 +61,35 @@ QStringList SentenceCategories::of(const QString &by, const SentencePlaces &plac
         }
         auto known = ofDocument.find(place.document);
         if (known == ofDocument.end()) {
-            known = ofDocument.insert(place.document, categoryOf(by, documents[place.document]));
+            known = ofDocument.insert(place.document, category_of(by, documents[place.document]));
         }
         found << *known;
     }
     return found;
 }
 
-QString SentenceCategories::categoryOf(const QString &by, const QString &document) const
+QStringList SentenceCategories::groupings(const QString &source_folder)
 {
+    QStringList found{QLatin1String(kSection), QLatin1String(kArticle)};
+    const QString corpus = ArticleIds::corpus_folder(source_folder);
+    if (corpus.isEmpty()) {
+        return found;
+    }
+    for (const QFileInfo &entry :
+         QDir(corpus).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QString name = entry.fileName();
+        if (!entry.isSymLink() && name != QLatin1String(kAuto) && !found.contains(name)) {
+            found << name;
+        }
+    }
+    return found;
+}
+
+QString SentenceCategories::category_of(const QString &by, const QString &document) const
+{
+    if (document.isEmpty()) {
+        return QLatin1String(kNone);
+    }
     if (by == QLatin1String(kArticle)) {
         const QString id = ids.idOf(document);
         return id.isEmpty() ? QDir(source).relativeFilePath(document) : id;

@@ -38,9 +38,13 @@ public:
     // The order to list a grouping's categories in (the section families in
     // paper order); empty: by name.
     static QStringList order_of(const QString &by);
+    // What can be crossed with for a source folder: section, article and,
+    // below a collected corpus, its field folders by name.
+    static QStringList groupings(const QString &source_folder);
+    // The category of one document (an absolute path; empty: unknown).
+    QString category_of(const QString &by, const QString &document) const;
 
 private:
-    QString categoryOf(const QString &by, const QString &document) const;
     QString fieldValue(const QString &field, const QString &document) const;
 
     QString source;

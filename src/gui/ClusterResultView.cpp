@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ClusterResultView.h"
 
+#include "ClusterFiles.h"
 #include "ClusterPlot.h"
 #include "ClusterTable.h"
+#include "CrossTableView.h"
 #include "ExceptionHandler.h"
 #include "NavigationToolbar2.h"
 #include "NumberText.h"
 #include "PlosService.h"
 #include "ReleaseLater.h"
 #include "SearchCurvePlot.h"
+#include "SentenceCategories.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +21,7 @@
 #include <QLineEdit>
 #include <QShortcut>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QToolTip>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -75,12 +79,16 @@ void ClusterResultView::layOut()
                        "chance would."));
     labelStability->hide();
     sideLayout->addWidget(labelStability);
-    clusterTable = new ClusterTable(side);
+    sidePages = new QTabWidget(side);
+    clusterTable = new ClusterTable(sidePages);
+    crossTable = new CrossTableView(sidePages);
+    sidePages->addTab(clusterTable, QStringLiteral("Clusters"));
+    sidePages->addTab(crossTable, QStringLiteral("Cross-table"));
     searchCurve = new SearchCurvePlot(side);
     searchCurve->setMinimumHeight(kSearchCurveHeight);
     searchCurve->setMaximumHeight(kSearchCurveHeight);
     searchCurve->hide();
-    sideLayout->addWidget(clusterTable, 1);
+    sideLayout->addWidget(sidePages, 1);
     sideLayout->addWidget(searchCurve);
     plots->addWidget(canvas);
     plots->addWidget(side);
@@ -114,6 +122,10 @@ void ClusterResultView::connectParts()
     wire(lineEditFind, &QLineEdit::textChanged,
          [this](const QString &phrase) { find_sentences(phrase); });
     wire(lineEditFind, &QLineEdit::returnPressed, [this] { find_next(); });
+    wire(crossTable, &CrossTableView::signal_grouping,
+         [this](const QString &by) { cross_with(by); });
+    wire(crossTable, &CrossTableView::signal_cell,
+         [this](int cluster, int category) { show_cell(cluster, category); });
 }
 
 void ClusterResultView::clear()
@@ -126,6 +138,8 @@ void ClusterResultView::clear()
     labelFindCount->clear();
     labelStability->hide();
     clusterTable->clear_clusters();
+    crossTable->clear();
+    crossCategories.clear();
     canvas->clear_plot();
     canvas->replot();
 }
@@ -141,13 +155,17 @@ void ClusterResultView::show_result(ClusterResult shown)
     const ClusterData &clusters = result->data;
     canvas->show_clusters(clusters.kmeans.labels, clusters.data2D, clusters.centers2D);
     clusterTable->show_clusters(clusters.clusters);
+    crossTable->set_groupings(SentenceCategories::groupings(result->run.source_folder));
+    cross_with(crossTable->comboGrouping->currentText());
     labelStability->setVisible(clusters.stability_rand.has_value());
     if (clusters.stability_rand) {
         labelStability->setText(
             QStringLiteral("Stability: adjusted Rand index %3 between the final k-means and %1 "
                            "runs from other seeds%2")
                 .arg(clusters.stability_runs)
-                .arg(clusters.stability_rows < static_cast<int>(clusters.kmeans.labels.size())
+                .arg(clusters.stability_rows >= ClusterFiles::kStabilitySample &&
+                             clusters.stability_rows <
+                                 static_cast<int>(clusters.kmeans.labels.size())
                          ? QStringLiteral(" (on a sample of %1 sentences)")
                                .arg(NumberText::grouped(clusters.stability_rows))
                          : QString())
@@ -304,6 +322,55 @@ void ClusterResultView::find_next()
     canvas->centre_on(sentence);
 }
 
+void ClusterResultView::cross_with(const QString &by)
+{
+    if (!result || by.isEmpty()) {
+        return;
+    }
+    const QString &folder = result->run.source_folder;
+    const SentenceCategories categories(folder, {});
+    QHash<QString, QString> ofSource; // many sentences share a document
+    crossCategories.clear();
+    for (const ClusterReport::Sentence &row : result->rows) {
+        auto known = ofSource.find(row.source);
+        if (known == ofSource.end()) {
+            known = ofSource.insert(
+                row.source, categories.category_of(by, row.source.isEmpty() || folder.isEmpty()
+                                                           ? QString()
+                                                           : QDir(folder).filePath(row.source)));
+        }
+        crossCategories << *known;
+    }
+    const int k = static_cast<int>(result->data.kmeans.centers.rows());
+    if (crossCategories.size() != static_cast<int>(result->data.kmeans.labels.size()) || k < 1) {
+        crossTable->clear();
+        return;
+    }
+    crossTable->show_table(CrossTable(by, result->data.kmeans.labels, k, crossCategories,
+                                      SentenceCategories::order_of(by)));
+}
+
+void ClusterResultView::show_cell(int cluster, int category)
+{
+    if (!result || !crossTable->shown()) {
+        return;
+    }
+    const QString name = crossTable->shown()->categories().value(category);
+    found.clear();
+    foundAt = -1;
+    for (int i = 0; i < crossCategories.size(); ++i) {
+        if (result->data.kmeans.labels[static_cast<size_t>(i)] == cluster &&
+            crossCategories[i] == name) {
+            found.push_back(i);
+        }
+    }
+    labelFindCount->setText(QStringLiteral("%1 sentences of cluster %2 in %3")
+                                .arg(NumberText::grouped(static_cast<qint64>(found.size())))
+                                .arg(cluster + 1)
+                                .arg(name));
+    refresh_highlight();
+}
+
 void ClusterResultView::refresh_highlight()
 {
     if (!found.empty()) {
@@ -333,8 +400,12 @@ void ClusterResultView::export_report(const QString &suggested)
                                 .arg(*folder))) {
         return;
     }
-    const QStringList kept =
-        ClusterReport::export_to(*folder, result->data, result->rows, result->run);
+    // The cross-table shown goes with the report.
+    ClusterData clusters = result->data;
+    if (clusters.crosstabs.empty() && crossTable->shown()) {
+        clusters.crosstabs.push_back(*crossTable->shown());
+    }
+    const QStringList kept = ClusterReport::export_to(*folder, clusters, result->rows, result->run);
     if (!kept.isEmpty()) {
         prompter.warn(this, kept.join(QStringLiteral("\n\n")));
     }

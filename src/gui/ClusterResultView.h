@@ -17,7 +17,9 @@
 
 class ClusterPlot;
 class ClusterTable;
+class CrossTableView;
 class NavigationToolbar2;
+class QTabWidget;
 class QLabel;
 class QLineEdit;
 class SearchCurvePlot;
@@ -88,6 +90,14 @@ public:
     QLabel *labelFindCount = nullptr;
     // Above the cluster table: how alike the stability runs came out.
     QLabel *labelStability = nullptr;
+    // The cluster table and the cross-table, one page each.
+    QTabWidget *sidePages = nullptr;
+    CrossTableView *crossTable = nullptr;
+
+    // Crosses the shown clusters with a grouping of their sentences.
+    void cross_with(const QString &by);
+    // Rings the sentences of one cell of the cross-table.
+    void show_cell(int cluster, int category);
 
 signals:
     // A k picked on the search curve.
@@ -102,6 +112,8 @@ private:
                                           int together) const;
 
     std::optional<ClusterResult> result;
+    // Each sentence's category in the shown cross-table.
+    QStringList crossCategories;
     // The texts with runs of blanks made one, as the find field matches them.
     QStringList findableTexts;
     // The sentences the find field matched, and the one centred last.

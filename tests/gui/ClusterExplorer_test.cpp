@@ -9,6 +9,7 @@
 #include "ClusterReport.h"
 #include "ClusterResultView.h"
 #include "ClusterTable.h"
+#include "CrossTableView.h"
 #include "GuiTestMain.h"
 #include "NoViewerOpener.h"
 #include "PromptAnswerer.h"
@@ -103,6 +104,7 @@ private slots:
     void settings_are_restored();
     void many_clusters_number_only_what_can_be_read();
     void density_view_picks_what_the_points_pick();
+    void cross_table_rings_the_sentences_of_a_cell();
 
 private:
     void showResult();
@@ -577,6 +579,46 @@ void ClusterExplorerTest::density_view_picks_what_the_points_pick()
     QVERIFY(!plot->densityHighlight->visible());
     QVERIFY(plot->highlightGraphs[2]->visible());
     QCOMPARE(plot->highlighted_clusters(), QSet<int>{2});
+}
+
+// The cross-table of the shown clusters: by section outside a corpus every
+// sentence is "(none)"; by article the hand-made result is a diagonal, a
+// click on a cell rings its sentences, and the export writes the table.
+void ClusterExplorerTest::cross_table_rings_the_sentences_of_a_cell()
+{
+    showResult();
+    CrossTableView *cross = viewer->results->crossTable;
+    viewer->results->sidePages->setCurrentWidget(cross);
+    QCOMPARE(cross->comboGrouping->count(), 2); // section, article: no corpus, no fields
+    QVERIFY(cross->shown());
+    QCOMPARE(cross->shown()->categories(), QStringList{"(none)"});
+    cross->comboGrouping->setCurrentText(QStringLiteral("article"));
+    QCOMPARE(cross->shown()->categories(),
+             (QStringList{"sub/doc0.txt", "sub/doc1.txt", "sub/doc2.txt"}));
+    QCOMPARE(cross->shown()->at(1, 1).count, 2);
+    QVERIFY(cross->shown()->at(1, 1).residual > 0);
+    QVERIFY(cross->shown()->at(1, 0).residual < 0);
+    QVERIFY2(cross->cell_text(1, 1).startsWith(
+                 QStringLiteral("Cluster 2 \u00b7 sub/doc1.txt: 2 sentences, 100.0 % of")),
+             qPrintable(cross->cell_text(1, 1)));
+    QApplication::processEvents();
+    cross->map->replot();
+    const QPoint cell(qRound(cross->map->xAxis->coordToPixel(1)),
+                      qRound(cross->map->yAxis->coordToPixel(2)));
+    QCOMPARE(cross->cell_at(cell), std::make_optional(std::make_pair(1, 1)));
+    QTest::mouseClick(cross->map, Qt::LeftButton, {}, cell);
+    QCOMPARE(viewer->results->canvas->markGraph->dataCount(), 2);
+    QCOMPARE(viewer->results->labelFindCount->text(),
+             QStringLiteral("2 sentences of cluster 2 in sub/doc1.txt"));
+
+    const QTemporaryDir folder;
+    viewer->setFolderChooser(
+        [&folder](QWidget *, const QString &, const QString &) { return folder.path(); });
+    const PromptAnswerer answerer(*viewer);
+    viewer->export_report();
+    QFile table(QDir(folder.path()).filePath(ClusterReport::kCrosstab));
+    QVERIFY(table.open(QIODevice::ReadOnly));
+    QVERIFY(table.readAll().contains("article,2,sub/doc1.txt,2,1,1,"));
 }
 
 MORVANE_GUI_TEST_MAIN(ClusterExplorerTest)

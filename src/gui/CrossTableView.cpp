@@ -1,0 +1,144 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "CrossTableView.h"
+
+#include <QComboBox>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <qcustomplot.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Residuals beyond this are coloured as this: a few standard errors already
+// say "far more than chance".
+constexpr double kStrongest = 4;
+
+} // namespace
+
+CrossTableView::CrossTableView(QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    comboGrouping = new QComboBox(this);
+    comboGrouping->setToolTip(QStringLiteral("What to cross the clusters with: the sentences' "
+                                             "section, their article or a collected field."));
+    layout->addWidget(comboGrouping);
+    map = new QCustomPlot(this);
+    map->setMinimumHeight(150);
+    map->xAxis->setLabel(QStringLiteral("category"));
+    map->yAxis->setLabel(QStringLiteral("cluster"));
+    map->yAxis->setRangeReversed(true);
+    colours = new QCPColorMap(map->xAxis, map->yAxis);
+    // Blue below chance, white at it, red above.
+    QCPColorGradient diverging;
+    diverging.setColorStopAt(0, QColor(49, 54, 149));
+    diverging.setColorStopAt(0.5, Qt::white);
+    diverging.setColorStopAt(1, QColor(165, 0, 38));
+    colours->setGradient(diverging);
+    colours->setDataRange(QCPRange(-kStrongest, kStrongest));
+    colours->setInterpolate(false);
+    layout->addWidget(map, 1);
+    map->installEventFilter(this);
+    connect(comboGrouping, &QComboBox::currentTextChanged, this, [this](const QString &by) {
+        if (!by.isEmpty()) {
+            emit signal_grouping(by);
+        }
+    });
+}
+
+CrossTableView::~CrossTableView() = default;
+
+void CrossTableView::set_groupings(const QStringList &groupings)
+{
+    const QSignalBlocker quiet(comboGrouping);
+    comboGrouping->clear();
+    comboGrouping->addItems(groupings);
+}
+
+void CrossTableView::clear()
+{
+    table.reset();
+    colours->data()->clear();
+    map->replot();
+}
+
+void CrossTableView::show_table(const CrossTable &shownTable)
+{
+    table = shownTable;
+    const int k = shownTable.clusters();
+    const int m = static_cast<int>(shownTable.categories().size());
+    colours->data()->setSize(std::max(1, m), std::max(1, k));
+    colours->data()->setRange(QCPRange(0, std::max(0, m - 1)), QCPRange(1, std::max(1, k)));
+    for (const CrossTable::Cell &cell : shownTable.cells()) {
+        colours->data()->setCell(cell.category, cell.cluster,
+                                 std::clamp(cell.residual, -kStrongest, kStrongest));
+    }
+    QSharedPointer<QCPAxisTickerText> names(new QCPAxisTickerText);
+    for (int g = 0; g < m; ++g) {
+        names->addTick(g, shownTable.categories()[g]);
+    }
+    map->xAxis->setTicker(names);
+    // Cluster numbers as the table has them; every few of many.
+    QSharedPointer<QCPAxisTickerText> numbers(new QCPAxisTickerText);
+    const int every = std::max(1, k / 20);
+    for (int c = 1; c <= k; c += every) {
+        numbers->addTick(c, QString::number(c));
+    }
+    map->yAxis->setTicker(numbers);
+    map->xAxis->setTickLabelRotation(m > 4 ? 60 : 0);
+    map->xAxis->setRange(-0.5, m - 0.5);
+    map->yAxis->setRange(0.5, k + 0.5);
+    map->replot();
+}
+
+std::optional<std::pair<int, int>> CrossTableView::cell_at(const QPoint &pixel) const
+{
+    if (!table || !map->axisRect()->rect().contains(pixel)) {
+        return std::nullopt;
+    }
+    const int category = static_cast<int>(std::lround(map->xAxis->pixelToCoord(pixel.x())));
+    const int cluster = static_cast<int>(std::lround(map->yAxis->pixelToCoord(pixel.y()))) - 1;
+    if (category < 0 || category >= table->categories().size() || cluster < 0 ||
+        cluster >= table->clusters()) {
+        return std::nullopt;
+    }
+    return std::make_pair(cluster, category);
+}
+
+QString CrossTableView::cell_text(int cluster, int category) const
+{
+    const CrossTable::Cell &cell = table->at(cluster, category);
+    const QString name = table->categories()[category];
+    return QStringLiteral("Cluster %1 \u00b7 %2: %3 sentences, %4 % of the cluster and %5 % of %2; "
+                          "residual %6")
+        .arg(cluster + 1)
+        .arg(name)
+        .arg(cell.count)
+        .arg(100 * cell.share_of_cluster, 0, 'f', 1)
+        .arg(100 * cell.share_of_category, 0, 'f', 1)
+        .arg(cell.residual, 0, 'f', 1);
+}
+
+bool CrossTableView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == map && event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        if (const auto cell = cell_at(help->pos())) {
+            QToolTip::showText(help->globalPos(), cell_text(cell->first, cell->second), map);
+        } else {
+            QToolTip::hideText();
+        }
+        return true;
+    }
+    if (watched == map && event->type() == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (const auto cell = cell_at(mouse->pos()); cell && mouse->button() == Qt::LeftButton) {
+            emit signal_cell(cell->first, cell->second);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
