@@ -6,7 +6,6 @@
 #include "Application.h"
 #include "ExceptionHandler.h"
 #include "MainWindow.h"
-#include "ReleaseLater.h"
 #include "SentenceFolder.h"
 #include "SetupMain.h"
 #include "TerminationSignals.h"
@@ -64,10 +63,9 @@ int runWindow(int argc, char *argv[])
                      [window = setup.window.get()](int signal) { window->endOnSignal(signal); });
     setup.window->show();
     const int status = Application::exec();
-    // What the window handed to other threads to free (scratch folders of
-    // many files) is gone before the application object.
+    // The window waits for what it frees on other threads (scratch folders
+    // of many files) before the application object goes.
     setup.window.reset();
-    release_pending();
     return status;
 }
 

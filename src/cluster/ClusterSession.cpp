@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ClusterSession.h"
 
-#include "ReleaseLater.h"
-
 #include <QDir>
 
 #include <utility>
@@ -69,18 +67,18 @@ void ClusterSession::source_changed()
 {
     sentences_.reset();
     origins_.reset();
-    release_later(std::exchange(cacheFolder, nullptr));
+    releaser.release(std::exchange(cacheFolder, nullptr));
     vocabulary_.reset();
 }
 
 void ClusterSession::run_folder(const SentenceFolderHold &folder)
 {
-    release_later(std::exchange(runFolder, folder));
+    releaser.release(std::exchange(runFolder, folder));
 }
 
 void ClusterSession::run_ended()
 {
-    release_later(std::exchange(runFolder, nullptr));
+    releaser.release(std::exchange(runFolder, nullptr));
 }
 
 void ClusterSession::vocabulary_changed()
@@ -91,7 +89,7 @@ void ClusterSession::vocabulary_changed()
 void ClusterSession::sentences_made(const QStringList &files)
 {
     sentences_ = files;
-    release_later(std::exchange(cacheFolder, runFolder));
+    releaser.release(std::exchange(cacheFolder, runFolder));
 }
 
 void ClusterSession::clustered(const ClusterFiles::Settings &settings, std::uint64_t seed)

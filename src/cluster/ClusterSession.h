@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "BackgroundRelease.h"
 #include "ClusterFiles.h"
 #include "PartsOfSpeech.h"
 #include "PosTagger.h"
@@ -95,4 +96,7 @@ private:
         std::uint64_t seed = 0;
     };
     std::optional<PreviewSeed> previewSeed;
+    // Frees the folders this session lets go of; destroyed first, it waits
+    // for them before the rest of the session goes.
+    BackgroundRelease releaser;
 };

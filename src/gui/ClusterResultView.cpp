@@ -9,7 +9,6 @@
 #include "NavigationToolbar2.h"
 #include "NumberText.h"
 #include "PlosService.h"
-#include "ReleaseLater.h"
 #include "SearchCurvePlot.h"
 #include "SentenceCategories.h"
 
@@ -131,8 +130,8 @@ void ClusterResultView::connectParts()
 void ClusterResultView::clear()
 {
     // A million sentences' rows and files are freed off the window's thread.
-    release_later(std::exchange(result, std::nullopt));
-    release_later(std::exchange(findableTexts, {}));
+    releaser.release(std::exchange(result, std::nullopt));
+    releaser.release(std::exchange(findableTexts, {}));
     found.clear();
     foundAt = -1;
     labelFindCount->clear();
@@ -151,7 +150,7 @@ void ClusterResultView::hide_search_curve()
 
 void ClusterResultView::show_result(ClusterResult shown)
 {
-    release_later(std::exchange(result, std::move(shown)));
+    releaser.release(std::exchange(result, std::move(shown)));
     const ClusterData &clusters = result->data;
     canvas->show_clusters(clusters.kmeans.labels, clusters.data2D, clusters.centers2D);
     clusterTable->show_clusters(clusters.clusters);

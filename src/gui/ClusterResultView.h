@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "BackgroundRelease.h"
 #include "ClusterData.h"
 #include "ClusterReport.h"
 #include "Prompter.h"
@@ -111,6 +112,8 @@ private:
     SentenceBox::Content sentence_content(int sentence, const QString &path, const QString &text,
                                           int together) const;
 
+    // Frees results off the window's thread.
+    BackgroundRelease releaser;
     std::optional<ClusterResult> result;
     // Each sentence's category in the shown cross-table.
     QStringList crossCategories;

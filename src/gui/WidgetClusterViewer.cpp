@@ -12,7 +12,6 @@
 #include "FileIOGUI.h"
 #include "NumberText.h"
 #include "PlosConfig.h"
-#include "ReleaseLater.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -245,7 +244,7 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
     // until then. Its engine (a million sentences' texts and rows) is freed
     // off the window's thread.
     if (job) {
-        release_later(job->release_engine());
+        releaser.release(job->release_engine());
         job.reset();
     }
     if (engineSetup) {

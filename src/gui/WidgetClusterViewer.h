@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "BackgroundRelease.h"
 #include "ClusterData.h"
 #include "ClusterReport.h"
 #include "ClusterSession.h"
@@ -87,6 +88,8 @@ public:
 
     // The clustering run under way or last ended; none before the first.
     std::unique_ptr<EngineRun<ClusterFiles>> job;
+    // Frees the engines of earlier runs off the window's thread.
+    BackgroundRelease releaser;
 
 public slots:
     void start_work_thread(bool create_output);

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "Application.h"
-#include "ReleaseLater.h"
 
 #include <QtTest>
 
@@ -17,10 +16,7 @@ int runGuiTest(int argc, char *argv[])
     Application app(argc, argv);
     TestObject test;
     QTEST_SET_MAIN_SOURCE_PATH
-    const int status = QTest::qExec(&test, argc, argv);
-    // As the program does: what the widgets handed off is freed first.
-    release_pending();
-    return status;
+    return QTest::qExec(&test, argc, argv);
 }
 
 // A widget test that also uses the icon resources.
