@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QLocale>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -28,15 +29,17 @@ CrossTable::CrossTable(QString by, const std::vector<int> &labels, int clusters,
     }
     // The categories present: those of `order` first, in its order, then
     // the others by name.
+    // A set: a million sentences of tens of thousands of articles.
+    const QSet<QString> present(categories.begin(), categories.end());
     QStringList rest;
-    for (const QString &category : categories) {
-        if (!order.contains(category) && !rest.contains(category)) {
+    for (const QString &category : present) {
+        if (!order.contains(category)) {
             rest << category;
         }
     }
     rest.sort();
     for (const QString &category : order) {
-        if (categories.contains(category)) {
+        if (present.contains(category)) {
             names << category;
         }
     }

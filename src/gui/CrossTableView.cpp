@@ -78,7 +78,9 @@ void CrossTableView::show_table(const CrossTable &shownTable)
                                  std::clamp(cell.residual, -kStrongest, kStrongest));
     }
     QSharedPointer<QCPAxisTickerText> names(new QCPAxisTickerText);
-    for (int g = 0; g < m; ++g) {
+    // Every few names of many categories (thousands of articles): the
+    // tooltip names each cell.
+    for (int g = 0; g < m; g += std::max(1, m / 40)) {
         names->addTick(g, shownTable.categories()[g]);
     }
     map->xAxis->setTicker(names);
