@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace testservice {
 
@@ -130,8 +131,11 @@ void answer(const Reply &reply, httplib::Response &res)
 
 } // namespace
 
-PlosTestService::PlosTestService(int generated)
-    : corpus(TestCorpus::make(generated)), server(std::make_unique<httplib::Server>())
+PlosTestService::PlosTestService(int generated) : PlosTestService(TestCorpus::make(generated))
+{}
+
+PlosTestService::PlosTestService(TestCorpus served)
+    : corpus(std::move(served)), server(std::make_unique<httplib::Server>())
 {
     route();
 }

@@ -49,6 +49,7 @@ class PlosTestService
 {
 public:
     explicit PlosTestService(int generated = 0);
+    explicit PlosTestService(TestCorpus served);
     ~PlosTestService();
     PlosTestService(const PlosTestService &) = delete;
     PlosTestService &operator=(const PlosTestService &) = delete;

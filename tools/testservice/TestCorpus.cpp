@@ -1,7 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestCorpus.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
 
 namespace testservice {
 
@@ -66,7 +72,102 @@ const char kRepeatedTitlesManuscript[] = R"(<?xml version="1.0" encoding="UTF-8"
 </body></article>
 )";
 
+// What lies between the first `open` in `xml` and the `close` after it, as
+// it stands; empty when either is missing.
+std::string between(const std::string &xml, const std::string &open, const std::string &close)
+{
+    const size_t start = xml.find(open);
+    const size_t end = start == std::string::npos ? start : xml.find(close, start + open.size());
+    return end == std::string::npos ? std::string{}
+                                    : xml.substr(start + open.size(), end - start - open.size());
+}
+
+// The same without its markup, its blanks folded.
+std::string firstText(const std::string &xml, const std::string &open, const std::string &close)
+{
+    std::string text;
+    bool inTag = false;
+    for (const char c : between(xml, open, close)) {
+        if (c == '<' || c == '>') {
+            inTag = c == '<';
+        } else if (inTag) {
+            continue;
+        } else if (std::isspace(static_cast<unsigned char>(c))) {
+            if (!text.empty() && text.back() != ' ') {
+                text += ' ';
+            }
+        } else {
+            text += c;
+        }
+    }
+    if (!text.empty() && text.back() == ' ') {
+        text.pop_back();
+    }
+    return text;
+}
+
+// The article's electronic publication date as the search service gives
+// dates ("2014-01-22T00:00:00Z"); empty when the article has none.
+std::string publicationDate(const std::string &xml)
+{
+    const std::string date = between(xml, "<pub-date pub-type=\"epub\">", "</pub-date>");
+    // Month and day as two digits; the first when the date leaves them out.
+    const auto twoDigits = [&date](const std::string &name) {
+        std::string n = firstText(date, "<" + name + ">", "</" + name + ">");
+        n = n.empty() ? "1" : n;
+        return n.size() < 2 ? "0" + n : n;
+    };
+    const std::string year = firstText(date, "<year>", "</year>");
+    return year.size() != 4
+               ? std::string{}
+               : year + "-" + twoDigits("month") + "-" + twoDigits("day") + "T00:00:00Z";
+}
+
 } // namespace
+
+TestCorpus TestCorpus::fromManuscripts(const std::string &folder)
+{
+    namespace fs = std::filesystem;
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (const auto &entry : fs::directory_iterator(folder, error)) {
+        if (entry.is_regular_file() && entry.path().extension() == ".xml") {
+            files.push_back(entry.path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    TestCorpus corpus;
+    for (const fs::path &file : files) {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        const std::string xml = bytes.str();
+        Article a;
+        a.id = firstText(xml, "<article-id pub-id-type=\"doi\">", "</article-id>");
+        if (a.id.empty()) {
+            continue;
+        }
+        a.fields["title"] = quoted(firstText(xml, "<article-title>", "</article-title>"));
+        a.fields["journal"] = quoted(firstText(xml, "<journal-title>", "</journal-title>"));
+        if (const std::string date = publicationDate(xml); !date.empty()) {
+            a.fields["publication_date"] = quoted(date);
+        }
+        if (const std::string type =
+                firstText(between(xml, "<subj-group subj-group-type=\"heading\">", "</subj-group>"),
+                          "<subject>", "</subject>");
+            !type.empty()) {
+            a.fields["article_type"] = quoted(type);
+        }
+        a.subjects = {"/Research"};
+        a.manuscript = xml;
+        corpus.articles.push_back(std::move(a));
+    }
+    if (corpus.articles.empty()) {
+        throw std::runtime_error("no article XML with a DOI in " + folder);
+    }
+    corpus.taxonomy = {{"/Research", static_cast<int>(corpus.articles.size())}};
+    return corpus;
+}
 
 std::string TestCorpus::pdfBytes()
 {

@@ -34,6 +34,11 @@ struct TestCorpus
     std::vector<Category> taxonomy;
 
     static TestCorpus make(int generated);
+    // Every `*.xml` article of `folder` (real manuscripts as the journal site
+    // serves them), with its identifier, title, journal and date for the
+    // search service and the file itself as its manuscript. Throws
+    // std::runtime_error when the folder holds none that can be read.
+    static TestCorpus fromManuscripts(const std::string &folder);
     // The minimal PDF every article with a PDF gets.
     static std::string pdfBytes();
 };

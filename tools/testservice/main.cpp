@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
-// morvane-testservice [--port N] [--generated N]
+// morvane-testservice [--port N] [--generated N | --manuscripts FOLDER]
 //
-// Serves the invented test corpus as the PLOS search service and journal site
-// on 127.0.0.1 until interrupted, and prints the base address to use:
+// Serves the invented test corpus, or the article XML files of FOLDER, as the PLOS search service
+// and journal site on 127.0.0.1 until interrupted, and prints the base address to use:
 //   MORVANE_SEARCH_URL=<address> MORVANE_JOURNAL_URL=<address> morvane ...
 
 #include "PlosTestService.h"
@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -25,7 +26,8 @@ void onSignal(int)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: morvane-testservice [--port N] [--generated N]\n");
+    std::fprintf(stderr,
+                 "usage: morvane-testservice [--port N] [--generated N | --manuscripts FOLDER]\n");
     return 2;
 }
 
@@ -35,12 +37,15 @@ int main(int argc, char *argv[])
 {
     int port = 0;
     int generated = 250;
+    const char *manuscripts = nullptr;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(argv[i], "--port") == 0 && hasValue) {
             port = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--generated") == 0 && hasValue) {
             generated = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--manuscripts") == 0 && hasValue) {
+            manuscripts = argv[++i];
         } else {
             return usage();
         }
@@ -49,13 +54,17 @@ int main(int argc, char *argv[])
         return usage();
     }
 
-    testservice::PlosTestService service(generated);
+    std::unique_ptr<testservice::PlosTestService> served;
     try {
-        service.start(port);
+        served = manuscripts ? std::make_unique<testservice::PlosTestService>(
+                                   testservice::TestCorpus::fromManuscripts(manuscripts))
+                             : std::make_unique<testservice::PlosTestService>(generated);
+        served->start(port);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
+    testservice::PlosTestService &service = *served;
     std::printf("%s\n", service.baseUrl().c_str());
     std::fflush(stdout);
 
