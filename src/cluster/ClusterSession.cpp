@@ -54,6 +54,7 @@ ClusterFiles::Settings ClusterSession::settings(const Choices &choices)
     settings.weighting = choices.weighting;
     settings.dims = choices.dims;
     settings.silhouette_sample = choices.silhouette_sample;
+    settings.stability_runs = choices.stability_runs;
     settings.create_output = choices.create_output;
     settings.tagger = tagger;
     if (choices.create_output && previewSeed &&

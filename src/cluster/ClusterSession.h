@@ -41,6 +41,7 @@ public:
         Weighting weighting = Weighting::Counts;
         int dims = ClusterFiles::kDefaultDims; // with Topics
         int silhouette_sample = ClusterFiles::kDefaultSilhouetteSample;
+        int stability_runs = ClusterFiles::kDefaultStabilityRuns;
         bool create_output = false;
     };
 

@@ -95,6 +95,7 @@ void ClusterForm::save_settings(QSettings &settings) const
     settings.setValue(QStringLiteral("k"), spinBoxK->value());
     settings.setValue(QStringLiteral("max_k"), spinBoxMaxK->value());
     settings.setValue(QStringLiteral("silhouette_sample"), silhouetteSample);
+    settings.setValue(QStringLiteral("stability_runs"), stabilityRuns);
     settings.endGroup();
 }
 
@@ -127,11 +128,16 @@ void ClusterForm::restore_settings(const QSettings &settings)
     number(QStringLiteral("k"), spinBoxK);
     number(QStringLiteral("max_k"), spinBoxMaxK);
     number(QStringLiteral("dims"), spinBoxDims);
-    bool sampleRead = false;
-    const int sample = value(QStringLiteral("silhouette_sample")).toInt(&sampleRead);
-    if (sampleRead && sample >= 0) {
-        silhouetteSample = sample;
-    }
+    // Two numbers the form has no box for, kept in the file as they were set.
+    const auto whole = [&value](const QString &key, int &into) {
+        bool ok = false;
+        const int read = value(key).toInt(&ok);
+        if (ok && read >= 0) {
+            into = read;
+        }
+    };
+    whole(QStringLiteral("silhouette_sample"), silhouetteSample);
+    whole(QStringLiteral("stability_runs"), stabilityRuns);
     if (const int index = comboBoxWeighting->findData(value(QStringLiteral("weighting")));
         index >= 0) {
         comboBoxWeighting->setCurrentIndex(index);
@@ -315,6 +321,7 @@ ClusterSession::Choices ClusterForm::choices(bool create_output) const
         weightingNamed(comboBoxWeighting->currentData().toString()).value_or(Weighting::Counts);
     choices.dims = spinBoxDims->value();
     choices.silhouette_sample = silhouetteSample;
+    choices.stability_runs = stabilityRuns;
     choices.create_output = create_output;
     return choices;
 }

@@ -70,6 +70,7 @@ public:
     // Above this many sentences the search scores a sample: a setting of
     // the file alone, kept as read.
     int silhouetteSample = ClusterFiles::kDefaultSilhouetteSample;
+    int stabilityRuns = ClusterFiles::kDefaultStabilityRuns;
 
 signals:
     // The source folder's line changed.

@@ -433,12 +433,17 @@ void ClusterExplorerTest::settings_are_restored()
         QSettings settings(tampered, QSettings::IniFormat);
         settings.setValue(QStringLiteral("clustering/max_k"), 2147483647);
         settings.setValue(QStringLiteral("clustering/min_freq"), 2147483647);
+        settings.setValue(QStringLiteral("clustering/stability_runs"), 0);
+        settings.setValue(QStringLiteral("clustering/silhouette_sample"), -3);
     }
     ClusterForm held;
     held.restore_settings(QSettings(tampered, QSettings::IniFormat));
     QCOMPARE(held.spinBoxMaxK->maximum(), 999999);
     QCOMPARE(held.spinBoxMaxK->value(), 999999);
     QCOMPARE(held.spinBoxMinF->maximum(), 100);
+    // The numbers without a box: a whole number is taken, a negative one is not.
+    QCOMPARE(held.choices(false).stability_runs, 0);
+    QCOMPARE(held.choices(false).silhouette_sample, ClusterFiles::kDefaultSilhouetteSample);
 
     // A file without the tab's keys changes nothing.
     ClusterForm untouched;
@@ -446,6 +451,7 @@ void ClusterExplorerTest::settings_are_restored()
     QVERIFY(untouched.checkBoxNouns->isChecked());
     QCOMPARE(untouched.spinBoxK->value(), 2);
     QCOMPARE(untouched.comboBoxWeighting->currentIndex(), 0);
+    QCOMPARE(untouched.choices(false).stability_runs, ClusterFiles::kDefaultStabilityRuns);
 }
 
 // More clusters than colours can tell apart: their numbers show only where
