@@ -363,10 +363,13 @@ void ClusterResultView::show_cell(int cluster, int category)
             found.push_back(i);
         }
     }
-    labelFindCount->setText(QStringLiteral("%1 sentences of cluster %2 in %3")
-                                .arg(NumberText::grouped(static_cast<qint64>(found.size())))
-                                .arg(cluster + 1)
-                                .arg(name));
+    // In one pass: a category's name may hold a '%'.
+    const QString count = found.size() == 1
+                              ? QStringLiteral("1 sentence")
+                              : QStringLiteral("%1 sentences")
+                                    .arg(NumberText::grouped(static_cast<qint64>(found.size())));
+    labelFindCount->setText(
+        QStringLiteral("%1 of cluster %2 in %3").arg(count, QString::number(cluster + 1), name));
     refresh_highlight();
 }
 

@@ -115,14 +115,15 @@ QString CrossTableView::cell_text(int cluster, int category) const
 {
     const CrossTable::Cell &cell = table->at(cluster, category);
     const QString name = table->categories()[category];
-    return QStringLiteral("Cluster %1 \u00b7 %2: %3 sentences, %4 % of the cluster and %5 % of %2; "
+    // In one pass: a category's name may hold a '%'.
+    return QStringLiteral("Cluster %1 \u00b7 %2: %3, %4 % of the cluster and %5 % of %2; "
                           "residual %6")
-        .arg(cluster + 1)
-        .arg(name)
-        .arg(cell.count)
-        .arg(100 * cell.share_of_cluster, 0, 'f', 1)
-        .arg(100 * cell.share_of_category, 0, 'f', 1)
-        .arg(cell.residual, 0, 'f', 1);
+        .arg(QString::number(cluster + 1), name,
+             cell.count == 1 ? QStringLiteral("1 sentence")
+                             : QStringLiteral("%1 sentences").arg(cell.count),
+             QString::number(100 * cell.share_of_cluster, 'f', 1),
+             QString::number(100 * cell.share_of_category, 'f', 1),
+             QString::number(cell.residual, 'f', 1));
 }
 
 bool CrossTableView::eventFilter(QObject *watched, QEvent *event)
