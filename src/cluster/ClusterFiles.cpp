@@ -513,20 +513,29 @@ namespace {
 // The rows without the columns none of them uses: the same distances, but a
 // sample of TF-IDF rows uses a fraction of the vocabulary's columns, and the
 // k-means's dense centres (and their distances to each other) pay for every
-// column.
-numeric::SparseRows usedColumns(const numeric::SparseRows &rows)
+// column. None when every column is in use.
+std::optional<numeric::SparseRows> usedColumns(const numeric::SparseRows &rows)
 {
     std::vector<int> column(static_cast<size_t>(rows.cols()), -1);
     int used = 0;
-    std::vector<Eigen::Triplet<double>> cells;
-    cells.reserve(static_cast<size_t>(rows.nonZeros()));
     for (Eigen::Index row = 0; row < rows.outerSize(); ++row) {
         for (numeric::SparseRows::InnerIterator cell(rows, row); cell; ++cell) {
             int &to = column[static_cast<size_t>(cell.col())];
             if (to < 0) {
                 to = used++;
             }
-            cells.emplace_back(static_cast<int>(row), to, cell.value());
+        }
+    }
+    // Every column in use (topic vectors): nothing to drop, nothing to copy.
+    if (used == rows.cols()) {
+        return std::nullopt;
+    }
+    std::vector<Eigen::Triplet<double>> cells;
+    cells.reserve(static_cast<size_t>(rows.nonZeros()));
+    for (Eigen::Index row = 0; row < rows.outerSize(); ++row) {
+        for (numeric::SparseRows::InnerIterator cell(rows, row); cell; ++cell) {
+            cells.emplace_back(static_cast<int>(row), column[static_cast<size_t>(cell.col())],
+                               cell.value());
         }
     }
     numeric::SparseRows compact(rows.rows(), std::max(used, 1));
@@ -543,8 +552,11 @@ numeric::ClusterStability ClusterFiles::stability(const numeric::SparseRows &row
     const bool sampled = rows.rows() > kStabilitySample;
     const std::vector<int> sample =
         sampled ? numeric::row_sample(rows.rows(), kStabilitySample, seed) : std::vector<int>();
-    const numeric::SparseRows part =
-        usedColumns(sampled ? numeric::chosen_rows(rows, sample) : rows);
+    const numeric::SparseRows sampledRows =
+        sampled ? numeric::chosen_rows(rows, sample) : numeric::SparseRows();
+    const numeric::SparseRows &source = sampled ? sampledRows : rows;
+    const std::optional<numeric::SparseRows> compact = usedColumns(source);
+    const numeric::SparseRows &part = compact ? *compact : source;
     std::vector<int> reference = labels;
     if (sampled) {
         reference.clear();
