@@ -171,10 +171,12 @@ bool ClusterFiles::makeSentences()
         emit signal_sentence_folder(scratch);
     }
     SentenceCorpus corpus(tagger, given.parts_of_speech);
-    const SentenceCorpus::Hooks hooks{
-        [this](const char *where) { return stopped(where); },
-        [this] { return bool(still_running); },
-        [this](int done, int total) { emit signal_processing_exact(done, total); }};
+    const SentenceCorpus::Hooks hooks{[this](const char *where) { return stopped(where); },
+                                      [this] { return bool(still_running); },
+                                      [this](int done, int total) {
+                                          emit signal_processing_exact(done, total);
+                                          emit signal_reading(done, total);
+                                      }};
     if (!corpus.make(documents, scratch ? scratch->path() : QString(), !given.vocabulary, hooks)) {
         emit signal_finished();
         return false;

@@ -147,6 +147,8 @@ public slots:
 signals:
     void signal_processing_unknown(int minimum, int maximum);
     void signal_processing_exact(int done, int total);
+    // The text pass: `done` of the `total` documents read so far.
+    void signal_reading(int done, int total);
     // The folder of the sentence files, before signal_sent_paths: hold it for
     // as long as the sentence files are needed.
     void signal_sentence_folder(const SentenceFolderHold &folder);

@@ -264,6 +264,9 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
     stopPressed = false;
     searchTooLong.reset();
     written.reset();
+    reading.reset();
+    readingOver = false;
+    readingShown.invalidate();
     resultShown = false;
     runFailed = false;
     writingTo = create_output ? target : QString();
@@ -290,6 +293,7 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
     to(&ClusterFiles::signal_processing_exact, [this](int done, int total) {
         progressBarClusters->setValue(total > 0 ? done / total : 0);
     });
+    to(&ClusterFiles::signal_reading, [this](int done, int total) { show_reading(done, total); });
     to(&ClusterFiles::signal_processing_unknown,
        [this](int minimum, int maximum) { progressBarClusters->setRange(minimum, maximum); });
     to(&ClusterFiles::signal_cluster_size, [this](int k) { form->spinBoxK->setValue(k); });
@@ -322,6 +326,16 @@ void WidgetClusterViewer::finished_work_thread()
     pushButtonStop->setEnabled(false);
     form->set_enabled(true);
     clusterSession.run_ended();
+    // The reading line ends with a run that shows nothing after it: it says
+    // where a Stop left the text pass, or goes.
+    if (reading && !resultShown && !searchProgress.started() && !written) {
+        labelSearchProgress->setText(
+            stopPressed && !readingOver
+                ? QStringLiteral("Stopped while reading the documents: %1 of %2 read.")
+                      .arg(NumberText::grouped(reading->first),
+                           NumberText::grouped(reading->second))
+                : QString());
+    }
     keep_stopped_search();
     say_stopped_writing();
     show_skipped_files();
@@ -523,6 +537,30 @@ void WidgetClusterViewer::show_report(const ReportSentences &sentences, const Ru
                                        clusterSession.sentences().value_or(QStringList()),
                                        clusterSession.sentence_folder()});
     pendingData.reset();
+}
+
+void WidgetClusterViewer::show_reading(int done, int total)
+{
+    if (readingOver || stopPressed) {
+        return;
+    }
+    reading = {done, total};
+    if (done >= total) {
+        readingOver = true;
+        labelSearchProgress->setText(
+            total == 1 ? QStringLiteral("Read 1 document; clustering its sentences")
+                       : QStringLiteral("Read %1 documents; clustering their sentences")
+                             .arg(NumberText::grouped(total)));
+        return;
+    }
+    // A line a tenth of a second is all a reader can follow.
+    constexpr qint64 kEveryMs = 100;
+    if (readingShown.isValid() && readingShown.elapsed() < kEveryMs) {
+        return;
+    }
+    readingShown.start();
+    labelSearchProgress->setText(QStringLiteral("Reading the documents: %1 of %2")
+                                     .arg(NumberText::grouped(done), NumberText::grouped(total)));
 }
 
 void WidgetClusterViewer::show_writing(int done, int total)

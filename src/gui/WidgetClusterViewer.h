@@ -14,6 +14,7 @@
 #include "SentencePlace.h"
 #include "WordCounter.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -107,6 +108,7 @@ public slots:
     void show_plt(const ClusterData &result, int terms, bool topics);
     void show_search_progress(int k, int largest_k, int best_k, double best_score);
     // The cluster folders under way, and a Stop that cut them short.
+    void show_reading(int done, int total);
     void show_writing(int done, int total);
     void say_stopped_writing();
     // Previews the clusters of `k` (a k picked on the search curve).
@@ -156,6 +158,10 @@ private:
     QString writingTo;
     // How far it got: sentence files written of all.
     std::optional<std::pair<int, int>> written;
+    // How far the text pass got: documents read of all, and whether it is over.
+    std::optional<std::pair<int, int>> reading;
+    bool readingOver = false;
+    QElapsedTimer readingShown;
     QString resultLine; // what the progress line said before
     int shownClusters = 0;
     int shownSentences = 0;

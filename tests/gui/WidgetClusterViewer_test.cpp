@@ -85,6 +85,7 @@ private slots:
     void failed_run_names_the_problem();
     void skipped_files_do_not_stop_the_run();
     void stop_right_after_start();
+    void reading_line_counts_the_documents();
     void click_on_a_point_shows_its_sentence();
     void plot_colours_and_toolbar();
 
@@ -638,6 +639,37 @@ void WidgetClusterViewerTest::stop_right_after_start()
     QVERIFY(!viewer->session().sentences());
     QVERIFY(viewer->pushButtonStart->isEnabled());
     QVERIFY(!viewer->pushButtonStop->isEnabled());
+}
+
+void WidgetClusterViewerTest::reading_line_counts_the_documents()
+{
+    // The text pass waits before its second document until Stop is pressed.
+    viewer->setEngineSetup([](ClusterFiles &engine) {
+        auto documents = std::make_shared<int>(0);
+        engine.set_stop_test_hook([&engine, documents](const char *where) {
+            if (QByteArray(where) == "before a document" && ++*documents == 2) {
+                while (engine.running()) {
+                    QThread::msleep(1);
+                }
+            }
+        });
+    });
+    viewer->form->lineEditClusterSourcePath->setText(source->path());
+    viewer->pushButtonPreview->click();
+    QTRY_COMPARE_WITH_TIMEOUT(viewer->labelSearchProgress->text(),
+                              QStringLiteral("Reading the documents: 1 of 2"), 60000);
+    viewer->pushButtonStop->click();
+    waitForIdle();
+    QCOMPARE(viewer->labelSearchProgress->text(),
+             QStringLiteral("Stopped while reading the documents: 1 of 2 read."));
+
+    // Read to the end, the line gives way to the result's.
+    viewer->setEngineSetup({});
+    viewer->form->checkBoxAutoClusterSize->setChecked(false);
+    viewer->pushButtonPreview->click();
+    waitForIdle();
+    QVERIFY2(viewer->labelSearchProgress->text().startsWith(QStringLiteral("6 sentences, ")),
+             qPrintable(viewer->labelSearchProgress->text()));
 }
 
 void WidgetClusterViewerTest::click_on_a_point_shows_its_sentence()
