@@ -87,6 +87,20 @@ QJsonArray pairs(const numeric::DenseRows &points)
     return rows;
 }
 
+// The silhouette of the clusters made, with its margin (two standard
+// errors) when it was scored on a sample.
+QString finalSilhouetteLine(const ClusterData &data)
+{
+    const numeric::SilhouetteEstimate &fit = data.final_silhouette;
+    return fit.standard_error > 0
+               ? QStringLiteral("silhouette of these clusters: %1 \u00b1 %2 (scored on a sample "
+                                "of %3 sentences)\n")
+                     .arg(fit.mean, 0, 'f', 4)
+                     .arg(2 * fit.standard_error, 0, 'f', 4)
+                     .arg(NumberText::grouped(data.final_silhouette_rows))
+               : QStringLiteral("silhouette of these clusters: %1\n").arg(fit.mean, 0, 'f', 4);
+}
+
 void writeJson(const QString &path, const ClusterData &data, const QStringList &sentences,
                const WordCounter &vocabulary)
 {
@@ -95,6 +109,13 @@ void writeJson(const QString &path, const ClusterData &data, const QStringList &
     result.insert(QStringLiteral("seed"), QString::number(data.kmeans.seed));
     result.insert(QStringLiteral("silhouette"),
                   data.silhouette ? QJsonValue(*data.silhouette) : QJsonValue());
+    if (data.final_silhouette_rows > 0) {
+        result.insert(
+            QStringLiteral("final_silhouette"),
+            QJsonObject{{QStringLiteral("mean"), data.final_silhouette.mean},
+                        {QStringLiteral("standard_error"), data.final_silhouette.standard_error},
+                        {QStringLiteral("sentences"), data.final_silhouette_rows}});
+    }
     QJsonArray labels;
     for (const int label : data.kmeans.labels) {
         labels.append(label);
@@ -481,6 +502,9 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
         print(stderr, QStringLiteral("clustered %1 sentences into %2 clusters\n")
                           .arg(result->kmeans.labels.size())
                           .arg(result->kmeans.centers.rows()));
+    }
+    if (result && result->final_silhouette_rows > 0 && result->kmeans.centers.rows() > 1) {
+        print(stderr, finalSilhouetteLine(*result));
     }
     if (result && result->stability_rand) {
         print(stderr, QStringLiteral("stability: adjusted Rand index %1 between the final k-means "

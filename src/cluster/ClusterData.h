@@ -4,6 +4,7 @@
 #include "CrossTable.h"
 #include "KSearch.h"
 #include "Matrix.h"
+#include "Silhouette.h"
 
 #include <QMetaType>
 #include <QStringList>
@@ -48,6 +49,14 @@ struct ClusterData
     numeric::DenseRows centers2D; // k x 2, in label order
     // The best silhouette of the k search; none when k was given.
     std::optional<double> silhouette;
+    // The mean silhouette of the clusters made (of the final k-means, or of
+    // the labels given), over the sentences scored: every one that took part,
+    // or a sample of ClusterProfile::kSilhouetteSample of them, when the
+    // standard error is that of the sample. The search's scores are of its
+    // own k-means, which above the search's sample bound start once, not
+    // from the final k-means's restarts.
+    numeric::SilhouetteEstimate final_silhouette;
+    int final_silhouette_rows = 0;
     // Every k the search tried, in rising order; empty when k was given.
     std::vector<SearchPoint> search;
     // The rows of the one random sample that scored every k, and its seed;

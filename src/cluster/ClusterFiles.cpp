@@ -633,6 +633,9 @@ RunRecord ClusterFiles::runRecord(const ClusterData &data) const
     run.vocabulary = static_cast<int>(vocabulary.items().size());
     run.k = static_cast<int>(data.kmeans.centers.rows());
     run.silhouette = data.silhouette;
+    run.final_silhouette = data.final_silhouette.mean;
+    run.final_silhouette_error = data.final_silhouette.standard_error;
+    run.final_silhouette_rows = data.final_silhouette_rows;
     run.stability_runs = data.stability_runs;
     run.stability_rows = data.stability_rows;
     run.stability_rand = data.stability_rand;

@@ -202,6 +202,8 @@ ClusterProfile::Silhouettes ClusterProfile::silhouettes(const numeric::SparseRow
         result.clusters.push_back(sizes[c] > 0 ? std::optional<double>(sums[c] / sizes[c])
                                                : std::nullopt);
     }
+    result.overall = numeric::silhouette_estimate(values, n);
+    result.scored = static_cast<Eigen::Index>(values.size());
     if (n <= sampleLimit) {
         result.rows = values;
     }
@@ -246,5 +248,7 @@ void ClusterProfile::describe(ClusterData &data, const numeric::SparseRows &coun
         data.clusters[c].keywords = words_of[c];
         data.clusters[c].representatives = nearest[c];
     }
+    data.final_silhouette = fit.overall;
+    data.final_silhouette_rows = static_cast<int>(fit.scored);
     data.sentence_silhouettes = std::move(fit.rows);
 }

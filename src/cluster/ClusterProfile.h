@@ -3,6 +3,7 @@
 
 #include "ClusterData.h"
 #include "Matrix.h"
+#include "Silhouette.h"
 
 #include <QStringList>
 
@@ -62,6 +63,10 @@ public:
     {
         std::vector<double> rows; // empty when sampled
         std::vector<std::optional<double>> clusters;
+        // The mean over the rows scored, with its standard error when they
+        // were a sample, and how many were scored.
+        numeric::SilhouetteEstimate overall;
+        Eigen::Index scored = 0;
     };
     // The silhouette of every row and each cluster's mean; above `sampleLimit`
     // rows, the clusters' means over a sample of that many rows, drawn with a

@@ -57,6 +57,14 @@ QJsonObject RunRecord::toJson() const
                            silhouette_error ? QJsonValue(*silhouette_error) : QJsonValue()},
                       });
     }
+    if (final_silhouette_rows > 0) {
+        record.insert(QStringLiteral("final_silhouette"),
+                      QJsonObject{
+                          {QStringLiteral("mean"), final_silhouette},
+                          {QStringLiteral("standard_error"), final_silhouette_error},
+                          {QStringLiteral("sentences"), final_silhouette_rows},
+                      });
+    }
     if (stability_runs > 0) {
         record.insert(QStringLiteral("stability"),
                       QJsonObject{

@@ -45,6 +45,11 @@ struct RunRecord
     int search_sample = 0;
     std::uint64_t search_sample_seed = 0;
     std::optional<double> silhouette_error;
+    // The mean silhouette of the clusters made, over `final_silhouette_rows`
+    // sentences, and its standard error when those were a sample.
+    double final_silhouette = 0;
+    double final_silhouette_error = 0;
+    int final_silhouette_rows = 0;
     // The k-means runs from other seeds that measured stability (0: none),
     // the rows they clustered and their mean adjusted Rand index.
     int stability_runs = 0;

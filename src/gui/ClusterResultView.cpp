@@ -70,6 +70,14 @@ void ClusterResultView::layOut()
     auto *side = new QWidget(plots);
     auto *sideLayout = new QVBoxLayout(side);
     sideLayout->setContentsMargins(0, 0, 0, 0);
+    labelFit = new QLabel(side);
+    labelFit->setWordWrap(true);
+    labelFit->setToolTip(QStringLiteral(
+        "The mean silhouette of the sentences in the clusters shown: near 1 when "
+        "each lies well inside its cluster, near 0 when clusters touch. On many "
+        "sentences it is scored on a sample, with a margin of two standard errors."));
+    labelFit->hide();
+    sideLayout->addWidget(labelFit);
     labelStability = new QLabel(side);
     labelStability->setWordWrap(true);
     labelStability->setToolTip(
@@ -135,6 +143,7 @@ void ClusterResultView::clear()
     found.clear();
     foundAt = -1;
     labelFindCount->clear();
+    labelFit->hide();
     labelStability->hide();
     clusterTable->clear_clusters();
     crossTable->clear();
@@ -156,6 +165,16 @@ void ClusterResultView::show_result(ClusterResult shown)
     clusterTable->show_clusters(clusters.clusters);
     crossTable->set_groupings(SentenceCategories::groupings(result->run.source_folder));
     cross_with(crossTable->comboGrouping->currentText());
+    const numeric::SilhouetteEstimate &fit = clusters.final_silhouette;
+    labelFit->setVisible(clusters.final_silhouette_rows > 0 && clusters.centers2D.rows() > 1);
+    labelFit->setText(
+        fit.standard_error > 0
+            ? QStringLiteral(
+                  "Silhouette of these clusters: %1 \u00b1 %2 (a sample of %3 sentences)")
+                  .arg(fit.mean, 0, 'f', 3)
+                  .arg(2 * fit.standard_error, 0, 'f', 3)
+                  .arg(NumberText::grouped(clusters.final_silhouette_rows))
+            : QStringLiteral("Silhouette of these clusters: %1").arg(fit.mean, 0, 'f', 3));
     labelStability->setVisible(clusters.stability_rand.has_value());
     if (clusters.stability_rand) {
         labelStability->setText(

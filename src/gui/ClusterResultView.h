@@ -89,7 +89,9 @@ public:
     // Finds the shown sentences holding a word or phrase (Ctrl+F).
     QLineEdit *lineEditFind = nullptr;
     QLabel *labelFindCount = nullptr;
-    // Above the cluster table: how alike the stability runs came out.
+    // Above the cluster table: the silhouette of the clusters shown, and how
+    // alike the stability runs came out.
+    QLabel *labelFit = nullptr;
     QLabel *labelStability = nullptr;
     // The cluster table and the cross-table, one page each.
     QTabWidget *sidePages = nullptr;

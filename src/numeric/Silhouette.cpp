@@ -240,14 +240,12 @@ double silhouette_score(const SquaredDistances &squares, const std::vector<int> 
     });
 }
 
-SilhouetteEstimate silhouette_estimate(const SquaredDistances &squares,
-                                       const std::vector<int> &labels, int k,
-                                       Eigen::Index population)
+namespace {
+
+// The estimate from the sum of `n` scored rows' silhouettes and of their
+// squares.
+SilhouetteEstimate estimateOf(const Moments &moments, Eigen::Index n, Eigen::Index population)
 {
-    const Eigen::Index n = squares.size();
-    const Moments moments = tableRows(squares, [&](const auto &rowDistances) {
-        return silhouetteMoments(n, labels, k, rowDistances);
-    });
     SilhouetteEstimate estimate;
     if (n == 0) {
         return estimate;
@@ -261,6 +259,29 @@ SilhouetteEstimate silhouette_estimate(const SquaredDistances &squares,
         estimate.standard_error = std::sqrt(variance / rows * correction);
     }
     return estimate;
+}
+
+} // namespace
+
+SilhouetteEstimate silhouette_estimate(const SquaredDistances &squares,
+                                       const std::vector<int> &labels, int k,
+                                       Eigen::Index population)
+{
+    const Eigen::Index n = squares.size();
+    const Moments moments = tableRows(squares, [&](const auto &rowDistances) {
+        return silhouetteMoments(n, labels, k, rowDistances);
+    });
+    return estimateOf(moments, n, population);
+}
+
+SilhouetteEstimate silhouette_estimate(const std::vector<double> &values, Eigen::Index population)
+{
+    Moments moments;
+    for (const double value : values) {
+        moments.sum += value;
+        moments.squares += value * value;
+    }
+    return estimateOf(moments, static_cast<Eigen::Index>(values.size()), population);
 }
 
 double silhouette_score(const SparseRows &data, const std::vector<int> &labels, int k)

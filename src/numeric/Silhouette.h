@@ -39,6 +39,8 @@ struct SilhouetteEstimate
 SilhouetteEstimate silhouette_estimate(const SquaredDistances &squares,
                                        const std::vector<int> &labels, int k,
                                        Eigen::Index population);
+// The same from the silhouettes of the sample's rows, scored already.
+SilhouetteEstimate silhouette_estimate(const std::vector<double> &values, Eigen::Index population);
 
 // The same without a distance table: distances are computed row by row, for
 // inputs too large to hold all of them.

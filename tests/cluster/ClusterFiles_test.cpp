@@ -325,6 +325,13 @@ void ClusterFilesTest::search_over_its_sample_bound_says_so()
                  bound);
         const QJsonValue sample = record.value(QStringLiteral("search_sample"));
         QCOMPARE(data->search.size(), size_t(2));
+        // The clusters made are scored on every sentence at this size,
+        // whatever the search scored.
+        const QJsonObject fit = record.value(QStringLiteral("final_silhouette")).toObject();
+        QCOMPARE(fit.value(QStringLiteral("sentences")).toInt(),
+                 static_cast<int>(data->kmeans.labels.size()));
+        QCOMPARE(fit.value(QStringLiteral("standard_error")).toDouble(), 0.0);
+        QCOMPARE(fit.value(QStringLiteral("mean")).toDouble(), data->final_silhouette.mean);
         if (bound == 6) {
             QCOMPARE(data->search_sample, 0);
             QVERIFY(sample.isUndefined());

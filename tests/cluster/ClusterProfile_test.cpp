@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ClusterProfile.h"
+#include "Random.h"
+#include "Silhouette.h"
 #include "TermVocabulary.h"
 
 #include <QtTest>
@@ -26,6 +28,7 @@ private slots:
     void sentences_that_stand_alone_data();
     void sentences_that_stand_alone();
     void terms_join_the_forms_of_a_word();
+    void clusters_silhouette_over_a_sample_estimates_the_whole();
 };
 
 // "however" entered the vocabulary because the tagger took it for a noun
@@ -152,6 +155,36 @@ void ClusterProfileTest::terms_join_the_forms_of_a_word()
     const TermVocabulary kept(words, 2, 4);
     QCOMPARE(kept.names(), QStringList{"cells"});
     QVERIFY(!kept.columns().contains("study") && kept.columns().contains("cell"));
+}
+
+// The silhouette of the clusters made is the mean over every sentence, with
+// no error, up to the sampling bound; above it, that of a sample, within
+// three of its standard errors of the whole.
+void ClusterProfileTest::clusters_silhouette_over_a_sample_estimates_the_whole()
+{
+    numeric::DenseRows points(900, 2);
+    std::vector<int> labels;
+    numeric::Random random(7);
+    for (Eigen::Index i = 0; i < points.rows(); ++i) {
+        const int blob = static_cast<int>(i / 300);
+        points(i, 0) = (blob == 1 ? 6 : 0) + 4 * random.uniform() - 2;
+        points(i, 1) = (blob == 2 ? 6 : 0) + 4 * random.uniform() - 2;
+        labels.push_back(blob);
+    }
+    const numeric::SparseRows rows = sparse(points);
+    const double exact = numeric::silhouette_score(rows, labels, 3);
+    const ClusterProfile::Silhouettes whole = ClusterProfile::silhouettes(rows, labels, 3);
+    QCOMPARE(whole.scored, Eigen::Index(900));
+    QVERIFY(std::abs(whole.overall.mean - exact) < 1e-12);
+    QCOMPARE(whole.overall.standard_error, 0.0);
+    const ClusterProfile::Silhouettes part = ClusterProfile::silhouettes(rows, labels, 3, 90);
+    QCOMPARE(part.scored, Eigen::Index(90));
+    QVERIFY(part.overall.standard_error > 0);
+    QVERIFY2(std::abs(part.overall.mean - exact) < 3 * part.overall.standard_error,
+             qPrintable(QStringLiteral("%1 vs %2 +- %3")
+                            .arg(part.overall.mean)
+                            .arg(exact)
+                            .arg(part.overall.standard_error)));
 }
 
 QTEST_GUILESS_MAIN(ClusterProfileTest)

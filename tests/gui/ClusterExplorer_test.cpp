@@ -47,6 +47,8 @@ ClusterData handMadeResult()
     result.data2D << -10, -10, -9, -9, 0, 10, 1, 9, 10, -10, 9, -9;
     result.centers2D = numeric::DenseRows(3, 2);
     result.centers2D << -9.5, -9.5, 0.5, 9.5, 9.5, -9.5;
+    result.final_silhouette.mean = 0.55;
+    result.final_silhouette_rows = 6;
     const QList<QStringList> keywords{{"cat", "mat"}, {"stocks", "market"}, {"hills", "rain"}};
     for (int c = 0; c < 3; ++c) {
         ClusterData::Cluster cluster;
@@ -154,6 +156,9 @@ void ClusterExplorerTest::table_lists_highlights_and_zooms()
     QCOMPARE(table->item(1, ClusterTable::Silhouette)->text(), QStringLiteral("0.600"));
     QCOMPARE(table->item(1, ClusterTable::Stability)->text(), QStringLiteral("0.80"));
     QCOMPARE(table->item(1, ClusterTable::Keywords)->text(), QStringLiteral("stocks market"));
+    QVERIFY(!viewer->results->labelFit->isHidden());
+    QCOMPARE(viewer->results->labelFit->text(),
+             QStringLiteral("Silhouette of these clusters: 0.550"));
     // The swatch has the plot's colour of the cluster.
     const QImage swatch = table->item(2, ClusterTable::Number)->icon().pixmap(12, 12).toImage();
     QCOMPARE(QColor(swatch.pixel(6, 6)), ClusterPlot::cluster_colour(2, 3));
