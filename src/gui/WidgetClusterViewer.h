@@ -107,8 +107,9 @@ public slots:
     // from the columns clustered, the topic space's dimensions.
     void show_plt(const ClusterData &result, int terms, bool topics);
     void show_search_progress(int k, int largest_k, int best_k, double best_score);
-    // The cluster folders under way, and a Stop that cut them short.
+    // The text pass under way: documents read of all.
     void show_reading(int done, int total);
+    // The cluster folders under way, and a Stop that cut them short.
     void show_writing(int done, int total);
     void say_stopped_writing();
     // Previews the clusters of `k` (a k picked on the search curve).
