@@ -287,8 +287,9 @@ void ClusterFiles::run()
     if (topics) {
         const qint64 textDone = clock.elapsed();
         seconds.emplace_back(QStringLiteral("sentences"), textDone / 1000.0);
-        X = numeric::topic_vectors(termCounts, given.dims, stopCheck("in the topic space"))
-                .sparseView();
+        const numeric::StopCheck stopTopics = stopCheck("in the topic space");
+        X = numeric::topic_vectors(termCounts, given.dims, stopTopics).sparseView();
+        numeric::throw_if_stopped(stopTopics);
         seconds.emplace_back(QStringLiteral("topic space"), (clock.elapsed() - textDone) / 1000.0);
     } else {
         const numeric::SparseRows counts = Vectorizer(words).count_texts(sentence_texts);
