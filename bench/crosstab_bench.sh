@@ -8,8 +8,9 @@
 # k = K (default 15) in each weighting with `--crosstab section` and the
 # default five stability runs. Prints, for each weighting: the sentences, the
 # Methods concentration (the largest share of one cluster's sentences that
-# come from Methods sections, with that cluster's size, beside the share of
-# Methods among all sentences), the range of the clusters' stability, the
+# come from Methods sections, among the clusters of at least 1 % of the
+# sentences so that a cluster of one sentence does not count as 100 %, with
+# that cluster's size, beside the share of Methods among all sentences), the range of the clusters' stability, the
 # runs' mean adjusted Rand index and the seconds of the final k-means and of
 # the stability runs; then each run's section cross-table (counts, and the
 # residual of the Methods column).
@@ -59,7 +60,8 @@ for weighting in ("counts", "tfidf", "topics"):
     tables[weighting] = cells
     methods = [row for row in cells if row["category"] == "Methods"]
     sizes = {row["cluster"]: int(row["size"]) for row in clusters}
-    best = max(methods, key=lambda row: float(row["share_of_cluster"]))
+    large = [row for row in methods if sizes[row["cluster"]] >= 0.01 * run["sentences"]]
+    best = max(large or methods, key=lambda row: float(row["share_of_cluster"]))
     all_methods = sum(int(row["count"]) for row in methods) / run["sentences"]
     stability = [float(row["stability"]) for row in clusters]
     seconds = run["seconds"]

@@ -97,19 +97,92 @@ void rowDots(const SparseRows &data, const DenseRows *dense, const DenseRows &ce
     }
 }
 
-// Row i's dot with one centre.
+// Row i's dot with one centre. On sparse rows the centres are read by word:
+// the cells a row then needs for its dots with every centre lie beside
+// these.
 double ownDot(const SparseRows &data, const DenseRows *dense, const DenseRows &centers,
-              Eigen::Index i, Eigen::Index c)
+              const CenterGeometry &g, Eigen::Index i, Eigen::Index c)
 {
     if (dense) {
         return dense->row(i).dot(centers.row(c));
     }
     double dot = 0;
     for (SparseRows::InnerIterator it(data, i); it; ++it) {
-        dot += it.value() * centers(c, it.col());
+        dot += it.value() * g.byWord(it.col(), c);
     }
     return dot;
 }
+
+// The clusters' sums of their rows, carried from one iteration to the next:
+// only the rows that changed cluster are moved, which after the first few
+// iterations is a small part of them. The means are those of updateCenters
+// up to rounding.
+class RunningSums
+{
+public:
+    RunningSums(const SparseRows &rows, Eigen::Index k)
+        : data(rows)
+        , sums(DenseRows::Zero(k, rows.cols()))
+        , counts(static_cast<size_t>(k), 0)
+        , counted(static_cast<size_t>(rows.rows()), -1)
+    {}
+
+    // The centres of a.labels (an empty cluster takes the row farthest from
+    // its centre, as in updateCenters, which needs a.distances).
+    DenseRows centers(Assignment &a)
+    {
+        for (size_t i = 0; i < counted.size(); ++i) {
+            if (a.labels[i] != counted[i]) {
+                move(static_cast<Eigen::Index>(i), a.labels[i]);
+            }
+        }
+        const Eigen::Index k = sums.rows();
+        for (Eigen::Index j = 0; j < k; ++j) {
+            if (counts[static_cast<size_t>(j)] > 0) {
+                continue;
+            }
+            const Eigen::Index far = farthestMovableRow(a.labels, counts, a.distances);
+            if (far < 0) {
+                break; // fewer distinct places than clusters: nothing to move
+            }
+            move(far, static_cast<int>(j));
+            a.labels[static_cast<size_t>(far)] = static_cast<int>(j);
+            a.distances[static_cast<size_t>(far)] = 0;
+        }
+        DenseRows means(k, sums.cols());
+        for (Eigen::Index j = 0; j < k; ++j) {
+            const Eigen::Index count = counts[static_cast<size_t>(j)];
+            if (count > 0) {
+                means.row(j) = sums.row(j) / static_cast<double>(count);
+            } else {
+                means.row(j).setZero();
+            }
+        }
+        return means;
+    }
+
+private:
+    void move(Eigen::Index row, int to)
+    {
+        const int from = counted[static_cast<size_t>(row)];
+        for (SparseRows::InnerIterator it(data, row); it; ++it) {
+            if (from >= 0) {
+                sums(from, it.col()) -= it.value();
+            }
+            sums(to, it.col()) += it.value();
+        }
+        if (from >= 0 && --counts[static_cast<size_t>(from)] == 0) {
+            sums.row(from).setZero(); // no rounding left behind
+        }
+        ++counts[static_cast<size_t>(to)];
+        counted[static_cast<size_t>(row)] = to;
+    }
+
+    const SparseRows &data;
+    DenseRows sums;
+    std::vector<Eigen::Index> counts;
+    std::vector<int> counted; // the cluster each row is summed in; -1: none yet
+};
 
 } // namespace
 
@@ -139,7 +212,7 @@ LloydRun boundedLloyd(const SparseRows &data, const Vector &rowNorms, DenseRows 
                 continue;
             }
             upper[r] =
-                rootOf(rowNorms[i] + g.norms[own] - 2 * ownDot(data, dense, centers, i, own));
+                rootOf(rowNorms[i] + g.norms[own] - 2 * ownDot(data, dense, centers, g, i, own));
             if (upper[r] <= bound) {
                 continue;
             }
@@ -162,19 +235,21 @@ LloydRun boundedLloyd(const SparseRows &data, const Vector &rowNorms, DenseRows 
             lower[r] = rootOf(second);
         }
     };
+    CenterGeometry geometry = geometryOf(centers, dense != nullptr);
     // Exact squared distances to the rows' own centres.
     const auto measure = [&] {
-        const Vector norms = centers.rowwise().squaredNorm();
         a.inertia = 0;
         for (Eigen::Index i = 0; i < n; ++i) {
             const size_t r = static_cast<size_t>(i);
             const int own = a.labels[r];
-            a.distances[r] = std::max(0.0, squared_distance(rowNorms[i], norms[own],
-                                                            ownDot(data, dense, centers, i, own)));
+            a.distances[r] =
+                std::max(0.0, squared_distance(rowNorms[i], geometry.norms[own],
+                                               ownDot(data, dense, centers, geometry, i, own)));
             a.inertia += a.distances[r];
         }
     };
-    place(geometryOf(centers, dense != nullptr));
+    place(geometry);
+    RunningSums sums(data, k);
 
     LloydRun run;
     std::vector<Eigen::Index> sizes(static_cast<size_t>(k));
@@ -190,7 +265,7 @@ LloydRun boundedLloyd(const SparseRows &data, const Vector &rowNorms, DenseRows 
         if (std::find(sizes.begin(), sizes.end(), 0) != sizes.end()) {
             measure();
         }
-        DenseRows moved = updateCenters(data, a, k);
+        DenseRows moved = sums.centers(a);
         for (size_t r = 0; r < before.size(); ++r) {
             if (a.labels[r] != before[r]) {
                 upper[r] = 0; // it is its new centre
@@ -206,7 +281,8 @@ LloydRun boundedLloyd(const SparseRows &data, const Vector &rowNorms, DenseRows 
             upper[r] += drift[a.labels[r]];
             lower[r] -= farthest;
         }
-        place(geometryOf(centers, dense != nullptr));
+        geometry = geometryOf(centers, dense != nullptr);
+        place(geometry);
         if (shift <= tolerance) {
             break;
         }

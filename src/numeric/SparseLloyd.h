@@ -22,13 +22,15 @@ struct Assignment
 DenseRows updateCenters(const SparseRows &data, Assignment &a, Eigen::Index k);
 // Lloyd's iterations from `centers` until they move, in sum of squares, by no
 // more than `tolerance`, or for maxIterations: each iteration moves the
-// centres to their rows' means (updateCenters) and then every row to its
-// nearest centre. Hamerly's bounds spare most of the distances: a row keeps
-// an upper bound on the distance to its centre and a lower bound on that to
-// any other, both moved by how far the centres moved, and is measured again
-// only when they no longer show its centre nearest. The labels are Lloyd's
-// (up to rounding between centres at the same distance). `stop` is asked
-// every iteration and every 65,536 rows measured (Stopped is thrown).
+// centres to their rows' means (those of updateCenters, from sums carried
+// over from the previous iteration, so that only the rows that changed
+// cluster are added again) and then every row to its nearest centre.
+// Hamerly's bounds spare most of the distances: a row keeps an upper bound on
+// the distance to its centre and a lower bound on that to any other, both
+// moved by how far the centres moved, and is measured again only when they no
+// longer show its centre nearest. The labels are Lloyd's (up to rounding
+// between centres at the same distance). `stop` is asked every iteration and
+// every 65,536 rows measured (Stopped is thrown).
 struct LloydRun
 {
     std::vector<int> labels;

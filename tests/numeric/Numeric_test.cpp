@@ -270,9 +270,11 @@ void NumericTest::kmeans_edge_cases()
     QVERIFY_EXCEPTION_THROWN(numeric::kmeans(two, 3, 1), std::invalid_argument);
 }
 
-// The bounds only spare distances: on sparse and on dense rows the labels,
-// the inertia and the number of iterations are those of plain Lloyd
-// iterations from the same centres.
+// The bounds and the sums carried between iterations only spare work: on
+// sparse and on dense rows the labels, the inertia and the number of
+// iterations are those of plain Lloyd iterations from the same centres, also
+// when two centres start on one row and the second's cluster, empty, takes
+// the farthest row.
 void NumericTest::bounded_lloyd_moves_rows_as_plain_lloyd_does()
 {
     const SparseRows words = drawnCounts(400, 60, 3, [](numeric::Random &random) {
@@ -282,7 +284,8 @@ void NumericTest::bounded_lloyd_moves_rows_as_plain_lloyd_does()
     const SparseRows topics = drawnCounts(300, 8, 4, [](numeric::Random &random) {
                                   return 1 + 10 * random.uniform();
                               }).sparseView();
-    for (const SparseRows *rows : {&words, &topics}) {
+    for (const auto &[rows, twin] : {std::pair{&words, false}, std::pair{&topics, false},
+                                     std::pair{&words, true}, std::pair{&topics, true}}) {
         const SparseRows &data = *rows;
         const std::optional<DenseRows> dense = numeric::dense_copy(data);
         QCOMPARE(dense.has_value(), rows == &topics);
@@ -290,7 +293,7 @@ void NumericTest::bounded_lloyd_moves_rows_as_plain_lloyd_does()
         const Eigen::Index k = 6;
         DenseRows start(k, data.cols());
         for (Eigen::Index j = 0; j < k; ++j) {
-            start.row(j) = Eigen::RowVectorXd(data.row(j * 37));
+            start.row(j) = Eigen::RowVectorXd(data.row(twin && j == 1 ? 0 : j * 37));
         }
         // Plain Lloyd: every row to its nearest centre, every time.
         const auto nearest = [&](const DenseRows &centers) {
