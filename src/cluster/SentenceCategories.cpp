@@ -110,7 +110,8 @@ QString SentenceCategories::category_of(const QString &by, const QString &docume
 
 QString SentenceCategories::fieldValue(const QString &field, const QString &document) const
 {
-    if (!plainName(field)) {
+    // A folder of the corpus itself, not a link that leads out of it.
+    if (!plainName(field) || QFileInfo(QDir(corpus).filePath(field)).isSymLink()) {
         return {};
     }
     const QFileInfo info(QDir(corpus).filePath(field + QLatin1Char('/') +

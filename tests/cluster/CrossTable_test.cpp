@@ -128,6 +128,9 @@ void CrossTableTest::categories_of_a_collected_corpus()
     QCOMPARE(categories.of("journal", places, 4),
              (QStringList{"PLOS ONE", "PLOS ONE", "PLOS ONE", "(none)"}));
     QCOMPARE(categories.of("no_such_field", places, 1), QStringList{"(none)"});
+    // A field folder that is a link leads out of the corpus: not read.
+    QVERIFY(QFile::link(corpus + "/journal", corpus + "/linked"));
+    QCOMPARE(categories.of("linked", places, 1), QStringList{"(none)"});
     // A grouping is a plain name, never a path out of the corpus.
     QVERIFY(SentenceCategories::refusal("journal") == std::nullopt);
     for (const char *path : {"../journal", "a/b", "..", ""}) {
