@@ -70,6 +70,24 @@ void subspaceIteration(const SparseRows &data, const Vector &columnMeans, Eigen:
     vectors = q * small.eigenvectors();
 }
 
+// The Gram matrix (X^T X) of rows of few columns, a block of rows at a time
+// made dense: a sparse product of a million topic vectors by themselves
+// takes most of a minute, the dense one a second. `stop` is asked between
+// blocks.
+ColMatrix gramOf(const SparseRows &data, const StopCheck &stop)
+{
+    constexpr Eigen::Index kBlockRows = 4096;
+    const Eigen::Index v = data.cols();
+    ColMatrix gram = ColMatrix::Zero(v, v);
+    for (Eigen::Index first = 0; first < data.rows(); first += kBlockRows) {
+        throw_if_stopped(stop);
+        const Eigen::Index count = std::min(kBlockRows, data.rows() - first);
+        const ColMatrix block = ColMatrix(data.middleRows(first, count));
+        gram.selfadjointView<Eigen::Lower>().rankUpdate(block.transpose());
+    }
+    return gram.selfadjointView<Eigen::Lower>();
+}
+
 } // namespace
 
 Pca::Pca(const SparseRows &data, int components, const StopCheck &stop)
@@ -93,7 +111,7 @@ Pca::Pca(const SparseRows &data, int components, const StopCheck &stop)
     ColMatrix vectors;
     if (v <= kWholeCovariance) {
         // Few columns (a topic space): the covariance itself, solved whole.
-        const ColMatrix gram = ColMatrix(data.transpose() * data);
+        const ColMatrix gram = gramOf(data, stop);
         const Eigen::SelfAdjointEigenSolver<ColMatrix> whole(
             (gram - static_cast<double>(n) * columnMeans * columnMeans.transpose()) / dof);
         values = whole.eigenvalues();

@@ -113,6 +113,7 @@ private slots:
     void topic_vectors_are_unit_rows_or_zero();
     void pca_axis_aligned_case();
     void pca_diagonal_line_and_degenerate_shapes();
+    void pca_of_many_rows_of_few_columns();
     void adjusted_rand_index_worked_by_hand();
     void stability_of_clear_and_of_chance_clusters();
 };
@@ -711,6 +712,26 @@ void NumericTest::pca_diagonal_line_and_degenerate_shapes()
     QVERIFY(numeric::Pca(sparse({{1, 2, 3}}), 2).transform(sparse({{1, 2, 3}})).norm() < 1e-12);
     const SparseRows same = sparse({{1, 1}, {1, 1}});
     QVERIFY(numeric::Pca(same, 2).transform(same).norm() < 1e-12);
+}
+
+// Many rows of few columns (a topic space) are summed a block at a time:
+// every row counts, the last block's too.
+void NumericTest::pca_of_many_rows_of_few_columns()
+{
+    DenseRows rows =
+        drawnCounts(9000, 4, 3, [](numeric::Random &random) { return 1 + 10 * random.uniform(); });
+    rows.col(1) += 2 * rows.col(0);
+    rows(8999, 3) = 5000; // the very last row stands out
+    const numeric::Pca pca(rows.sparseView(), 2);
+    const Eigen::MatrixXd centred = rows.rowwise() - rows.colwise().mean();
+    const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> exact(centred.transpose() * centred /
+                                                               8999.0);
+    for (int c = 0; c < 2; ++c) {
+        const double variance = exact.eigenvalues()[3 - c];
+        QVERIFY(std::abs(pca.variances()[c] - variance) < 1e-9 * variance);
+        QVERIFY(std::abs(std::abs(pca.directions().col(c).dot(exact.eigenvectors().col(3 - c))) -
+                         1) < 1e-9);
+    }
 }
 
 // A throw inside a parallel region would end the process; it reaches the
