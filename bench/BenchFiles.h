@@ -46,4 +46,19 @@ inline QStringList firstColumn(const char *path)
     return lines;
 }
 
+// The number of lines of a file (0 when it cannot be read), such as the
+// words of a matrix's vocabulary file.
+inline long lineCount(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    long lines = 0;
+    while (!file.atEnd()) {
+        lines += file.read(1 << 20).count('\n');
+    }
+    return lines;
+}
+
 } // namespace bench

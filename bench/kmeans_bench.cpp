@@ -10,40 +10,15 @@
 // thread, then the run's own k-means of RESTARTS restarts from SEED. Prints
 // each restart's iterations, seconds and inertia, the seconds per iteration,
 // and the whole k-means's time and inertia.
+#include "BenchFiles.h"
 #include "KMeans.h"
 #include "LibsvmFile.h"
 
-#include <QFile>
 #include <QString>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-Eigen::Index lineCount(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    Eigen::Index lines = 0;
-    while (!file.atEnd()) {
-        lines += file.read(1 << 20).count('\n');
-    }
-    return lines;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -56,21 +31,21 @@ int main(int argc, char **argv)
         const int k = std::atoi(argv[2]);
         const int restarts = argc > 3 ? std::atoi(argv[3]) : 10;
         const std::uint64_t seed = argc > 4 ? std::strtoull(argv[4], nullptr, 10) : 1;
-        Clock::time_point start = Clock::now();
+        bench::Clock::time_point start = bench::Clock::now();
         const numeric::SparseRows rows =
-            LibsvmFile::read(path, lineCount(LibsvmFile::vocabularyPath(path)));
+            LibsvmFile::read(path, bench::lineCount(LibsvmFile::vocabularyPath(path)));
         std::printf("%ld x %ld, %ld stored cells, read in %.1f s\n", long(rows.rows()),
-                    long(rows.cols()), long(rows.nonZeros()), secondsSince(start));
+                    long(rows.cols()), long(rows.nonZeros()), bench::since(start));
         std::fflush(stdout);
         numeric::KMeansOptions one;
         one.restarts = 1;
         int iterations = 0;
         double iterating = 0;
         for (int r = 0; r < restarts; ++r) {
-            start = Clock::now();
+            start = bench::Clock::now();
             const numeric::KMeansResult result =
                 numeric::kmeans(rows, k, seed + static_cast<std::uint64_t>(r), one);
-            const double seconds = secondsSince(start);
+            const double seconds = bench::since(start);
             iterations += result.iterations;
             iterating += seconds;
             std::printf("seed %llu: %d iterations, %.2f s, inertia %.6g\n",
@@ -83,10 +58,10 @@ int main(int argc, char **argv)
                     iterations, iterating, iterations > 0 ? iterating / iterations : 0.0);
         numeric::KMeansOptions all;
         all.restarts = restarts;
-        start = Clock::now();
+        start = bench::Clock::now();
         const numeric::KMeansResult best = numeric::kmeans(rows, k, seed, all);
         std::printf("k-means of %d restarts: %.1f s, inertia %.6g (%d iterations)\n", restarts,
-                    secondsSince(start), best.inertia, best.iterations);
+                    bench::since(start), best.inertia, best.iterations);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

@@ -10,33 +10,17 @@
 // is written there too, so that reference_svd.py decomposes the very same
 // matrix. Prints each round, the median, the leading and the last singular
 // values and the energy captured (the sum of the squared values).
+#include "BenchFiles.h"
 #include "LibsvmFile.h"
 #include "TfIdf.h"
 #include "TruncatedSvd.h"
 
-#include <QFile>
 #include <QString>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <vector>
-
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-Eigen::Index lineCount(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    return file.readAll().count('\n');
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -49,7 +33,7 @@ int main(int argc, char **argv)
         const int dims = std::atoi(argv[2]);
         const int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
         const numeric::SparseRows counts =
-            LibsvmFile::read(path, lineCount(LibsvmFile::vocabularyPath(path)));
+            LibsvmFile::read(path, bench::lineCount(LibsvmFile::vocabularyPath(path)));
         const numeric::SparseRows weighted =
             numeric::tfidf(counts, numeric::TermFrequency::Sublinear);
         if (argc > 4) {
@@ -64,9 +48,9 @@ int main(int argc, char **argv)
         std::vector<double> times;
         numeric::Vector values;
         for (int round = 0; round < rounds; ++round) {
-            const Clock::time_point start = Clock::now();
+            const bench::Clock::time_point start = bench::Clock::now();
             const numeric::TruncatedSvd svd(weighted, dims);
-            times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+            times.push_back(bench::since(start));
             values = svd.singular_values();
             std::printf("round %d: %.3f s\n", round + 1, times.back());
             std::fflush(stdout);
