@@ -327,14 +327,20 @@ void WidgetClusterViewer::finished_work_thread()
     form->set_enabled(true);
     clusterSession.run_ended();
     // The reading line ends with a run that shows nothing after it: it says
-    // where a Stop left the text pass, or goes.
+    // where a Stop left the run, or goes.
     if (reading && !resultShown && !searchProgress.started() && !written) {
-        labelSearchProgress->setText(
-            stopPressed && !readingOver
-                ? QStringLiteral("Stopped while reading the documents: %1 of %2 read.")
-                      .arg(NumberText::grouped(reading->first),
-                           NumberText::grouped(reading->second))
-                : QString());
+        QString line;
+        if (stopPressed) {
+            line = readingOver
+                       ? QStringLiteral("Stopped while clustering the sentences of %1 documents.")
+                             .arg(NumberText::grouped(reading->second))
+                       : QStringLiteral("Stopped while reading the documents: %1 of %2 read.")
+                             .arg(NumberText::grouped(reading->first),
+                                  NumberText::grouped(reading->second));
+            progressBarClusters->setRange(0, 1);
+            progressBarClusters->setValue(0);
+        }
+        labelSearchProgress->setText(line);
     }
     keep_stopped_search();
     say_stopped_writing();

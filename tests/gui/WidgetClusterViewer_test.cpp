@@ -663,9 +663,30 @@ void WidgetClusterViewerTest::reading_line_counts_the_documents()
     QCOMPARE(viewer->labelSearchProgress->text(),
              QStringLiteral("Stopped while reading the documents: 1 of 2 read."));
 
+    // Stopped after the text pass: the line says so, and the bar is not left
+    // looking busy or full.
+    viewer->form->checkBoxAutoClusterSize->setChecked(false);
+    viewer->setEngineSetup([](ClusterFiles &engine) {
+        engine.set_stop_test_hook([&engine](const char *where) {
+            if (QByteArray(where) == "after the count matrix") {
+                while (engine.running()) {
+                    QThread::msleep(1);
+                }
+            }
+        });
+    });
+    viewer->pushButtonPreview->click();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        viewer->labelSearchProgress->text().startsWith(QStringLiteral("Read 2 documents")), 60000);
+    viewer->pushButtonStop->click();
+    waitForIdle();
+    QCOMPARE(viewer->labelSearchProgress->text(),
+             QStringLiteral("Stopped while clustering the sentences of 2 documents."));
+    QCOMPARE(viewer->progressBarClusters->maximum(), 1);
+    QCOMPARE(viewer->progressBarClusters->value(), 0);
+
     // Read to the end, the line gives way to the result's.
     viewer->setEngineSetup({});
-    viewer->form->checkBoxAutoClusterSize->setChecked(false);
     viewer->pushButtonPreview->click();
     waitForIdle();
     QVERIFY2(viewer->labelSearchProgress->text().startsWith(QStringLiteral("6 sentences, ")),
