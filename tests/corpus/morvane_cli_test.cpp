@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <QStandardPaths>
 #include <QUrlQuery>
 #include <QtTest>
 
@@ -20,6 +21,25 @@ struct Result
     QString out;
     QString err;
 };
+
+// The stacks of every thread of a running process, from gdb where it is
+// installed.
+QString stacksOf(qint64 pid)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("gdb")).isEmpty()) {
+        return QStringLiteral("(no gdb to show its threads)");
+    }
+    QProcess gdb;
+    gdb.setProcessChannelMode(QProcess::MergedChannels);
+    gdb.start(QStringLiteral("gdb"),
+              {QStringLiteral("-batch"), QStringLiteral("-p"), QString::number(pid),
+               QStringLiteral("-ex"), QStringLiteral("thread apply all bt")});
+    if (!gdb.waitForFinished(60000)) {
+        gdb.kill();
+        gdb.waitForFinished();
+    }
+    return QString::fromLocal8Bit(gdb.readAll());
+}
 
 } // namespace
 
@@ -81,6 +101,12 @@ Result MorvaneCliTest::run(const QStringList &arguments, const QString &serviceU
     process.write(input);
     process.closeWriteChannel();
     if (!process.waitForFinished(60000)) {
+        // A command that hangs says where before it goes: every thread's
+        // stack, and what it had printed.
+        qWarning().noquote() << "morvane-cli" << arguments.join(QLatin1Char(' '))
+                             << "has not ended after a minute; it printed:\n"
+                             << QString::fromUtf8(process.readAllStandardError())
+                             << stacksOf(process.processId());
         process.kill();
         process.waitForFinished();
     }
