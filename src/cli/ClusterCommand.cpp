@@ -425,6 +425,16 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
                                  ProgressLine::Clock::now(), done == total);
                          }
                      });
+    ProgressLine readingKept(terminal);
+    QObject::connect(
+        engine, &ClusterFiles::signal_reading_kept, &app, [&readingKept](int done, int total) {
+            readingKept.show(QStringLiteral("read %1 of %2 sentence files")
+                                 .arg(NumberText::grouped(done), NumberText::grouped(total)),
+                             ProgressLine::Clock::now(), done == total);
+            if (done == total) {
+                readingKept.finish();
+            }
+        });
     SearchProgressLine progress(terminal);
     QObject::connect(engine, &ClusterFiles::signal_search_planned, &app,
                      [engine](int rows, int largest_k) {

@@ -205,7 +205,13 @@ bool ClusterFiles::readHandedSentences()
     // vocabulary is to be counted.
     SentenceCorpus corpus(tagger, given.parts_of_speech);
     const SentenceCorpus::Hooks hooks{[this](const char *where) { return stopped(where); },
-                                      [this] { return bool(still_running); }, [](int, int) {}};
+                                      [this] { return bool(still_running); },
+                                      [this](int done, int total) {
+                                          if (done % std::max(1, total / 1000) == 0 ||
+                                              done == total) {
+                                              emit signal_reading_kept(done, total);
+                                          }
+                                      }};
     if (!corpus.read(sentence_files, !given.vocabulary, hooks)) {
         emit signal_finished();
         return false;

@@ -149,6 +149,9 @@ signals:
     void signal_processing_exact(int done, int total);
     // The text pass: `done` of the `total` documents read so far.
     void signal_reading(int done, int total);
+    // The sentence files handed over by an earlier run: `done` of the
+    // `total` read so far, at most a thousand times a run.
+    void signal_reading_kept(int done, int total);
     // The folder of the sentence files, before signal_sent_paths: hold it for
     // as long as the sentence files are needed.
     void signal_sentence_folder(const SentenceFolderHold &folder);

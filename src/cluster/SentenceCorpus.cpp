@@ -210,7 +210,7 @@ bool SentenceCorpus::read(const QStringList &sentence_files, bool tag, const Hoo
             }
             return sentence;
         },
-        [&](int, Sentence &sentence) {
+        [&](int i, Sentence &sentence) {
             // A million files take a while to read even when nothing is
             // counted: Stop holds between any two.
             if (hooks.stopped(tag ? "in the vocabulary phase" : "reading the sentence files")) {
@@ -220,6 +220,7 @@ bool SentenceCorpus::read(const QStringList &sentence_files, bool tag, const Hoo
                 counted.add(word);
             }
             sentenceTexts << std::move(sentence.text);
+            hooks.progress(i + 1, sentence_files.size());
             return true;
         });
 }

@@ -26,7 +26,7 @@ public:
         std::function<bool(const char *where)> stopped;
         // Asked by the threads inside a long document: false ends it there.
         std::function<bool()> going;
-        // After each document.
+        // After each document made, or each sentence file read.
         std::function<void(int done, int total)> progress;
     };
 

@@ -264,9 +264,7 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
     stopPressed = false;
     searchTooLong.reset();
     written.reset();
-    reading.reset();
-    readingOver = false;
-    readingShown.invalidate();
+    readingLine.reset();
     resultShown = false;
     runFailed = false;
     writingTo = create_output ? target : QString();
@@ -293,7 +291,11 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
     to(&ClusterFiles::signal_processing_exact, [this](int done, int total) {
         progressBarClusters->setValue(total > 0 ? done / total : 0);
     });
-    to(&ClusterFiles::signal_reading, [this](int done, int total) { show_reading(done, total); });
+    to(&ClusterFiles::signal_reading,
+       [this](int done, int total) { show_reading(ReadingLine::Source::Documents, done, total); });
+    to(&ClusterFiles::signal_reading_kept, [this](int done, int total) {
+        show_reading(ReadingLine::Source::KeptSentences, done, total);
+    });
     to(&ClusterFiles::signal_processing_unknown,
        [this](int minimum, int maximum) { progressBarClusters->setRange(minimum, maximum); });
     to(&ClusterFiles::signal_cluster_size, [this](int k) { form->spinBoxK->setValue(k); });
@@ -328,15 +330,10 @@ void WidgetClusterViewer::finished_work_thread()
     clusterSession.run_ended();
     // The reading line ends with a run that shows nothing after it: it says
     // where a Stop left the run, or goes.
-    if (reading && !resultShown && !searchProgress.started() && !written) {
+    if (readingLine.started() && !resultShown && !searchProgress.started() && !written) {
         QString line;
         if (stopPressed) {
-            line = readingOver
-                       ? QStringLiteral("Stopped while clustering the sentences of %1 documents.")
-                             .arg(NumberText::grouped(reading->second))
-                       : QStringLiteral("Stopped while reading the documents: %1 of %2 read.")
-                             .arg(NumberText::grouped(reading->first),
-                                  NumberText::grouped(reading->second));
+            line = readingLine.stopped();
             progressBarClusters->setRange(0, 1);
             progressBarClusters->setValue(0);
         }
@@ -545,28 +542,14 @@ void WidgetClusterViewer::show_report(const ReportSentences &sentences, const Ru
     pendingData.reset();
 }
 
-void WidgetClusterViewer::show_reading(int done, int total)
+void WidgetClusterViewer::show_reading(ReadingLine::Source source, int done, int total)
 {
-    if (readingOver || stopPressed) {
+    if (stopPressed) {
         return;
     }
-    reading = {done, total};
-    if (done >= total) {
-        readingOver = true;
-        labelSearchProgress->setText(
-            total == 1 ? QStringLiteral("Read 1 document; clustering its sentences")
-                       : QStringLiteral("Read %1 documents; clustering their sentences")
-                             .arg(NumberText::grouped(total)));
-        return;
+    if (const std::optional<QString> line = readingLine.progress(source, done, total)) {
+        labelSearchProgress->setText(*line);
     }
-    // A line a tenth of a second is all a reader can follow.
-    constexpr qint64 kEveryMs = 100;
-    if (readingShown.isValid() && readingShown.elapsed() < kEveryMs) {
-        return;
-    }
-    readingShown.start();
-    labelSearchProgress->setText(QStringLiteral("Reading the documents: %1 of %2")
-                                     .arg(NumberText::grouped(done), NumberText::grouped(total)));
 }
 
 void WidgetClusterViewer::show_writing(int done, int total)

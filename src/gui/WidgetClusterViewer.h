@@ -7,6 +7,7 @@
 #include "ClusterSession.h"
 #include "EngineRun.h"
 #include "Prompter.h"
+#include "ReadingLine.h"
 #include "SearchForecast.h"
 #include "SearchProgress.h"
 #include "SentenceBox.h"
@@ -108,7 +109,7 @@ public slots:
     void show_plt(const ClusterData &result, int terms, bool topics);
     void show_search_progress(int k, int largest_k, int best_k, double best_score);
     // The text pass under way: documents read of all.
-    void show_reading(int done, int total);
+    void show_reading(ReadingLine::Source source, int done, int total);
     // The cluster folders under way, and a Stop that cut them short.
     void show_writing(int done, int total);
     void say_stopped_writing();
@@ -159,10 +160,7 @@ private:
     QString writingTo;
     // How far it got: sentence files written of all.
     std::optional<std::pair<int, int>> written;
-    // How far the text pass got: documents read of all, and whether it is over.
-    std::optional<std::pair<int, int>> reading;
-    bool readingOver = false;
-    QElapsedTimer readingShown;
+    ReadingLine readingLine;
     QString resultLine; // what the progress line said before
     int shownClusters = 0;
     int shownSentences = 0;

@@ -443,6 +443,7 @@ void MorvaneCliTest::cluster_runs_the_engine_and_writes_json()
     r = run({"cluster", dir.filePath("ignored"), "--sentences", list.fileName(), "--vocabulary",
              dir.filePath("vocabulary.tsv"), "--auto", "--max-k", "3", "--json", json});
     QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.err.contains(QStringLiteral("read 6 of 6 sentence files\n")), qPrintable(r.err));
     // Before any k has scored there is no best to name.
     QVERIFY2(r.err.contains(QStringLiteral("trying k = 2 of 3 (no k scored yet)")),
              qPrintable(r.err));

@@ -86,6 +86,7 @@ private slots:
     void skipped_files_do_not_stop_the_run();
     void stop_right_after_start();
     void reading_line_counts_the_documents();
+    void reading_line_counts_the_kept_sentences();
     void click_on_a_point_shows_its_sentence();
     void plot_colours_and_toolbar();
 
@@ -691,6 +692,33 @@ void WidgetClusterViewerTest::reading_line_counts_the_documents()
     waitForIdle();
     QVERIFY2(viewer->labelSearchProgress->text().startsWith(QStringLiteral("6 sentences, ")),
              qPrintable(viewer->labelSearchProgress->text()));
+}
+
+void WidgetClusterViewerTest::reading_line_counts_the_kept_sentences()
+{
+    // The second run reads the sentences the first one kept, and waits
+    // before the second of them until Stop is pressed.
+    preview();
+    viewer->setEngineSetup([](ClusterFiles &engine) {
+        auto sentences = std::make_shared<int>(0);
+        engine.set_stop_test_hook([&engine, sentences](const char *where) {
+            const QByteArray at(where);
+            if ((at == "reading the sentence files" || at == "in the vocabulary phase") &&
+                ++*sentences == 2) {
+                while (engine.running()) {
+                    QThread::msleep(1);
+                }
+            }
+        });
+    });
+    viewer->pushButtonPreview->click();
+    QTRY_COMPARE_WITH_TIMEOUT(
+        viewer->labelSearchProgress->text(),
+        QStringLiteral("Reading the sentences kept from the last run: 1 of 6"), 60000);
+    viewer->pushButtonStop->click();
+    waitForIdle();
+    QCOMPARE(viewer->labelSearchProgress->text(),
+             QStringLiteral("Stopped while reading the kept sentences: 1 of 6 read."));
 }
 
 void WidgetClusterViewerTest::click_on_a_point_shows_its_sentence()
