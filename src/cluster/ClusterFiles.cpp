@@ -4,6 +4,7 @@
 #include "ArticleIds.h"
 #include "ClusterOutput.h"
 #include "ClusterProfile.h"
+#include "ClusteredRows.h"
 #include "ExceptionHandler.h"
 #include "Fail.h"
 #include "GetBaseNames.h"
@@ -26,80 +27,6 @@
 #include <numeric>
 #include <random>
 #include <stdexcept>
-
-namespace {
-
-// Labels made elsewhere as 0 .. k-1, by rising value.
-std::vector<int> numbered(const std::vector<qint64> &given)
-{
-    std::vector<qint64> values = given;
-    std::sort(values.begin(), values.end());
-    values.erase(std::unique(values.begin(), values.end()), values.end());
-    std::vector<int> labels;
-    labels.reserve(given.size());
-    for (const qint64 value : given) {
-        labels.push_back(static_cast<int>(std::lower_bound(values.begin(), values.end(), value) -
-                                          values.begin()));
-    }
-    return labels;
-}
-
-// The sentences that can be placed in the topic space: those of at least
-// ClusterFiles::kPlacedTerms different terms and a place that is not the origin.
-std::vector<int> placedRows(const numeric::SparseRows &terms, const numeric::SparseRows &vectors)
-{
-    std::vector<int> found;
-    for (Eigen::Index row = 0; row < terms.outerSize(); ++row) {
-        if (terms.row(row).nonZeros() >= ClusterFiles::kPlacedTerms &&
-            vectors.row(row).nonZeros() > 0) {
-            found.push_back(static_cast<int>(row));
-        }
-    }
-    return found;
-}
-
-// Every sentence's label from those of the `clustered` ones (rising places):
-// a sentence that took no part joins the cluster of the next clustered
-// sentence of its document (as a heading joins its paragraph), or of the one
-// before it at the document's end; in a document without any, the largest
-// cluster. Without places, the sentence list counts as one document.
-std::vector<int> attached(const std::vector<int> &partLabels, const std::vector<int> &clustered,
-                          size_t count, const SentencePlaces &places, int k)
-{
-    std::vector<int> labels(count, -1);
-    std::vector<int> sizes(static_cast<size_t>(k), 0);
-    for (size_t i = 0; i < clustered.size(); ++i) {
-        labels[static_cast<size_t>(clustered[i])] = partLabels[i];
-        ++sizes[static_cast<size_t>(partLabels[i])];
-    }
-    const int largest =
-        static_cast<int>(std::max_element(sizes.begin(), sizes.end()) - sizes.begin());
-    const auto documentOf = [&places](size_t i) {
-        return i < places.size() ? places[i].document : -1;
-    };
-    std::vector<int> own = labels;
-    for (size_t i = 0; i < count; ++i) {
-        if (own[i] >= 0) {
-            continue;
-        }
-        int found = -1;
-        for (size_t j = i + 1; j < count && documentOf(j) == documentOf(i); ++j) {
-            if (own[j] >= 0) {
-                found = own[j];
-                break;
-            }
-        }
-        for (size_t j = i; found < 0 && j-- > 0 && documentOf(j) == documentOf(i);) {
-            if (own[j] >= 0) {
-                found = own[j];
-            }
-        }
-        labels[i] = found >= 0 ? found : largest;
-    }
-    return labels;
-}
-
-} // namespace
 
 QString ClusterFiles::no_clusters_message(const QString &reason)
 {
@@ -308,7 +235,7 @@ void ClusterFiles::run()
     std::vector<int> clustered(static_cast<size_t>(X.rows()));
     std::iota(clustered.begin(), clustered.end(), 0);
     if (topics && !given.labels) {
-        clustered = placedRows(termCounts, X);
+        clustered = ClusteredRows::placed(termCounts, X, kPlacedTerms);
     }
     const int n = static_cast<int>(clustered.size());
     if (n == 0 && X.rows() > 0) {
@@ -336,7 +263,7 @@ void ClusterFiles::run()
                      .arg(given.labels->size())
                      .arg(n));
         }
-        const std::vector<int> labels = numbered(*given.labels);
+        const std::vector<int> labels = ClusteredRows::numbered(*given.labels);
         k = labels.empty() ? 0 : *std::max_element(labels.begin(), labels.end()) + 1;
     } else if (given.auto_custer_size) {
         const qint64 searchStart = clock.elapsed();
@@ -467,7 +394,7 @@ std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &term
     const numeric::SparseRows &taking = all ? rows : part;
     std::optional<numeric::ClusterStability> stable;
     if (given.labels) {
-        data.kmeans.labels = numbered(*given.labels);
+        data.kmeans.labels = ClusteredRows::numbered(*given.labels);
         data.kmeans.centers = numeric::cluster_means(rows, data.kmeans.labels, k);
     } else {
         numeric::KMeansOptions options;
@@ -480,9 +407,10 @@ std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &term
             data.stability_rand = stable->mean_adjusted_rand;
             lap("stability");
         }
-        data.kmeans.labels = all ? std::move(result.labels)
-                                 : attached(result.labels, clustered,
-                                            static_cast<size_t>(rows.rows()), sentence_places, k);
+        data.kmeans.labels =
+            all ? std::move(result.labels)
+                : ClusteredRows::attached(result.labels, clustered,
+                                          static_cast<size_t>(rows.rows()), sentence_places, k);
         data.kmeans.centers = std::move(result.centers);
     }
     if (stopped("after the final k-means")) {
@@ -517,43 +445,6 @@ std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &term
     return data;
 }
 
-namespace {
-
-// The rows without the columns none of them uses: the same distances, but a
-// sample of TF-IDF rows uses a fraction of the vocabulary's columns, and the
-// k-means's dense centres (and their distances to each other) pay for every
-// column. None when every column is in use.
-std::optional<numeric::SparseRows> usedColumns(const numeric::SparseRows &rows)
-{
-    std::vector<int> column(static_cast<size_t>(rows.cols()), -1);
-    int used = 0;
-    for (Eigen::Index row = 0; row < rows.outerSize(); ++row) {
-        for (numeric::SparseRows::InnerIterator cell(rows, row); cell; ++cell) {
-            int &to = column[static_cast<size_t>(cell.col())];
-            if (to < 0) {
-                to = used++;
-            }
-        }
-    }
-    // Every column in use (topic vectors): nothing to drop, nothing to copy.
-    if (used == rows.cols()) {
-        return std::nullopt;
-    }
-    std::vector<Eigen::Triplet<double>> cells;
-    cells.reserve(static_cast<size_t>(rows.nonZeros()));
-    for (Eigen::Index row = 0; row < rows.outerSize(); ++row) {
-        for (numeric::SparseRows::InnerIterator cell(rows, row); cell; ++cell) {
-            cells.emplace_back(static_cast<int>(row), column[static_cast<size_t>(cell.col())],
-                               cell.value());
-        }
-    }
-    numeric::SparseRows compact(rows.rows(), std::max(used, 1));
-    compact.setFromTriplets(cells.begin(), cells.end());
-    return compact;
-}
-
-} // namespace
-
 numeric::ClusterStability ClusterFiles::stability(const numeric::SparseRows &rows,
                                                   const std::vector<int> &labels, int k,
                                                   std::uint64_t seed, int &compared)
@@ -564,7 +455,7 @@ numeric::ClusterStability ClusterFiles::stability(const numeric::SparseRows &row
     const numeric::SparseRows sampledRows =
         sampled ? numeric::chosen_rows(rows, sample) : numeric::SparseRows();
     const numeric::SparseRows &source = sampled ? sampledRows : rows;
-    const std::optional<numeric::SparseRows> compact = usedColumns(source);
+    const std::optional<numeric::SparseRows> compact = ClusteredRows::used_columns(source);
     const numeric::SparseRows &part = compact ? *compact : source;
     std::vector<int> reference = labels;
     if (sampled) {

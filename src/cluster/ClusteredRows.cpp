@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ClusteredRows.h"
+
+#include <algorithm>
+
+std::vector<int> ClusteredRows::numbered(const std::vector<qint64> &given)
+{
+    std::vector<qint64> values = given;
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    std::vector<int> labels;
+    labels.reserve(given.size());
+    for (const qint64 value : given) {
+        labels.push_back(static_cast<int>(std::lower_bound(values.begin(), values.end(), value) -
+                                          values.begin()));
+    }
+    return labels;
+}
+
+std::vector<int> ClusteredRows::placed(const numeric::SparseRows &terms,
+                                       const numeric::SparseRows &vectors, int least_terms)
+{
+    std::vector<int> found;
+    for (Eigen::Index row = 0; row < terms.outerSize(); ++row) {
+        if (terms.row(row).nonZeros() >= least_terms && vectors.row(row).nonZeros() > 0) {
+            found.push_back(static_cast<int>(row));
+        }
+    }
+    return found;
+}
+
+std::vector<int> ClusteredRows::attached(const std::vector<int> &partLabels,
+                                         const std::vector<int> &clustered, size_t count,
+                                         const SentencePlaces &places, int k)
+{
+    std::vector<int> labels(count, -1);
+    std::vector<int> sizes(static_cast<size_t>(k), 0);
+    for (size_t i = 0; i < clustered.size(); ++i) {
+        labels[static_cast<size_t>(clustered[i])] = partLabels[i];
+        ++sizes[static_cast<size_t>(partLabels[i])];
+    }
+    const int largest =
+        static_cast<int>(std::max_element(sizes.begin(), sizes.end()) - sizes.begin());
+    const auto documentOf = [&places](size_t i) {
+        return i < places.size() ? places[i].document : -1;
+    };
+    std::vector<int> own = labels;
+    for (size_t i = 0; i < count; ++i) {
+        if (own[i] >= 0) {
+            continue;
+        }
+        int found = -1;
+        for (size_t j = i + 1; j < count && documentOf(j) == documentOf(i); ++j) {
+            if (own[j] >= 0) {
+                found = own[j];
+                break;
+            }
+        }
+        for (size_t j = i; found < 0 && j-- > 0 && documentOf(j) == documentOf(i);) {
+            if (own[j] >= 0) {
+                found = own[j];
+            }
+        }
+        labels[i] = found >= 0 ? found : largest;
+    }
+    return labels;
+}
+
+std::optional<numeric::SparseRows> ClusteredRows::used_columns(const numeric::SparseRows &rows)
+{
+    std::vector<int> column(static_cast<size_t>(rows.cols()), -1);
+    int used = 0;
+    for (Eigen::Index row = 0; row < rows.outerSize(); ++row) {
+        for (numeric::SparseRows::InnerIterator cell(rows, row); cell; ++cell) {
+            int &to = column[static_cast<size_t>(cell.col())];
+            if (to < 0) {
+                to = used++;
+            }
+        }
+    }
+    // Every column in use (topic vectors): nothing to drop, nothing to copy.
+    if (used == rows.cols()) {
+        return std::nullopt;
+    }
+    std::vector<Eigen::Triplet<double>> cells;
+    cells.reserve(static_cast<size_t>(rows.nonZeros()));
+    for (Eigen::Index row = 0; row < rows.outerSize(); ++row) {
+        for (numeric::SparseRows::InnerIterator cell(rows, row); cell; ++cell) {
+            cells.emplace_back(static_cast<int>(row), column[static_cast<size_t>(cell.col())],
+                               cell.value());
+        }
+    }
+    numeric::SparseRows compact(rows.rows(), std::max(used, 1));
+    compact.setFromTriplets(cells.begin(), cells.end());
+    return compact;
+}

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "Matrix.h"
+#include "SentencePlace.h"
+
+#include <QtGlobal>
+
+#include <optional>
+#include <vector>
+
+// Which sentences a run's k-means takes part in, and how the labels of those
+// reach every sentence.
+class ClusteredRows
+{
+public:
+    // Labels made elsewhere as 0 .. k-1, by rising value.
+    static std::vector<int> numbered(const std::vector<qint64> &given);
+    // The sentences that can be placed in the topic space: those of at least
+    // `least_terms` different terms and a place that is not the origin.
+    static std::vector<int> placed(const numeric::SparseRows &terms,
+                                   const numeric::SparseRows &vectors, int least_terms);
+    // Every sentence's label from those of the `clustered` ones (rising
+    // places): a sentence that took no part joins the cluster of the next
+    // clustered sentence of its document (as a heading joins its paragraph),
+    // or of the one before it at the document's end; in a document without
+    // any, the largest cluster. Without places, the sentence list counts as
+    // one document.
+    static std::vector<int> attached(const std::vector<int> &partLabels,
+                                     const std::vector<int> &clustered, size_t count,
+                                     const SentencePlaces &places, int k);
+    // The rows without the columns none of them uses: the same distances, but
+    // a sample of TF-IDF rows uses a fraction of the vocabulary's columns, and
+    // the k-means's dense centres (and their distances to each other) pay for
+    // every column. None when every column is in use.
+    static std::optional<numeric::SparseRows> used_columns(const numeric::SparseRows &rows);
+};
