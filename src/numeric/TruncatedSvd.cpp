@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TruncatedSvd.h"
 
+#include "GramLanczos.h"
+#include "GramProduct.h"
+
 #include <Spectra/SymEigsSolver.h>
 #include <algorithm>
 #include <stdexcept>
@@ -14,35 +17,6 @@ using Dense = Eigen::MatrixXd;
 
 // Below this many Gram rows the Gram matrix is formed and solved whole.
 constexpr Index kExactBelow = 600;
-
-// y = G x for the Gram matrix G = B'B of a row-major sparse B, as two
-// row-major products (B and its transpose held as such), which Eigen runs on
-// the threads.
-class GramProduct
-{
-public:
-    using Scalar = double;
-
-    GramProduct(const SparseRows &outer, const SparseRows &inner, const StopCheck &stop)
-        : b(outer), bt(inner), middle(outer.rows()), stopCheck(stop)
-    {}
-    Index rows() const { return b.cols(); }
-    Index cols() const { return b.cols(); }
-    void perform_op(const double *in, double *out) const
-    {
-        throw_if_stopped(stopCheck);
-        const Eigen::Map<const Vector> x(in, b.cols());
-        Eigen::Map<Vector> y(out, b.cols());
-        middle.noalias() = b * x;
-        y.noalias() = bt * middle;
-    }
-
-private:
-    const SparseRows &b;
-    const SparseRows &bt;
-    mutable Vector middle;
-    const StopCheck &stopCheck;
-};
 
 struct Eigenpairs
 {

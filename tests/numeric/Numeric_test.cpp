@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ClusterStability.h"
+#include "GramLanczos.h"
 #include "KMeans.h"
 #include "KSearch.h"
 #include "NestedRowSeedings.h"
@@ -18,6 +19,7 @@
 
 #include <atomic>
 #include <map>
+#include <omp.h>
 #include <set>
 #include <stdexcept>
 
@@ -110,6 +112,7 @@ private slots:
     void truncated_svd_agrees_with_an_exact_svd_data();
     void truncated_svd_agrees_with_an_exact_svd();
     void truncated_svd_of_a_matrix_of_low_rank();
+    void lanczos_basis_products_by_blocks();
     void topic_vectors_are_unit_rows_or_zero();
     void pca_axis_aligned_case();
     void pca_diagonal_line_and_degenerate_shapes();
@@ -655,6 +658,45 @@ void NumericTest::truncated_svd_of_a_matrix_of_low_rank()
     QCOMPARE(svd.singular_values()[2], 0.0);
     QCOMPARE(svd.components().col(2).squaredNorm(), 0.0);
     QVERIFY_EXCEPTION_THROWN(numeric::TruncatedSvd(counts, 0), std::invalid_argument);
+}
+
+// The Lanczos basis is multiplied by blocks of rows on the threads: the
+// products equal Eigen's whole ones across the blocks' edges, and are the
+// same to the last bit whatever the number of threads.
+void NumericTest::lanczos_basis_products_by_blocks()
+{
+    namespace gl = numeric::gram_lanczos;
+    using numeric::Vector;
+    const Eigen::Index rows = 2 * gl::kRowBlock + 123;
+    const Eigen::MatrixXd V = Eigen::MatrixXd::Random(rows, 7);
+    const Eigen::MatrixXd Q = Eigen::MatrixXd::Random(7, 4);
+    const Vector f = Vector::Random(rows);
+    const Vector h = Vector::Random(7);
+    const gl::Basis basis(V.data(), rows, 7);
+    struct Products
+    {
+        Vector projected;
+        Vector subtracted;
+        Eigen::MatrixXd multiplied;
+    };
+    const auto products = [&](int threads) {
+        const int before = omp_get_max_threads();
+        omp_set_num_threads(threads);
+        Products made{Vector(7), f, Eigen::MatrixXd()};
+        gl::project(basis, f, made.projected);
+        gl::subtract(made.subtracted, basis, h);
+        gl::multiply(V, Q, made.multiplied);
+        omp_set_num_threads(before);
+        return made;
+    };
+    const Products one = products(1);
+    QVERIFY((one.projected - V.transpose() * f).norm() < 1e-9);
+    QVERIFY((one.subtracted - (f - V * h)).norm() < 1e-9);
+    QVERIFY((one.multiplied - V * Q).norm() < 1e-9);
+    const Products three = products(3);
+    QCOMPARE(three.projected, one.projected);
+    QCOMPARE(three.subtracted, one.subtracted);
+    QCOMPARE(three.multiplied, one.multiplied);
 }
 
 void NumericTest::topic_vectors_are_unit_rows_or_zero()
