@@ -7,7 +7,8 @@
 // the basis is multiplied:
 //  - V'f (the reorthogonalisation's projections): one column's product whole
 //    on one thread;
-//  - f - V h: by blocks of rows;
+//  - f - V h: by blocks of rows, each block projected again while it is at
+//    hand (Spectra reads the basis a second time for that);
 //  - V Q at a restart: one product of matrices by blocks of rows, where
 //    Spectra forms each column with its own product by a vector.
 // At a hundred directions of a hundred thousand terms these products are
@@ -50,16 +51,23 @@ inline void project(const Basis &V, const Vector &f, Eigen::Ref<Vector> out)
     }
 }
 
-// f -= V h.
-inline void subtract(Vector &f, const Basis &V, const Eigen::Ref<const Vector> &h)
+// f -= V h, then out = V'f, in one pass over the basis: each block of rows
+// is projected while it is still in the core's cache (512 rows of 201
+// columns are 0.8 MB), and the blocks' parts are summed in their order.
+inline void subtractAndProject(Vector &f, const Basis &V, const Eigen::Ref<const Vector> &h,
+                               Eigen::Ref<Vector> out)
 {
-    const Index blocks = rowBlocks(V.rows());
+    constexpr Index kBlock = 512;
+    const Index blocks = (V.rows() + kBlock - 1) / kBlock;
+    Eigen::MatrixXd parts(V.cols(), blocks);
 #pragma omp parallel for schedule(static)
     for (Index b = 0; b < blocks; ++b) {
-        const Index first = b * kRowBlock;
-        const Index count = std::min(kRowBlock, V.rows() - first);
+        const Index first = b * kBlock;
+        const Index count = std::min(kBlock, V.rows() - first);
         f.segment(first, count).noalias() -= V.middleRows(first, count) * h;
+        parts.col(b).noalias() = V.middleRows(first, count).transpose() * f.segment(first, count);
     }
+    out = parts.rowwise().sum();
 }
 
 // out = V Q.
@@ -170,12 +178,12 @@ public:
                     m_beta = 0.0;
                     break;
                 }
-                gl::subtract(m_fac_f, Vs, Vf.head(i1));
-                m_fac_H(i - 1, i) += Vf[i - 1];
+                const Vector correction = Vf.head(i1);
+                gl::subtractAndProject(m_fac_f, Vs, correction, Vf.head(i1));
+                m_fac_H(i - 1, i) += correction[i - 1];
                 m_fac_H(i, i - 1) = m_fac_H(i - 1, i);
-                m_fac_H(i, i) += Vf[i];
+                m_fac_H(i, i) += correction[i];
                 m_beta = m_op.norm(m_fac_f);
-                gl::project(Vs, m_fac_f, Vf.head(i1));
                 orthogonality = Vf.head(i1).cwiseAbs().maxCoeff();
             }
         }

@@ -676,27 +676,30 @@ void NumericTest::lanczos_basis_products_by_blocks()
     struct Products
     {
         Vector projected;
-        Vector subtracted;
         Eigen::MatrixXd multiplied;
+        Vector corrected;
+        Vector reprojected;
     };
     const auto products = [&](int threads) {
         const int before = omp_get_max_threads();
         omp_set_num_threads(threads);
-        Products made{Vector(7), f, Eigen::MatrixXd()};
+        Products made{Vector(7), Eigen::MatrixXd(), f, Vector(7)};
         gl::project(basis, f, made.projected);
-        gl::subtract(made.subtracted, basis, h);
         gl::multiply(V, Q, made.multiplied);
+        gl::subtractAndProject(made.corrected, basis, h, made.reprojected);
         omp_set_num_threads(before);
         return made;
     };
     const Products one = products(1);
     QVERIFY((one.projected - V.transpose() * f).norm() < 1e-9);
-    QVERIFY((one.subtracted - (f - V * h)).norm() < 1e-9);
     QVERIFY((one.multiplied - V * Q).norm() < 1e-9);
+    QVERIFY((one.corrected - (f - V * h)).norm() < 1e-9);
+    QVERIFY((one.reprojected - V.transpose() * (f - V * h)).norm() < 1e-9);
     const Products three = products(3);
     QCOMPARE(three.projected, one.projected);
-    QCOMPARE(three.subtracted, one.subtracted);
     QCOMPARE(three.multiplied, one.multiplied);
+    QCOMPARE(three.corrected, one.corrected);
+    QCOMPARE(three.reprojected, one.reprojected);
 }
 
 void NumericTest::topic_vectors_are_unit_rows_or_zero()
