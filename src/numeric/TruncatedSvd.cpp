@@ -37,8 +37,7 @@ Eigenpairs leading(const SparseRows &b, Index count, const StopCheck &stop)
                          solver.eigenvectors().rightCols(count).rowwise().reverse()};
         return found;
     }
-    const SparseRows bt = b.transpose();
-    GramProduct product(b, bt, stop);
+    GramProduct product(b, stop);
     const Index basisSize = std::min(n, std::max<Index>(2 * count + 1, 20));
     Spectra::SymEigsSolver<GramProduct> solver(product, count, basisSize);
     solver.init();

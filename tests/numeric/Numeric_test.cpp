@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ClusterStability.h"
 #include "GramLanczos.h"
+#include "GramProduct.h"
 #include "KMeans.h"
 #include "KSearch.h"
 #include "NestedRowSeedings.h"
@@ -113,6 +114,7 @@ private slots:
     void truncated_svd_agrees_with_an_exact_svd();
     void truncated_svd_of_a_matrix_of_low_rank();
     void lanczos_basis_products_by_blocks();
+    void gram_product_in_one_pass_over_the_rows();
     void topic_vectors_are_unit_rows_or_zero();
     void pca_axis_aligned_case();
     void pca_diagonal_line_and_degenerate_shapes();
@@ -700,6 +702,34 @@ void NumericTest::lanczos_basis_products_by_blocks()
     QCOMPARE(three.multiplied, one.multiplied);
     QCOMPARE(three.corrected, one.corrected);
     QCOMPARE(three.reprojected, one.reprojected);
+}
+
+// B'B x from one pass over B's rows equals the two products, for more rows
+// than blocks (empty ones among them) and for fewer, and is the same to the
+// last bit whatever the number of threads.
+void NumericTest::gram_product_in_one_pass_over_the_rows()
+{
+    using numeric::Vector;
+    for (const int rows : {300, 5}) {
+        const SparseRows b = drawnCounts(rows, 40, 3, [](numeric::Random &random) {
+                                 const double u = random.uniform();
+                                 return u < 0.1 ? 1 + 10 * u : 0;
+                             }).sparseView();
+        const Vector x = Vector::LinSpaced(40, -1, 2);
+        const numeric::GramProduct product(b, {});
+        const auto times = [&](int threads) {
+            const int before = omp_get_max_threads();
+            omp_set_num_threads(threads);
+            Vector y(40);
+            product.perform_op(x.data(), y.data());
+            omp_set_num_threads(before);
+            return y;
+        };
+        const Vector once = times(1);
+        QVERIFY2((once - Vector(b.transpose() * (b * x))).norm() < 1e-10 * once.norm(),
+                 qPrintable(QString::number(rows)));
+        QCOMPARE(times(3), once);
+    }
 }
 
 void NumericTest::topic_vectors_are_unit_rows_or_zero()
