@@ -17,25 +17,37 @@ QString LibsvmFile::vocabularyPath(const QString &path)
 void LibsvmFile::write(const QString &path, const numeric::SparseRows &rows,
                        const QStringList &words)
 {
+    // A million topic vectors make gigabytes of text: written a piece at a
+    // time, never held whole.
+    constexpr int kPieceBytes = 1 << 20;
+    // A matrix streamed into a pipe or a terminal has no folder of its own
+    // for the words beside it.
+    const bool file = FileIO::outputKind(path) == FileIO::OutputKind::File;
+    FileIO::OutputWriter matrix(path);
     QByteArray text;
+    text.reserve(kPieceBytes + 4096);
     for (Eigen::Index row = 0; row < rows.outerSize(); ++row) {
         text += '0';
         for (numeric::SparseRows::InnerIterator cell(rows, row); cell; ++cell) {
             if (cell.value() != 0) {
-                text += ' ' + QByteArray::number(static_cast<qlonglong>(cell.col()) + 1) + ':' +
-                        QByteArray::number(cell.value(), 'g', QLocale::FloatingPointShortest);
+                text += ' ';
+                text += QByteArray::number(static_cast<qlonglong>(cell.col()) + 1);
+                text += ':';
+                text += QByteArray::number(cell.value(), 'g', QLocale::FloatingPointShortest);
             }
         }
         text += '\n';
+        if (text.size() >= kPieceBytes) {
+            matrix.write(text);
+            text.clear();
+        }
     }
+    matrix.write(text);
     QByteArray vocabulary;
     for (const QString &word : words) {
         vocabulary += word.toUtf8() + '\n';
     }
-    // A matrix streamed into a pipe or a terminal has no folder of its own
-    // for the words beside it.
-    const bool file = FileIO::outputKind(path) == FileIO::OutputKind::File;
-    FileIO::writeOutput(path, text);
+    matrix.commit();
     if (file) {
         FileIO::writeBytesAtomic(vocabularyPath(path), vocabulary);
     }
@@ -54,7 +66,9 @@ numeric::SparseRows LibsvmFile::read(const QString &path, Eigen::Index columns)
         return std::runtime_error(
             QStringLiteral("%1, line %2: %3").arg(path).arg(row + 1).arg(why).toStdString());
     };
-    for (const QByteArray &line : file.readAll().split('\n')) {
+    // Line by line: such a file can be larger than one byte array holds.
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine();
         const QList<QByteArray> fields = line.simplified().split(' ');
         if (fields.size() == 1 && fields[0].isEmpty()) {
             continue;

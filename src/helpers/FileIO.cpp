@@ -453,28 +453,49 @@ QString FileIO::outputRefusal(const QString &path)
 
 void FileIO::writeOutput(const QString &path, const QByteArray &bytes)
 {
+    OutputWriter output(path);
+    output.write(bytes);
+    output.commit();
+}
+
+FileIO::OutputWriter::OutputWriter(const QString &path) : target(path)
+{
     switch (outputKind(path)) {
     case OutputKind::File: {
         // The user named this path: a link to a file is written through.
         const QFileInfo info(path);
-        writeBytesAtomic(info.isSymLink() && info.exists() ? info.canonicalFilePath() : path,
-                         bytes);
+        file = std::make_unique<AtomicWriter>(
+            info.isSymLink() && info.exists() ? info.canonicalFilePath() : path);
         return;
     }
-    case OutputKind::Stream: {
-        QFile stream(path);
-        if (!stream.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered) ||
-            stream.write(bytes) != bytes.size()) {
-            throw std::runtime_error(QStringLiteral("Cannot write %1: %2")
-                                         .arg(path, stream.errorString())
-                                         .toStdString());
+    case OutputKind::Stream:
+        stream = std::make_unique<QFile>(path);
+        if (!stream->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+            throw cannotWrite(path, stream->errorString());
         }
         return;
-    }
     case OutputKind::Refused:
         break;
     }
     throw std::runtime_error(outputRefusal(path).toStdString());
+}
+
+FileIO::OutputWriter::~OutputWriter() = default;
+
+void FileIO::OutputWriter::write(const QByteArray &bytes)
+{
+    if (file) {
+        file->write(bytes);
+    } else {
+        writeAll(*stream, target, bytes, false);
+    }
+}
+
+void FileIO::OutputWriter::commit()
+{
+    if (file) {
+        file->commit();
+    }
 }
 
 void FileIO::writeFully(QFileDevice &file, const QByteArray &bytes)

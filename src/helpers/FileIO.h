@@ -110,6 +110,29 @@ public:
     // std::runtime_error naming the file when it cannot, or when the kind is
     // Refused.
     static void writeOutput(const QString &path, const QByteArray &bytes);
+
+    // Output to a file the user named, as writeOutput writes it, but handed
+    // its bytes piece by piece, so that an output of gigabytes is never held
+    // whole: a regular file goes in place whole at commit() (destroyed
+    // uncommitted, it leaves the file as it was), a pipe or a terminal takes
+    // each piece as it comes. Throws std::runtime_error naming the file when
+    // it cannot, or when the kind is Refused (from the constructor).
+    class OutputWriter
+    {
+    public:
+        explicit OutputWriter(const QString &path);
+        ~OutputWriter();
+        OutputWriter(const OutputWriter &) = delete;
+        OutputWriter &operator=(const OutputWriter &) = delete;
+
+        void write(const QByteArray &bytes);
+        void commit();
+
+    private:
+        const QString target;
+        std::unique_ptr<AtomicWriter> file;
+        std::unique_ptr<QFile> stream;
+    };
     // Why `path` cannot take output ("/dev/full is a device, not a regular
     // file, a pipe or a terminal"); empty when it can.
     static QString outputRefusal(const QString &path);

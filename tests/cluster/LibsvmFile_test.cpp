@@ -12,6 +12,7 @@ class LibsvmFileTest : public QObject
 
 private slots:
     void written_and_read_back_the_same();
+    void a_matrix_of_many_pieces_is_written_whole();
     void wrong_lines_are_named();
 };
 
@@ -40,6 +41,26 @@ void LibsvmFileTest::written_and_read_back_the_same()
     const QList<QByteArray> lines = matrix.readAll().split('\n');
     QCOMPARE(lines[1], QByteArray("0"));
     QVERIFY(lines[3].startsWith("0 2:") && lines[3].contains(" 5:"));
+}
+
+void LibsvmFileTest::a_matrix_of_many_pieces_is_written_whole()
+{
+    // Dense rows as a topic space gives them, several megabytes of text: the
+    // file is written a piece at a time and must come back whole, with no
+    // row cut or doubled where one piece ends.
+    const Eigen::Index n = 20000;
+    const Eigen::Index d = 12;
+    const numeric::DenseRows vectors = numeric::DenseRows::Random(n, d);
+    const numeric::SparseRows rows = vectors.sparseView();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("topics.libsvm");
+    QStringList words;
+    for (Eigen::Index c = 0; c < d; ++c) {
+        words << QStringLiteral("dimension %1").arg(c + 1);
+    }
+    LibsvmFile::write(path, rows, words);
+    QVERIFY(QFileInfo(path).size() > 3 * (1 << 20));
+    QCOMPARE(numeric::DenseRows(LibsvmFile::read(path, d)), vectors);
 }
 
 void LibsvmFileTest::wrong_lines_are_named()
