@@ -221,12 +221,20 @@ void ClusterFiles::run()
         const qint64 textDone = clock.elapsed();
         seconds.emplace_back(QStringLiteral("sentences"), textDone / 1000.0);
         const numeric::StopCheck stopTopics = stopCheck("in the topic space");
-        X = numeric::topic_vectors(termCounts, given.dims, stopTopics).sparseView();
+        // Swapped in: assigned, Eigen's sparse matrix is copied.
+        numeric::SparseRows vectors =
+            numeric::sparse_rows(numeric::topic_vectors(termCounts, given.dims, stopTopics));
+        X.swap(vectors);
         numeric::throw_if_stopped(stopTopics);
         seconds.emplace_back(QStringLiteral("topic space"), (clock.elapsed() - textDone) / 1000.0);
     } else {
-        const numeric::SparseRows counts = Vectorizer(words).count_texts(sentence_texts);
-        X = given.weighting == Weighting::TfIdf ? numeric::tfidf(counts) : counts;
+        numeric::SparseRows counts = Vectorizer(words).count_texts(sentence_texts);
+        if (given.weighting == Weighting::TfIdf) {
+            numeric::SparseRows weighted = numeric::tfidf(counts);
+            X.swap(weighted);
+        } else {
+            X.swap(counts);
+        }
         seconds.emplace_back(QStringLiteral("sentences"), clock.elapsed() / 1000.0);
     }
     // In the topic space a sentence of fewer terms has no place of its own

@@ -36,33 +36,14 @@ inline Vector squared_row_norms(const SparseRows &data)
 // Rows that hold a value in most of a few hundred columns (the vectors of a
 // topic space) multiply many times faster as a dense matrix: such a copy of
 // them, or none for word rows.
-inline std::optional<DenseRows> dense_copy(const SparseRows &data)
-{
-    constexpr Eigen::Index kMostColumns = 1024;
-    if (data.cols() == 0 || data.cols() > kMostColumns ||
-        data.nonZeros() * 2 < data.rows() * data.cols()) {
-        return std::nullopt;
-    }
-    return DenseRows(data);
-}
+std::optional<DenseRows> dense_copy(const SparseRows &data);
+
+// The rows of a dense matrix as sparse rows, without their zeros (what
+// Eigen's sparseView gives, built directly: a million topic vectors in a
+// fraction of the time).
+SparseRows sparse_rows(const DenseRows &dense);
 
 // The rows of `data` at the places `chosen` lists, in that order.
-inline SparseRows chosen_rows(const SparseRows &data, const std::vector<int> &chosen)
-{
-    SparseRows picked(static_cast<Eigen::Index>(chosen.size()), data.cols());
-    std::vector<int> sizes;
-    sizes.reserve(chosen.size());
-    for (const int row : chosen) {
-        sizes.push_back(static_cast<int>(data.row(row).nonZeros()));
-    }
-    picked.reserve(sizes);
-    for (size_t i = 0; i < chosen.size(); ++i) {
-        for (SparseRows::InnerIterator cell(data, chosen[i]); cell; ++cell) {
-            picked.insert(static_cast<Eigen::Index>(i), cell.col()) = cell.value();
-        }
-    }
-    picked.makeCompressed();
-    return picked;
-}
+SparseRows chosen_rows(const SparseRows &data, const std::vector<int> &chosen);
 
 } // namespace numeric

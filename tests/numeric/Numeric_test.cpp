@@ -110,6 +110,7 @@ private slots:
     void silhouette_worked_by_hand();
     void silhouette_edge_cases();
     void tfidf_worked_by_hand();
+    void copies_of_rows_between_dense_and_sparse();
     void truncated_svd_agrees_with_an_exact_svd_data();
     void truncated_svd_agrees_with_an_exact_svd();
     void truncated_svd_of_a_matrix_of_low_rank();
@@ -579,6 +580,52 @@ void NumericTest::silhouette_edge_cases()
     QCOMPARE(numeric::silhouette_score(d, {0, 1, 2}, 3), 0.0);
     QVERIFY_EXCEPTION_THROWN(numeric::silhouette_score(d, {0, 1}, 2), std::invalid_argument);
     QVERIFY_EXCEPTION_THROWN(numeric::silhouette_score(d, {0, 1, 5}, 2), std::invalid_argument);
+}
+
+void NumericTest::copies_of_rows_between_dense_and_sparse()
+{
+    // Zeros inside rows, a row of zeros, the first and last columns used.
+    DenseRows dense(5, 6);
+    dense << 1, 0, 2, 0, 0, 3, //
+        0, 0, 0, 0, 0, 0,      //
+        0, -4, 0, 5, 0, 0,     //
+        7, 8, 9, 1, 2, 3,      //
+        0, 0, 0, 0, 0, -6;
+    const SparseRows viewed = dense.sparseView();
+    const SparseRows built = numeric::sparse_rows(dense);
+    QVERIFY(built.isCompressed());
+    QCOMPARE(built.nonZeros(), viewed.nonZeros());
+    const auto same = [](const SparseRows &a, const SparseRows &b) {
+        return a.rows() == b.rows() && a.cols() == b.cols() && a.nonZeros() == b.nonZeros() &&
+               std::equal(a.outerIndexPtr(), a.outerIndexPtr() + a.rows() + 1, b.outerIndexPtr()) &&
+               std::equal(a.innerIndexPtr(), a.innerIndexPtr() + a.nonZeros(), b.innerIndexPtr()) &&
+               std::equal(a.valuePtr(), a.valuePtr() + a.nonZeros(), b.valuePtr());
+    };
+    QVERIFY(same(built, viewed));
+
+    // Chosen rows in any order, one twice, the empty one among them, or none.
+    for (const std::vector<int> &chosen :
+         {std::vector<int>{3, 0, 1, 3, 4}, std::vector<int>{2}, std::vector<int>{}}) {
+        SparseRows expected(static_cast<Eigen::Index>(chosen.size()), dense.cols());
+        for (size_t i = 0; i < chosen.size(); ++i) {
+            for (Eigen::Index j = 0; j < dense.cols(); ++j) {
+                if (dense(chosen[i], j) != 0) {
+                    expected.insert(static_cast<Eigen::Index>(i), j) = dense(chosen[i], j);
+                }
+            }
+        }
+        expected.makeCompressed();
+        QVERIFY(same(numeric::chosen_rows(built, chosen), expected));
+    }
+
+    // Rows full enough to multiply densely come back as they were; rows of
+    // words do not.
+    const DenseRows full = DenseRows::Random(7, 9);
+    const std::optional<DenseRows> copy = numeric::dense_copy(numeric::sparse_rows(full));
+    QVERIFY(copy.has_value());
+    QCOMPARE(*copy, full);
+    QVERIFY(!numeric::dense_copy(built.middleRows(1, 1)).has_value());
+    QVERIFY(!numeric::dense_copy(SparseRows(3, 2000)).has_value());
 }
 
 void NumericTest::tfidf_worked_by_hand()
