@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TopicVectors.h"
 
+#include "ParallelFailure.h"
 #include "TfIdf.h"
 #include "TruncatedSvd.h"
 
@@ -13,6 +14,20 @@ namespace {
 // Rows projected between two questions of the stop check: at a million rows
 // the whole projection takes seconds.
 constexpr Eigen::Index kRowsPerCheck = 65536;
+constexpr Eigen::Index kRowsPerBlock = 2048;
+
+// Rows first .. first + count - 1 of `weighted` in the basis, at unit length.
+void projectRows(const SparseRows &weighted, const DenseRows &basis, Eigen::Index first,
+                 Eigen::Index count, DenseRows &vectors)
+{
+    vectors.middleRows(first, count).noalias() = weighted.middleRows(first, count) * basis;
+    for (Eigen::Index row = first; row < first + count; ++row) {
+        const double norm = vectors.row(row).norm();
+        if (norm > 0) {
+            vectors.row(row) /= norm;
+        }
+    }
+}
 
 } // namespace
 
@@ -25,14 +40,16 @@ DenseRows topic_vectors(const SparseRows &counts, int dims, const StopCheck &sto
     DenseRows vectors(weighted.rows(), basis.cols());
     for (Eigen::Index first = 0; first < weighted.rows(); first += kRowsPerCheck) {
         throw_if_stopped(stop);
-        const Eigen::Index count = std::min(kRowsPerCheck, weighted.rows() - first);
-        vectors.middleRows(first, count).noalias() = weighted.middleRows(first, count) * basis;
-        for (Eigen::Index row = first; row < first + count; ++row) {
-            const double norm = vectors.row(row).norm();
-            if (norm > 0) {
-                vectors.row(row) /= norm;
-            }
+        const Eigen::Index last = std::min(first + kRowsPerCheck, weighted.rows());
+        // Each thread projects blocks of rows of its own.
+        ParallelFailure failure;
+#pragma omp parallel for schedule(dynamic, 1)
+        for (Eigen::Index from = first; from < last; from += kRowsPerBlock) {
+            failure.run([&] {
+                projectRows(weighted, basis, from, std::min(kRowsPerBlock, last - from), vectors);
+            });
         }
+        failure.rethrow();
     }
     return vectors;
 }
