@@ -2,10 +2,12 @@
 #pragma once
 
 #include "Matrix.h"
+#include "RowDots.h"
 #include "SquaredDistances.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <omp.h>
 #include <vector>
 
 namespace numeric::detail {
@@ -50,8 +52,24 @@ public:
             picked.row(t) = dense ? DenseRows(dense->row(rows[static_cast<size_t>(t)]))
                                   : DenseRows(data.row(rows[static_cast<size_t>(t)]));
         }
-        block = dense ? Eigen::MatrixXd(*dense * picked.transpose())
-                      : Eigen::MatrixXd(data * DenseRows(picked.transpose()));
+        if (dense) {
+            // Row by row, each row read once for all of them: a product of
+            // the whole matrix first copies every row into the product's own
+            // layout, which for a few columns costs more than the product.
+            block.resize(n, count);
+            // A row's dots, one place for each thread.
+            std::vector<double> dots(static_cast<size_t>(count * omp_get_max_threads()));
+#pragma omp parallel for schedule(static)
+            for (Eigen::Index i = 0; i < n; ++i) {
+                double *own = dots.data() + count * omp_get_thread_num();
+                row_dots(dense->row(i).data(), picked.data(), count, picked.cols(), own);
+                for (Eigen::Index t = 0; t < count; ++t) {
+                    block(i, t) = own[t];
+                }
+            }
+        } else {
+            block = data * DenseRows(picked.transpose());
+        }
         for (Eigen::Index t = 0; t < count; ++t) {
             const double own = rowNorms[rows[static_cast<size_t>(t)]];
             double *column = block.col(t).data();
@@ -61,7 +79,10 @@ public:
         }
     }
 
-    bool has_table() const { return squares != nullptr; }
+    bool has_table() const
+    {
+        return squares != nullptr;
+    }
 
     // Sets out[i] to the smaller of row[i] and closest[i], and returns the
     // sum of out.

@@ -2,6 +2,7 @@
 #include "SparseLloyd.h"
 
 #include "EmptyClusters.h"
+#include "RowDots.h"
 
 #include <algorithm>
 #include <cmath>
@@ -88,7 +89,7 @@ void rowDots(const SparseRows &data, const DenseRows *dense, const DenseRows &ce
              const CenterGeometry &g, Eigen::Index i, Vector &dots)
 {
     if (dense) {
-        dots.noalias() = centers * dense->row(i).transpose();
+        row_dots(dense->row(i).data(), centers.data(), centers.rows(), centers.cols(), dots.data());
         return;
     }
     dots.setZero();
@@ -104,7 +105,7 @@ double ownDot(const SparseRows &data, const DenseRows *dense, const DenseRows &c
               const CenterGeometry &g, Eigen::Index i, Eigen::Index c)
 {
     if (dense) {
-        return dense->row(i).dot(centers.row(c));
+        return row_dot(dense->row(i).data(), centers.row(c).data(), centers.cols());
     }
     double dot = 0;
     for (SparseRows::InnerIterator it(data, i); it; ++it) {

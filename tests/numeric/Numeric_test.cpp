@@ -9,6 +9,7 @@
 #include "ParallelFailure.h"
 #include "Pca.h"
 #include "Random.h"
+#include "RowDots.h"
 #include "RowSample.h"
 #include "Silhouette.h"
 #include "SparseLloyd.h"
@@ -110,6 +111,7 @@ private slots:
     void silhouette_worked_by_hand();
     void silhouette_edge_cases();
     void tfidf_worked_by_hand();
+    void row_dots_sum_as_one_dot_each();
     void copies_of_rows_between_dense_and_sparse();
     void truncated_svd_agrees_with_an_exact_svd_data();
     void truncated_svd_agrees_with_an_exact_svd();
@@ -580,6 +582,35 @@ void NumericTest::silhouette_edge_cases()
     QCOMPARE(numeric::silhouette_score(d, {0, 1, 2}, 3), 0.0);
     QVERIFY_EXCEPTION_THROWN(numeric::silhouette_score(d, {0, 1}, 2), std::invalid_argument);
     QVERIFY_EXCEPTION_THROWN(numeric::silhouette_score(d, {0, 1, 5}, 2), std::invalid_argument);
+}
+
+void NumericTest::row_dots_sum_as_one_dot_each()
+{
+    // Lengths with and without a tail beyond the four lanes, and numbers of
+    // vectors with and without a group of four left over. A row's dot with a
+    // centre is compared with itself in the bounds of the k-means: it must be
+    // the same number whichever function gives it.
+    numeric::Random random(3);
+    for (const Eigen::Index size : {1, 3, 4, 7, 100}) {
+        for (const Eigen::Index count : {1, 3, 4, 5, 20}) {
+            DenseRows vectors(count, size);
+            Eigen::RowVectorXd row(size);
+            for (Eigen::Index w = 0; w < size; ++w) {
+                row[w] = random.uniform() - 0.5;
+                for (Eigen::Index j = 0; j < count; ++j) {
+                    vectors(j, w) = random.uniform() - 0.5;
+                }
+            }
+            std::vector<double> dots(static_cast<size_t>(count));
+            numeric::detail::row_dots(row.data(), vectors.data(), count, size, dots.data());
+            for (Eigen::Index j = 0; j < count; ++j) {
+                const double one =
+                    numeric::detail::row_dot(row.data(), vectors.row(j).data(), size);
+                QCOMPARE(dots[static_cast<size_t>(j)], one);
+                QVERIFY(std::abs(one - row.dot(vectors.row(j))) < 1e-13);
+            }
+        }
+    }
 }
 
 void NumericTest::copies_of_rows_between_dense_and_sparse()

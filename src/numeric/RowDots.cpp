@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "RowDots.h"
+
+#include "VectorClones.h"
+
+#include <cstring>
+
+namespace numeric::detail {
+
+namespace {
+
+// Four lanes of doubles (GCC's vector extensions: one AVX2 register, or two
+// SSE2 ones). They never cross a call that is not inlined.
+using Lanes = double __attribute__((vector_size(32)));
+constexpr Eigen::Index kLanes = 4;
+
+APP_INLINE_INTO_CLONES Lanes lanesAt(const double *at)
+{
+    Lanes lanes;
+    std::memcpy(&lanes, at, sizeof lanes);
+    return lanes;
+}
+
+APP_INLINE_INTO_CLONES double added(Lanes sums, double tail)
+{
+    return ((sums[0] + sums[1]) + (sums[2] + sums[3])) + tail;
+}
+
+APP_INLINE_INTO_CLONES double dotOf(const double *a, const double *b, Eigen::Index size)
+{
+    Lanes sums = {0, 0, 0, 0};
+    Eigen::Index w = 0;
+    for (; w + kLanes <= size; w += kLanes) {
+        sums += lanesAt(a + w) * lanesAt(b + w);
+    }
+    double tail = 0;
+    for (; w < size; ++w) {
+        tail += a[w] * b[w];
+    }
+    return added(sums, tail);
+}
+
+} // namespace
+
+APP_VECTOR_CLONES double row_dot(const double *a, const double *b, Eigen::Index size)
+{
+    return dotOf(a, b, size);
+}
+
+APP_VECTOR_CLONES void row_dots(const double *row, const double *vectors, Eigen::Index count,
+                                Eigen::Index size, double *dots)
+{
+    Eigen::Index j = 0;
+    for (; j + 4 <= count; j += 4) {
+        const double *v0 = vectors + j * size;
+        const double *v1 = v0 + size;
+        const double *v2 = v1 + size;
+        const double *v3 = v2 + size;
+        Lanes s0 = {0, 0, 0, 0};
+        Lanes s1 = s0;
+        Lanes s2 = s0;
+        Lanes s3 = s0;
+        Eigen::Index w = 0;
+        for (; w + kLanes <= size; w += kLanes) {
+            const Lanes x = lanesAt(row + w);
+            s0 += x * lanesAt(v0 + w);
+            s1 += x * lanesAt(v1 + w);
+            s2 += x * lanesAt(v2 + w);
+            s3 += x * lanesAt(v3 + w);
+        }
+        double t0 = 0;
+        double t1 = 0;
+        double t2 = 0;
+        double t3 = 0;
+        for (; w < size; ++w) {
+            t0 += row[w] * v0[w];
+            t1 += row[w] * v1[w];
+            t2 += row[w] * v2[w];
+            t3 += row[w] * v3[w];
+        }
+        dots[j] = added(s0, t0);
+        dots[j + 1] = added(s1, t1);
+        dots[j + 2] = added(s2, t2);
+        dots[j + 3] = added(s3, t3);
+    }
+    for (; j < count; ++j) {
+        dots[j] = dotOf(row, vectors + j * size, size);
+    }
+}
+
+} // namespace numeric::detail
