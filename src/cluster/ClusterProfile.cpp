@@ -130,8 +130,7 @@ std::vector<std::vector<int>> ClusterProfile::representatives(const numeric::Spa
     for (const int row : clustered) {
         tookPart.at(static_cast<size_t>(row)) = 1;
     }
-    // Ordered by rank (0: stands alone, 1: does not, 2: took no part), then
-    // by distance.
+    // Ordered by whether the row took part (0) or not (1), then by distance.
     using Candidate = std::pair<std::pair<int, double>, int>;
     std::vector<std::vector<Candidate>> near(static_cast<size_t>(k));
     for (Eigen::Index row = 0; row < rows.outerSize(); ++row) {
@@ -142,11 +141,9 @@ std::vector<std::vector<int>> ClusterProfile::representatives(const numeric::Spa
             norm += cell.value() * cell.value();
             dot += cell.value() * centers(label, cell.col());
         }
-        const int rank = !tookPart[static_cast<size_t>(row)]                                   ? 2
-                         : texts.isEmpty() || stands_alone(texts.value(static_cast<int>(row))) ? 0
-                                                                                               : 1;
         near.at(static_cast<size_t>(label))
-            .push_back({{rank, numeric::squared_distance(norm, centerNorms[label], dot)},
+            .push_back({{tookPart[static_cast<size_t>(row)] ? 0 : 1,
+                         numeric::squared_distance(norm, centerNorms[label], dot)},
                         static_cast<int>(row)});
     }
     std::vector<std::vector<int>> found(static_cast<size_t>(k));
@@ -157,19 +154,40 @@ std::vector<std::vector<int>> ClusterProfile::representatives(const numeric::Spa
             }
             continue;
         }
-        // Nearest first, each text once: copies of one caption must not
-        // fill every place.
         std::sort(near[c].begin(), near[c].end());
+        // Nearest first, each text once (copies of one caption must not fill
+        // every place); sentences that stand alone before those that do not,
+        // and rows that took part before those that did not. Whether a
+        // sentence stands alone is asked only until the places are filled:
+        // of a million sentences, a few dozen.
         QStringList shown;
-        for (const auto &[key, row] : near[c]) {
-            if (static_cast<int>(found[c].size()) >= count) {
-                break;
-            }
+        const auto take = [&](int row) {
             const QString text = texts.value(row).trimmed();
-            if (!shown.contains(text)) {
+            if (static_cast<int>(found[c].size()) < count && !shown.contains(text)) {
                 shown << text;
                 found[c].push_back(row);
             }
+        };
+        std::vector<int> fragments;
+        size_t next = 0;
+        for (; next < near[c].size() && near[c][next].first.first == 0 &&
+               static_cast<int>(found[c].size()) < count;
+             ++next) {
+            const int row = near[c][next].second;
+            if (stands_alone(texts.value(row))) {
+                take(row);
+            } else {
+                fragments.push_back(row);
+            }
+        }
+        if (static_cast<int>(found[c].size()) >= count) {
+            continue;
+        }
+        for (const int row : fragments) {
+            take(row);
+        }
+        for (; next < near[c].size(); ++next) {
+            take(near[c][next].second);
         }
     }
     return found;

@@ -87,6 +87,13 @@ void ClusterProfileTest::representatives_show_each_text_once()
              (std::vector<std::vector<int>>{{0, 1, 2}}));
     QCOMPARE(ClusterProfile::representatives(sparse(rows), labels, centre, 3, texts),
              (std::vector<std::vector<int>>{{0, 3, 4}}));
+    // A sentence that stands alone, copied: its copy gives way to the next
+    // one that stands alone, not to a nearer fragment.
+    const QString whole = QStringLiteral("The cells grew in the dark for eleven long days.");
+    const QStringList copies{whole, "(TIFF)", whole,
+                             "Plants flowered in the light for nine short weeks.", "Cells died."};
+    QCOMPARE(ClusterProfile::representatives(sparse(rows), labels, centre, 2, copies),
+             (std::vector<std::vector<int>>{{0, 3}}));
 }
 
 // The captions and headings nearest the centre were shown as what a cluster
