@@ -468,12 +468,17 @@ FileIO::OutputWriter::OutputWriter(const QString &path) : target(path)
             info.isSymLink() && info.exists() ? info.canonicalFilePath() : path);
         return;
     }
-    case OutputKind::Stream:
+    case OutputKind::Stream: {
+        // A file the shell opened is written after what it holds; a pipe or
+        // a terminal has no end to seek to (asked to, Qt warns on stderr).
+        const QIODevice::OpenMode end =
+            QFileInfo(path).isFile() ? QIODevice::Append : QIODevice::NotOpen;
         stream = std::make_unique<QFile>(path);
-        if (!stream->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+        if (!stream->open(QIODevice::WriteOnly | QIODevice::Unbuffered | end)) {
             throw cannotWrite(path, stream->errorString());
         }
         return;
+    }
     case OutputKind::Refused:
         break;
     }

@@ -567,6 +567,8 @@ void MorvaneCliTest::cluster_exit_codes()
     QCOMPARE(QJsonDocument::fromJson(r.out.toUtf8()).object().value("k").toInt(), 1);
     QVERIFY(QFileInfo(stdoutLink).isSymLink());
     QVERIFY(r.err.contains(QStringLiteral("into one cluster: with k = 1 every sentence is in it")));
+    // A pipe has no end to seek to: nothing about it reaches the terminal.
+    QVERIFY2(!r.err.contains(QStringLiteral("QFile")), qPrintable(r.err));
 }
 
 void MorvaneCliTest::a_signal_stops_the_run_and_leaves_no_sentences_data()
