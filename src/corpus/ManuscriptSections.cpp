@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ManuscriptSections.h"
 
+#include "ArticleProse.h"
 #include "CorpusNames.h"
 
 #include <QXmlStreamReader>
@@ -16,17 +17,15 @@ struct Position
     int sec = 0;   // the outermost sec under way
     int title = 0; // the title of that sec, while its text is read
     bool titleSeen = false;
-    // A heading or paragraph ended: text that follows it without a blank
-    // goes on a line of its own ("Introduction" and "Reefs recover ...").
-    bool blockEnded = false;
 };
 
-// Block elements whose text must not run into what follows.
-bool isBlock(const QString &name)
+// A later text filed under a name already taken goes after the earlier one.
+void append(QString &to, const QString &more)
 {
-    return name == QLatin1String("title") || name == QLatin1String("p") ||
-           name == QLatin1String("sec") || name == QLatin1String("list-item") ||
-           name == QLatin1String("caption") || name == QLatin1String("label");
+    if (!to.isEmpty() && !more.isEmpty()) {
+        to += QStringLiteral("\n\n");
+    }
+    to += more;
 }
 
 } // namespace
@@ -39,7 +38,7 @@ std::optional<ManuscriptSections::SectionMap> ManuscriptSections::read(const QBy
     QXmlStreamReader reader(xml);
     reader.setNamespaceProcessing(false);
     Position at;
-    QString text;
+    ArticleProse text;
     QString title;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
@@ -51,31 +50,36 @@ std::optional<ManuscriptSections::SectionMap> ManuscriptSections::read(const QBy
             } else if (at.body && !at.sec && name == QLatin1String("sec")) {
                 at.sec = at.depth;
                 at.titleSeen = false;
-                at.blockEnded = false;
                 text.clear();
                 title.clear();
             } else if (at.sec && !at.titleSeen && name == QLatin1String("title")) {
                 at.title = at.depth;
                 at.titleSeen = true;
             }
+            if (at.sec) {
+                text.start_element(name);
+            }
             break;
         }
         case QXmlStreamReader::EndElement:
-            if (at.sec && isBlock(reader.qualifiedName().toString().toLower())) {
-                at.blockEnded = true;
+            if (at.sec) {
+                text.end_element(reader.qualifiedName().toString().toLower());
             }
             if (at.depth == at.title) {
                 at.title = 0;
             }
             if (at.depth == at.sec) {
                 const QString name = at.titleSeen ? corpus::clean_name(title) : QString();
-                if (sections.contains(name) || sections.size() < kMostSections) {
-                    sections.assign(name, text);
+                // Two sections of one name (a taxonomy's "Remarks" after each
+                // species) keep both texts, in document order; past the bound
+                // a section adds to the untitled text rather than make a
+                // folder of its own.
+                const QString key =
+                    sections.contains(name) || sections.size() < kMostSections ? name : QString();
+                if (sections.contains(key)) {
+                    append(sections[key], text.text());
                 } else {
-                    // Past the bound a section adds to the untitled text
-                    // rather than make a folder of its own.
-                    QString &rest = sections[QString()];
-                    rest += rest.isEmpty() ? text : QLatin1Char('\n') + text;
+                    sections.assign(key, text.text());
                 }
                 at.sec = 0;
             }
@@ -86,17 +90,11 @@ std::optional<ManuscriptSections::SectionMap> ManuscriptSections::read(const QBy
             --at.depth;
             break;
         case QXmlStreamReader::Characters:
-            // Whitespace between elements and CDATA are text too; comments are not.
+            // CDATA is text too; comments are not.
             if (at.sec) {
-                const QStringRef more = reader.text();
-                if (at.blockEnded && !more.isEmpty() && !text.isEmpty() && !text.back().isSpace() &&
-                    !more.front().isSpace()) {
-                    text += QLatin1Char('\n');
-                }
-                at.blockEnded = false;
-                text += more;
+                text.characters(reader.text());
                 if (at.title) {
-                    title += more;
+                    title += reader.text();
                 }
             }
             break;

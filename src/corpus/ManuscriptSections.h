@@ -17,11 +17,13 @@ public:
     // later section with a title not met before joins the untitled text.
     static constexpr size_t kMostSections = 200;
 
-    // Cleaned section title -> the section's text content, for every `sec` of
-    // the first `body` that lies in no other `sec`: so exactly the outermost
-    // sections, each with the text of its sub-sections. A section's title is
-    // the first `title` element inside it. A repeated title keeps its first
-    // place and takes the later text. A section without a title element files
+    // Cleaned section title -> the section's prose (ArticleProse: headings
+    // and paragraphs, without figures, tables, formulas or identifiers), for
+    // every `sec` of the first `body` that lies in no other `sec`: so exactly
+    // the outermost sections, each with the prose of its sub-sections. A
+    // section's title is the first `title` element inside it. Sections of
+    // one title share its first place, their texts in document order,
+    // separated by an empty line. A section without a title element files
     // under the empty title. A document without a body gives no sections; one
     // that does not parse gives nothing at all.
     //

@@ -180,7 +180,8 @@ void CollectionRecordTest::resume_keeps_complete_articles_and_fetches_the_rest()
     QCOMPARE(rows[1].index, 2);
     QCOMPARE(rows[2].name, broken);
     QCOMPARE(readText(corpus.filePath("auto/Remarks/" + heart + ".txt")),
-             QStringLiteral("Remarks\nLater remarks.\nDetail\nInner.\n"));
+             QStringLiteral("Remarks\n\nEarly remarks.\n\nRemarks\n\nLater remarks.\n\nDetail\n\n"
+                            "Inner.\n"));
     // Finished now: nothing left to resume.
     QVERIFY(!engine(service, unused, same)->unfinished());
     const QJsonObject record = CorpusManifest::read_record(corpus.path());
@@ -279,7 +280,7 @@ void CollectionRecordTest::rerun_replaces_only_what_it_collects_again()
     engine(service, second, o)->main();
     QCOMPARE(second.events.back(), QStringLiteral("finished"));
     QCOMPARE(readText(title), QStringLiteral("Coral reef recovery after bleaching\n"));
-    QCOMPARE(readText(section), QStringLiteral("Introduction\nReefs recover slowly.\n"));
+    QCOMPARE(readText(section), QStringLiteral("Introduction\n\nReefs recover slowly.\n"));
     QCOMPARE(readText(dir.filePath("title/mine.txt")), QStringLiteral("stale"));
     QCOMPARE(QDir(dir.filePath("title")).entryList(QDir::Files).size(), 6 + 1);
 }

@@ -37,6 +37,9 @@ private slots:
     void documents_without_sections_give_none();
     void real_manuscripts_split_into_outermost_sections();
     void deep_and_wide_documents();
+    void prose_leaves_out_what_is_not_read_data();
+    void prose_leaves_out_what_is_not_read();
+    void real_manuscripts_give_prose();
 };
 
 void ManuscriptSectionsTest::ordered_dict_keeps_first_place()
@@ -87,10 +90,10 @@ void ManuscriptSectionsTest::outermost_sections_hold_their_sub_sections()
     const ManuscriptSections::SectionMap sections = ManuscriptSections::parse(xml);
     QCOMPARE(keys(sections), (QStringList{"Introduction", "Materials_and_Methods", "_1__Summary"}));
     QCOMPARE(sections.at(QStringLiteral("Introduction")),
-             QStringLiteral("Introduction\nIntro & more."));
+             QStringLiteral("Introduction\n\nIntro & more."));
     QCOMPARE(
         sections.at(QStringLiteral("Materials_and_Methods")),
-        QStringLiteral("Materials and Methods\n  Sampling\nTwelve sites.\n  Analysis\nx < y\n"));
+        QStringLiteral("Materials and Methods\n\nSampling\n\nTwelve sites.\n\nAnalysis\n\nx < y"));
 }
 
 void ManuscriptSectionsTest::repeated_and_empty_titles()
@@ -104,8 +107,10 @@ void ManuscriptSectionsTest::repeated_and_empty_titles()
         "</body></article>";
     const ManuscriptSections::SectionMap sections = ManuscriptSections::parse(xml);
     QCOMPARE(keys(sections), (QStringList{"Remarks", ""}));
-    QCOMPARE(sections.at(QStringLiteral("Remarks")), QStringLiteral("Remarks\nlate\nInner"));
-    QCOMPARE(sections.at(QString()), QStringLiteral("no title element"));
+    // Both texts of the one name, in document order.
+    QCOMPARE(sections.at(QStringLiteral("Remarks")),
+             QStringLiteral("Remarks\n\nearly\n\nRemarks\n\nlate\n\nInner"));
+    QCOMPARE(sections.at(QString()), QStringLiteral("untitled\n\nno title element"));
 
     // An entity that only an external DTD would declare is left out.
     const QByteArray withEntity =
@@ -113,7 +118,7 @@ void ManuscriptSectionsTest::repeated_and_empty_titles()
         "<article><body><sec><title>A&nbsp;B</title><p>x&ndash;y</p></sec></body></article>";
     const ManuscriptSections::SectionMap entity = ManuscriptSections::parse(withEntity);
     QCOMPARE(keys(entity), QStringList{"AB"});
-    QCOMPARE(entity.at(QStringLiteral("AB")), QStringLiteral("AB\nxy"));
+    QCOMPARE(entity.at(QStringLiteral("AB")), QStringLiteral("AB\n\nxy"));
 }
 
 void ManuscriptSectionsTest::documents_without_sections_give_none_data()
@@ -185,7 +190,7 @@ void ManuscriptSectionsTest::deep_and_wide_documents()
                             QByteArray("</sec>").repeated(depth) + "</sec></body></article>";
     const ManuscriptSections::SectionMap nested = ManuscriptSections::parse(deep);
     QCOMPARE(keys(nested), QStringList{"Top"});
-    QCOMPARE(nested.at(QStringLiteral("Top")), QStringLiteral("Top\nx"));
+    QCOMPARE(nested.at(QStringLiteral("Top")), QStringLiteral("Top\n\nx"));
 
     // An outer section without a title of its own is named by the first title inside it.
     QByteArrayList parts{"<article><body><sec>"};
@@ -206,15 +211,107 @@ void ManuscriptSectionsTest::deep_and_wide_documents()
     many << "</body></article>";
     const ManuscriptSections::SectionMap bounded = ManuscriptSections::parse(many.join());
     QCOMPARE(bounded.size(), ManuscriptSections::kMostSections + 1);
-    QVERIFY(bounded.at(QString()).startsWith(QStringLiteral("T200\nx\nT201\nx")));
-    QVERIFY(bounded.at(QString()).endsWith(QStringLiteral("T999\nx")));
-    // The titles and texts, each on a line of its own: a break after every
-    // title and between the sections.
-    QCOMPARE(siblings.at(QStringLiteral("S0")).size(), 228890 + 40000 + 2 * 40000 - 1);
+    QVERIFY(bounded.at(QString()).startsWith(QStringLiteral("T200\n\nx\n\nT201\n\nx")));
+    QVERIFY(bounded.at(QString()).endsWith(QStringLiteral("T999\n\nx")));
+    // The titles and texts, each a paragraph of its own: an empty line after
+    // every title and between the sections.
+    QCOMPARE(siblings.at(QStringLiteral("S0")).size(), 228890 + 40000 + 4 * 40000 - 2);
 
     // Only a document that does not parse gives nothing at all.
     QVERIFY(!ManuscriptSections::read("<article><body><sec>"));
     QVERIFY(ManuscriptSections::read("<article/>").has_value());
+}
+
+void ManuscriptSectionsTest::prose_leaves_out_what_is_not_read_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("prose");
+    QTest::newRow("figure with object-id, label and caption")
+        << QByteArray(
+               "<p>Decline shown (Fig 2).</p>"
+               "<fig id=\"g002\"><object-id pub-id-type=\"doi\">10.1371/journal.pone.0185809."
+               "g002</object-id><label>Fig 2</label><caption><title>Temporal "
+               "distribution.</title><p>(A) Boxplots.</p></caption><graphic "
+               "xlink:href=\"info:doi/10.1371/journal.pone.0185809.g002\"/></fig>"
+               "<p>Next paragraph.</p>")
+        << QStringLiteral("Decline shown (Fig 2).\n\nNext paragraph.");
+    QTest::newRow("figure inside a paragraph")
+        << QByteArray("<p>Before<fig><label>Figure 10</label><caption><p>Killing "
+                      "curves</p></caption></fig>after.</p>")
+        << QStringLiteral("Before after.");
+    QTest::newRow("table-wrap with cells and footer")
+        << QByteArray("<p>See Table 1.</p><table-wrap><object-id>10.1371/x.t001</object-id>"
+                      "<label>Table 1</label><caption><title>Sizes.</title></caption><table><tr>"
+                      "<th>Year</th><th>n</th></tr><tr><td>1989</td><td>12</td></tr></table>"
+                      "<table-wrap-foot><fn><p>mm: millimetres</p></fn></table-wrap-foot>"
+                      "</table-wrap><p>Done.</p>")
+        << QStringLiteral("See Table 1.\n\nDone.");
+    QTest::newRow("formulas")
+        << QByteArray("<p>where <inline-formula><mml:math><mml:mi>x</mml:mi></mml:math>"
+                      "</inline-formula> is the mass and</p><disp-formula id=\"e1\"><alternatives>"
+                      "<graphic/><tex-math>E=mc^2</tex-math></alternatives><label>(1)</label>"
+                      "</disp-formula><p>holds.</p>")
+        << QStringLiteral("where is the mass and\n\nholds.");
+    QTest::newRow("list items and their labels")
+        << QByteArray("<p>Steps:</p><list list-type=\"order\"><list-item><label>1.</label><p>Cut"
+                      "</p></list-item><list-item><p>Stain</p></list-item></list>")
+        << QStringLiteral("Steps:\n\nCut\n\nStain");
+    QTest::newRow("nested sections, numbered")
+        << QByteArray("<sec><label>2.1</label><title>Sites</title><p>Twelve.</p><sec><title>"
+                      "Soil</title><p>Clay.</p></sec></sec>")
+        << QStringLiteral("Sites\n\nTwelve.\n\nSoil\n\nClay.");
+    QTest::newRow("supplementary material")
+        << QByteArray("<title>Supporting information</title><supplementary-material "
+                      "id=\"s001\"><label>S1 Appendix</label><caption><title>Permits."
+                      "</title><p>(PDF)</p></caption></supplementary-material>")
+        << QStringLiteral("Supporting information");
+    QTest::newRow("white space folded, elements never glued")
+        << QByteArray("<p>Reefs\n\t recover <italic>very</italic> slowly.</p><p>A\u00a0second."
+                      "</p><p>Third</p>")
+        << QStringLiteral("Reefs recover very slowly.\n\nA second.\n\nThird");
+    QTest::newRow("boxed text and quotes, references left out")
+        << QByteArray("<boxed-text><p>Box one.</p></boxed-text><disp-quote><p>Quoted.</p>"
+                      "</disp-quote><ref-list><ref><mixed-citation>Smith J.</mixed-citation></ref>"
+                      "</ref-list>")
+        << QStringLiteral("Box one.\n\nQuoted.");
+}
+
+// What a reader reads, paragraph by paragraph; identifiers, captions, cells
+// and formulas nowhere.
+void ManuscriptSectionsTest::prose_leaves_out_what_is_not_read()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, prose);
+    const ManuscriptSections::SectionMap sections = ManuscriptSections::parse(
+        "<article xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+        "xmlns:mml=\"http://www.w3.org/1998/Math/MathML\"><body><sec><title>Results</title>" +
+        content + "</sec></body></article>");
+    QCOMPARE(keys(sections), QStringList{"Results"});
+    QCOMPARE(sections.at(QStringLiteral("Results")), QStringLiteral("Results\n\n") + prose);
+}
+
+// No identifier of a figure, table or supplement, and no table cell, reaches
+// the prose of the real manuscripts; every paragraph keeps its words.
+void ManuscriptSectionsTest::real_manuscripts_give_prose()
+{
+    const QDir folder(sharedDir() + QStringLiteral("/realdata/manuscripts"));
+    const QStringList files = folder.entryList({QStringLiteral("*.xml")}, QDir::Files);
+    if (files.isEmpty()) {
+        QSKIP("the shared real data is not beside the project");
+    }
+    const QRegularExpression identifier(QStringLiteral("10\\.1371/\\S+\\.[gts]\\d{3}"));
+    int words = 0;
+    for (const QString &name : files) {
+        QFile file(folder.filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        for (const auto &entry : ManuscriptSections::parse(file.readAll())) {
+            QVERIFY2(!identifier.match(entry.second).hasMatch(),
+                     qPrintable(name + QLatin1Char(' ') + entry.first));
+            QVERIFY2(!entry.second.contains(QStringLiteral("\n\n\n")), qPrintable(name));
+            words += entry.second.split(QLatin1Char(' ')).size();
+        }
+    }
+    QVERIFY(words > 50000);
 }
 
 QTEST_GUILESS_MAIN(ManuscriptSectionsTest)

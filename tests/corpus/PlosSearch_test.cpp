@@ -349,12 +349,15 @@ void PlosSearchTest::run_fetches_pdfs_and_sections()
                                    "_1__Introduction"}));
     QCOMPARE(
         readText(sections.filePath("Materials_and_Methods/" + reef + ".txt")),
-        QStringLiteral("Materials and Methods\nSampling\nWe sampled 12 sites.\nAnalysis\nCounts "
-                       "were modelled with R & Stan.\n\n"));
+        QStringLiteral("Materials and Methods\n\nSampling\n\nWe sampled 12 sites.\n\nAnalysis\n\n"
+                       "Counts were modelled with R & Stan.\n"));
+    // The formula is no part of the prose.
     QCOMPARE(readText(sections.filePath("Results/" + reef + ".txt")),
-             QStringLiteral("Results\nCover rose by 4 %.\n"));
+             QStringLiteral("Results\n\nCover rose by 4.\n"));
+    // Both sections titled Remarks, in document order.
     QCOMPARE(readText(sections.filePath("Remarks/" + heart + ".txt")),
-             QStringLiteral("Remarks\nLater remarks.\nDetail\nInner.\n"));
+             QStringLiteral("Remarks\n\nEarly remarks.\n\nRemarks\n\nLater remarks.\n\nDetail\n\n"
+                            "Inner.\n"));
     // The section with an empty title lies directly in auto.
     QCOMPARE(sections.entryList(QDir::Files), QStringList{heart + ".txt"});
     QCOMPARE(readText(sections.filePath(heart + ".txt")), QStringLiteral("Untitled.\n"));
@@ -687,7 +690,7 @@ void PlosSearchTest::long_and_clashing_names_keep_every_article()
     QVERIFY(QFileInfo::exists(corpus.filePath("title/" + longName + ".txt")));
     const QString longFolder = ArticleNames::fitted(QString::fromStdString(longTitle));
     QCOMPARE(readText(corpus.filePath("auto/" + longFolder + "/" + longName + ".txt")),
-             QString::fromStdString(longTitle) + QStringLiteral("\nText.\n"));
+             QString::fromStdString(longTitle) + QStringLiteral("\n\nText.\n"));
     QVERIFY2(trace.summary.contains(QStringLiteral("1 repeated identifier skipped")),
              qPrintable(trace.summary));
 }
