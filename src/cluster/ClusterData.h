@@ -2,6 +2,7 @@
 #pragma once
 
 #include "CrossTable.h"
+#include "Fragments.h"
 #include "KSearch.h"
 #include "Matrix.h"
 #include "Silhouette.h"
@@ -20,7 +21,7 @@ struct ClusterData
 {
     struct KMeans
     {
-        std::vector<int> labels;    // 0 .. k-1, in sentence-list order
+        std::vector<int> labels;    // 0 .. k-1 (-1: set aside), in sentence-list order
         numeric::DenseRows centers; // k x vocabulary size
         std::uint64_t seed = 0;     // of the final k-means, so a run can be replayed
     };
@@ -79,6 +80,9 @@ struct ClusterData
     // clustering); empty when there were too many sentences to score each,
     // and the clusters' values come from a sample.
     std::vector<double> sentence_silhouettes;
+    // Why each sentence was set aside (label -1), Fragment::None for those
+    // clustered; empty when none was.
+    std::vector<Fragment> set_aside;
 };
 
 Q_DECLARE_METATYPE(ClusterData)

@@ -237,19 +237,18 @@ void ClusterFiles::run()
         }
         seconds.emplace_back(QStringLiteral("sentences"), clock.elapsed() / 1000.0);
     }
-    // In the topic space a sentence of fewer terms has no place of its own
-    // (one caption such as "(TIFF)" sits on another's point, and together they
-    // would make a cluster): it takes no part in the search or the k-means.
-    std::vector<int> clustered(static_cast<size_t>(X.rows()));
-    std::iota(clustered.begin(), clustered.end(), 0);
-    if (topics && !given.labels) {
-        clustered = ClusteredRows::placed(termCounts, X, kPlacedTerms);
-    }
+    std::vector<Fragment> setAside;
+    const std::vector<int> clustered = clusteredRows(termCounts, X, setAside);
     const int n = static_cast<int>(clustered.size());
     if (n == 0 && X.rows() > 0) {
         static_assert(kPlacedTerms == 2, "the message says how many terms place a sentence");
+        const bool allFragments = std::none_of(setAside.begin(), setAside.end(),
+                                               [](Fragment f) { return f == Fragment::FewTerms; });
         emit signal_error(
-            QStringLiteral("no sentence holds two different terms of the vocabulary"));
+            allFragments && !setAside.empty()
+                ? QStringLiteral("every sentence is a fragment (a heading, an identifier or a "
+                                 "table row); include fragments to cluster them")
+                : QStringLiteral("no sentence holds two different terms of the vocabulary"));
         return;
     }
 
@@ -309,7 +308,7 @@ void ClusterFiles::run()
 
     std::optional<ClusterData> clusters;
     try {
-        clusters = cluster(termCounts, X, clustered, k, terms);
+        clusters = cluster(termCounts, X, clustered, std::move(setAside), k, terms);
     } catch (const std::invalid_argument &) {
         emit signal_error(QString());
         return;
@@ -374,9 +373,55 @@ std::optional<int> ClusterFiles::searchK(const numeric::SparseRows &X, int large
     return search.best_k;
 }
 
+std::vector<int> ClusterFiles::clusteredRows(const numeric::SparseRows &terms,
+                                             const numeric::SparseRows &X,
+                                             std::vector<Fragment> &setAside) const
+{
+    const auto count = static_cast<size_t>(X.rows());
+    std::vector<int> clustered;
+    // Labels made elsewhere are one per sentence: every sentence takes part.
+    if (given.labels) {
+        clustered.resize(count);
+        std::iota(clustered.begin(), clustered.end(), 0);
+        return clustered;
+    }
+    // In the topic space a sentence of fewer terms has no place of its own
+    // (one caption such as "(TIFF)" sits on another's point, and together they
+    // would make a cluster): it takes no part in the search or the k-means.
+    const bool topics = given.weighting == Weighting::Topics;
+    std::vector<char> placed(count, 1);
+    if (topics) {
+        placed.assign(count, 0);
+        for (const int row : ClusteredRows::placed(terms, X, kPlacedTerms)) {
+            placed[static_cast<size_t>(row)] = 1;
+        }
+    }
+    if (!given.include_fragments) {
+        setAside.assign(count, Fragment::None);
+        const int rows = static_cast<int>(count);
+#pragma omp parallel for schedule(static, 4096)
+        for (int i = 0; i < rows; ++i) {
+            setAside[static_cast<size_t>(i)] = Fragments::of(sentence_texts.at(i));
+        }
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (!setAside.empty() && setAside[i] == Fragment::None && !placed[i]) {
+            setAside[i] = Fragment::FewTerms;
+        }
+        if (setAside.empty() ? placed[i] != 0 : setAside[i] == Fragment::None) {
+            clustered.push_back(static_cast<int>(i));
+        }
+    }
+    if (clustered.size() == count) {
+        setAside.clear();
+    }
+    return clustered;
+}
+
 std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &terms,
                                                  const numeric::SparseRows &rows,
-                                                 const std::vector<int> &clustered, int k,
+                                                 const std::vector<int> &clustered,
+                                                 std::vector<Fragment> setAside, int k,
                                                  const TermVocabulary &termWords)
 {
     ClusterData data;
@@ -417,10 +462,14 @@ std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &term
         }
         data.kmeans.labels =
             all ? std::move(result.labels)
-                : ClusteredRows::attached(result.labels, clustered,
-                                          static_cast<size_t>(rows.rows()), sentence_places, k);
+            : setAside.empty()
+                ? ClusteredRows::attached(result.labels, clustered,
+                                          static_cast<size_t>(rows.rows()), sentence_places, k)
+                : ClusteredRows::set_aside(result.labels, clustered,
+                                           static_cast<size_t>(rows.rows()));
         data.kmeans.centers = std::move(result.centers);
     }
+    data.set_aside = std::move(setAside);
     if (stopped("after the final k-means")) {
         return std::nullopt;
     }
@@ -532,6 +581,13 @@ RunRecord ClusterFiles::runRecord(const ClusterData &data) const
     }
     run.max_k = given.max_k;
     run.spreadsheet_safe = given.spreadsheet_safe;
+    run.include_fragments = given.include_fragments;
+    for (const Fragment reason : data.set_aside) {
+        if (reason != Fragment::None) {
+            ++run.set_aside;
+            ++run.set_aside_reasons[Fragments::name(reason)];
+        }
+    }
     if (!given.labels) {
         run.seed = data.kmeans.seed;
     }

@@ -43,8 +43,9 @@ public:
     // The topic space's directions unless told otherwise.
     static constexpr int kDefaultDims = 100;
     // With Topics, a sentence of fewer different terms (a one-word heading,
-    // a caption such as "(TIFF)") is not clustered: it joins the cluster of
-    // the next sentence of its document that is, or of the one before.
+    // a caption such as "(TIFF)") has no place of its own: it is set aside,
+    // or, when fragments are included, joins the cluster of the next
+    // sentence of its document that is clustered, or of the one before.
     static constexpr int kPlacedTerms = 2;
     // With Topics, the search's largest k when none is set, and its choice
     // is the knee of the silhouette curve (KSearch::knee), not its highest
@@ -113,6 +114,9 @@ public:
         // The groupings to cross the clusters with (SentenceCategories:
         // "section", "article" or a collected field); none: no cross-table.
         QStringList crosstabs;
+        // Fragments (Fragments: identifiers, table rows, headings) take part
+        // like any sentence; by default they are set aside.
+        bool include_fragments = false;
     };
 
     explicit ClusterFiles(Settings settings);
@@ -205,11 +209,17 @@ private:
     std::optional<int> searchK(const numeric::SparseRows &X, int largest_k);
     // The final k-means, its projection and profile; nothing when stopped.
     // `clustered` lists the rows that take part (all when empty); the others
-    // join a neighbour's cluster.
+    // are set aside for the reasons given, or without reasons join a
+    // neighbour's cluster.
     std::optional<ClusterData> cluster(const numeric::SparseRows &terms,
                                        const numeric::SparseRows &rows,
-                                       const std::vector<int> &clustered, int k,
+                                       const std::vector<int> &clustered,
+                                       std::vector<Fragment> setAside, int k,
                                        const TermVocabulary &termWords);
+    // The rows that take part, and why each of the others is set aside
+    // (none: every row that does not take part joins a neighbour).
+    std::vector<int> clusteredRows(const numeric::SparseRows &terms, const numeric::SparseRows &X,
+                                   std::vector<Fragment> &setAside) const;
     // The final labelling of `rows` against k-means runs from other seeds
     // (on a fixed sample of the rows above kStabilitySample); the rows it
     // compared go to `compared`.

@@ -79,6 +79,9 @@ ClusterOutput::Placed ClusterOutput::cluster_folders(const std::vector<int> &lab
     std::map<int, QList<int>> members;
     for (int i = 0; i < static_cast<int>(labels.size()); ++i) {
         const int label = labels[static_cast<size_t>(i)];
+        if (label < 0) {
+            continue; // set aside: in no folder
+        }
         if (!members.count(label)) {
             order.push_back(label);
         }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ClusterProfile.h"
 
+#include "Fragments.h"
 #include "RowSample.h"
 #include "Silhouette.h"
 #include "StopList.h"
@@ -17,12 +18,14 @@ namespace {
 // The sample's seed: the same sentences give the same clusters' values.
 constexpr std::uint64_t kSampleSeed = 20000;
 
-// The rows of each label, in row order.
+// The rows of each label, in row order; rows set aside (-1) in none.
 std::vector<std::vector<int>> members(const std::vector<int> &labels, int k)
 {
     std::vector<std::vector<int>> found(static_cast<size_t>(std::max(k, 0)));
     for (size_t i = 0; i < labels.size(); ++i) {
-        found.at(static_cast<size_t>(labels[i])).push_back(static_cast<int>(i));
+        if (labels[i] >= 0) {
+            found.at(static_cast<size_t>(labels[i])).push_back(static_cast<int>(i));
+        }
     }
     return found;
 }
@@ -77,7 +80,8 @@ std::vector<QStringList> ClusterProfile::keywords(const numeric::SparseRows &cou
         for (const int column : touched) {
             const auto at = static_cast<size_t>(column);
             if ((at < tagged.size() && 2 * tagged[at] < overall[at]) ||
-                StopList::contains(words.value(column))) {
+                StopList::contains(words.value(column)) ||
+                Fragments::identifier_like(words.value(column))) {
                 inCluster[at] = 0;
                 continue; // a chosen part of speech only by a slip, or no topic at all
             }
@@ -135,6 +139,9 @@ std::vector<std::vector<int>> ClusterProfile::representatives(const numeric::Spa
     std::vector<std::vector<Candidate>> near(static_cast<size_t>(k));
     for (Eigen::Index row = 0; row < rows.outerSize(); ++row) {
         const int label = labels.at(static_cast<size_t>(row));
+        if (label < 0) {
+            continue; // set aside
+        }
         double norm = 0;
         double dot = 0;
         for (numeric::SparseRows::InnerIterator cell(rows, row); cell; ++cell) {
@@ -259,7 +266,9 @@ void ClusterProfile::describe(ClusterData &data, const numeric::SparseRows &coun
     }
     data.clusters.assign(static_cast<size_t>(k), ClusterData::Cluster());
     for (const int label : labels) {
-        ++data.clusters.at(static_cast<size_t>(label)).size;
+        if (label >= 0) {
+            ++data.clusters.at(static_cast<size_t>(label)).size;
+        }
     }
     for (size_t c = 0; c < data.clusters.size(); ++c) {
         data.clusters[c].silhouette = fit.clusters[c];

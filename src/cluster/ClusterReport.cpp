@@ -93,9 +93,9 @@ void ClusterReport::write_sentences(FileIO::AtomicWriter &file) const
 {
     // Handed on a mebibyte at a time: a million rows are hundreds of them.
     constexpr int kPart = 1 << 20;
-    QByteArray table =
-        CsvTable::record({"cluster", "sentence_file", "source_file", "article_id", "sentence_index",
-                          "char_offset", "char_length", "x", "y", "silhouette", "text"});
+    QByteArray table = CsvTable::record({"cluster", "sentence_file", "source_file", "article_id",
+                                         "sentence_index", "char_offset", "char_length", "x", "y",
+                                         "silhouette", "text", "set_aside"});
     for (size_t i = 0; i < sentences.size(); ++i) {
         if (table.size() >= kPart) {
             file.write(table);
@@ -104,15 +104,18 @@ void ClusterReport::write_sentences(FileIO::AtomicWriter &file) const
         const Sentence &s = sentences[i];
         const bool placed = s.place.document >= 0;
         const auto row = static_cast<Eigen::Index>(i);
+        const int label = data.kmeans.labels.at(i);
         table += CsvTable::record(
-            {QString::number(data.kmeans.labels.at(i) + 1), cellText(s.file), cellText(s.source),
-             cellText(s.article), placed ? QString::number(s.place.index) : QString(),
+            {label < 0 ? QString() : QString::number(label + 1), cellText(s.file),
+             cellText(s.source), cellText(s.article),
+             placed ? QString::number(s.place.index) : QString(),
              placed ? QString::number(s.place.offset) : QString(),
              placed ? QString::number(s.place.length) : QString(), number(data.data2D(row, 0)),
              number(data.data2D.cols() > 1 ? data.data2D(row, 1) : 0.0),
              i < data.sentence_silhouettes.size() ? number(data.sentence_silhouettes[i])
                                                   : QString(),
-             cellText(s.text)});
+             cellText(s.text),
+             i < data.set_aside.size() ? Fragments::name(data.set_aside[i]) : QString()});
     }
     file.write(table);
 }

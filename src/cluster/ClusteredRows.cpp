@@ -66,6 +66,16 @@ std::vector<int> ClusteredRows::attached(const std::vector<int> &partLabels,
     return labels;
 }
 
+std::vector<int> ClusteredRows::set_aside(const std::vector<int> &partLabels,
+                                          const std::vector<int> &clustered, size_t count)
+{
+    std::vector<int> labels(count, -1);
+    for (size_t i = 0; i < clustered.size(); ++i) {
+        labels[static_cast<size_t>(clustered[i])] = partLabels[i];
+    }
+    return labels;
+}
+
 std::optional<numeric::SparseRows> ClusteredRows::used_columns(const numeric::SparseRows &rows)
 {
     std::vector<int> column(static_cast<size_t>(rows.cols()), -1);

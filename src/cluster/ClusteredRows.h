@@ -29,6 +29,10 @@ public:
     static std::vector<int> attached(const std::vector<int> &partLabels,
                                      const std::vector<int> &clustered, size_t count,
                                      const SentencePlaces &places, int k);
+    // Every sentence's label from those of the `clustered` ones; the others
+    // are set aside (-1).
+    static std::vector<int> set_aside(const std::vector<int> &partLabels,
+                                      const std::vector<int> &clustered, size_t count);
     // The rows without the columns none of them uses: the same distances, but
     // a sample of TF-IDF rows uses a fraction of the vocabulary's columns, and
     // the k-means's dense centres (and their distances to each other) pay for

@@ -54,6 +54,9 @@ CrossTable::CrossTable(QString by, const std::vector<int> &labels, int clusters,
     std::vector<double> categorySize(static_cast<size_t>(m));
     for (size_t i = 0; i < labels.size(); ++i) {
         const int label = labels[i];
+        if (label == -1) {
+            continue; // set aside: in no cluster
+        }
         if (label < 0 || label >= k) {
             throw std::invalid_argument("cross table: a label is outside 0 .. k-1");
         }
@@ -63,7 +66,8 @@ CrossTable::CrossTable(QString by, const std::vector<int> &labels, int clusters,
         ++clusterSize[static_cast<size_t>(label)];
         ++categorySize[static_cast<size_t>(category)];
     }
-    const double n = static_cast<double>(labels.size());
+    const double n = static_cast<double>(
+        std::count_if(labels.begin(), labels.end(), [](int l) { return l >= 0; }));
     for (int c = 0; c < k; ++c) {
         for (int g = 0; g < m; ++g) {
             Cell cell;

@@ -31,6 +31,9 @@ QJsonObject RunRecord::toJson() const
     if (spreadsheet_safe) {
         settings.insert(QStringLiteral("spreadsheet_safe"), true);
     }
+    if (include_fragments) {
+        settings.insert(QStringLiteral("include_fragments"), true);
+    }
     QJsonObject phases;
     for (const auto &[phase, time] : seconds) {
         phases.insert(phase, time);
@@ -73,6 +76,15 @@ QJsonObject RunRecord::toJson() const
                           {QStringLiteral("mean_adjusted_rand"),
                            stability_rand ? QJsonValue(*stability_rand) : QJsonValue()},
                       });
+    }
+    if (set_aside > 0) {
+        QJsonObject reasons;
+        for (const auto &[reason, count] : set_aside_reasons) {
+            reasons.insert(reason, count);
+        }
+        record.insert(QStringLiteral("set_aside"),
+                      QJsonObject{{QStringLiteral("sentences"), set_aside},
+                                  {QStringLiteral("reasons"), reasons}});
     }
     return record;
 }

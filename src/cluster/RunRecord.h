@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -33,6 +34,7 @@ struct RunRecord
     // a search only.
     std::optional<int> silhouette_sample;
     bool spreadsheet_safe = false;
+    bool include_fragments = false;
 
     // What the run did.
     std::optional<std::uint64_t> seed; // of the final k-means; none for given labels
@@ -55,6 +57,9 @@ struct RunRecord
     int stability_runs = 0;
     int stability_rows = 0;
     std::optional<double> stability_rand;
+    // The sentences set aside as fragments, by reason ("short": 120, ...).
+    int set_aside = 0;
+    std::map<QString, int> set_aside_reasons;
     QString started;  // ISO 8601, UTC
     QString finished; // ISO 8601, UTC
     // Seconds each phase took, in order.

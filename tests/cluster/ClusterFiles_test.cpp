@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ClusterFiles.h"
 #include "ClusterOutput.h"
+#include "CsvTable.h"
 #include "ReportRecorder.h"
 #include "StopList.h"
 #include "TestFiles.h"
@@ -52,6 +53,7 @@ struct Settings
     int silhouetteSample = ClusterFiles::kDefaultSilhouetteSample;
     bool scratch = true;
     int stabilityRuns = ClusterFiles::kDefaultStabilityRuns;
+    bool includeFragments = false;
 };
 
 // What a run handed out besides its events.
@@ -83,6 +85,7 @@ std::unique_ptr<ClusterFiles> engine(const Settings &s, QStringList &events,
     settings.silhouette_sample = s.silhouetteSample;
     settings.scratch_files = s.scratch;
     settings.stability_runs = s.stabilityRuns;
+    settings.include_fragments = s.includeFragments;
     settings.tagger = tagger;
     auto e = std::make_unique<ClusterFiles>(settings);
     ClusterFiles *raw = e.get();
@@ -159,6 +162,7 @@ private slots:
     void target_inside_source_is_refused();
     void sentence_folder_lives_while_held();
     void topics_follow_the_subject();
+    void fragments_are_set_aside_and_reported();
 };
 
 void ClusterFilesTest::sentence_files_and_document_indexes()
@@ -209,6 +213,7 @@ void ClusterFilesTest::many_documents_keep_their_order()
     s.source = dir.path();
     s.minFreq = 0;
     s.automatic = false;
+    s.includeFragments = true; // sentences of two words each
     Handed handed;
     engine(s, events, &handed)->main();
     QVERIFY(events.contains(QStringLiteral("data")));
@@ -783,9 +788,10 @@ void ClusterFilesTest::sentence_folder_lives_while_held()
 
 // Two subjects told in inflected forms ("cell", "cells", "divided") among
 // stop words, with captions of one term each. In the topic space the
-// clusters are the subjects; a caption has no place of its own there (all
-// of them would sit on one point and make a cluster): it joins the cluster of
-// the sentence after it and is not scored; the keywords are the subjects'.
+// clusters are the subjects; a caption is set aside (and, fragments
+// included, it has no place of its own there: all of them would sit on one
+// point and make a cluster, so it joins the cluster of the sentence after
+// it); it is not scored; the keywords are the subjects'.
 void ClusterFilesTest::topics_follow_the_subject()
 {
     QTemporaryDir dir;
@@ -795,12 +801,14 @@ void ClusterFilesTest::topics_follow_the_subject()
     writeFile(dir.path() + "/markets.txt",
               "The markets fell on Monday.\n\n(TIFF)\n\nA market falls when traders sell. "
               "Those markets were falling for weeks. Market prices were low in every week.");
-    for (const bool automatic : {false, true}) {
+    for (const auto &[automatic, fragments] :
+         {std::pair{false, false}, {true, false}, {false, true}}) {
         QStringList events;
         Settings s;
         s.source = dir.path();
         s.weighting = Weighting::Topics;
         s.automatic = automatic;
+        s.includeFragments = fragments;
         s.maxK = 4;
         s.seed = 3;
         const std::unique_ptr<ClusterFiles> e = engine(s, events);
@@ -815,8 +823,24 @@ void ClusterFilesTest::topics_follow_the_subject()
         // Sentences 0-4 are the cells' (1 the caption), 5-9 the markets'.
         const std::vector<int> &labels = data->kmeans.labels;
         QCOMPARE(labels.size(), size_t(10));
-        QCOMPARE(labels[1], labels[2]);
-        QCOMPARE(labels[6], labels[7]);
+        if (fragments) {
+            QCOMPARE(labels[1], labels[2]);
+            QCOMPARE(labels[6], labels[7]);
+            QVERIFY(data->set_aside.empty());
+        } else {
+            QCOMPARE(labels[1], -1);
+            QCOMPARE(labels[6], -1);
+            // The captions, and a sentence of one term ("fell" and "Monday"
+            // are no terms of the topic space).
+            QCOMPARE(Fragments::count(data->set_aside), 3);
+            QCOMPARE(data->set_aside.at(1), Fragment::Identifier);
+            QCOMPARE(data->set_aside.at(5), Fragment::FewTerms);
+            int sized = 0;
+            for (const ClusterData::Cluster &cluster : data->clusters) {
+                sized += cluster.size;
+            }
+            QCOMPARE(sized, 7);
+        }
         QVERIFY(std::isnan(data->sentence_silhouettes.at(1)));
         QVERIFY(!std::isnan(data->sentence_silhouettes.at(0)));
         if (automatic) {
@@ -824,9 +848,13 @@ void ClusterFilesTest::topics_follow_the_subject()
             continue;
         }
         QCOMPARE(data->clusters.size(), size_t(2));
-        QCOMPARE(std::set<int>(labels.begin(), labels.begin() + 5).size(), size_t(1));
-        QCOMPARE(std::set<int>(labels.begin() + 5, labels.end()).size(), size_t(1));
-        QVERIFY(labels[0] != labels[5]);
+        std::set<int> cells(labels.begin(), labels.begin() + 5);
+        std::set<int> markets(labels.begin() + 5, labels.end());
+        cells.erase(-1);
+        markets.erase(-1);
+        QCOMPARE(cells.size(), size_t(1));
+        QCOMPARE(markets.size(), size_t(1));
+        QVERIFY(labels[0] != labels[7]);
         // One term a stem, named by its most frequent word; no stop word.
         QCOMPARE(terms.count("cells"), 2 + 2LL); // cells x2, cell x2
         QVERIFY(!terms.contains("cell") && !terms.contains("the") && !terms.contains("were"));
@@ -852,6 +880,48 @@ void ClusterFilesTest::topics_follow_the_subject()
     engine(s, events)->main();
     QVERIFY2(events.contains("error no sentence holds two different terms of the vocabulary"),
              qPrintable(events.join(QLatin1Char('\n'))));
+}
+
+// A heading, a figure's DOI and a row of values take no part: no cluster,
+// no folder, a reason in the report; included, they are clustered.
+void ClusterFilesTest::fragments_are_set_aside_and_reported()
+{
+    QTemporaryDir dir;
+    writeCorpus(dir.path() + "/src");
+    writeFile(dir.path() + "/src/extra.txt",
+              "Materials and Methods\n\n10.1371/journal.pone.0185809.g002\n\n"
+              "1989 12 0.53 14.7 3 81\n\nThe cat chased the market.");
+    for (const bool include : {false, true}) {
+        const QString out = dir.path() + (include ? "/all" : "/prose");
+        QStringList events;
+        Settings s;
+        s.source = dir.path() + "/src";
+        s.target = out;
+        s.automatic = false;
+        s.output = true;
+        s.includeFragments = include;
+        engine(s, events)->main();
+        QVERIFY2(events.contains(QStringLiteral("finished")), qPrintable(events.join(' ')));
+        int copied = 0;
+        for (const QString &folder : QDir(out).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            copied += QDir(out + '/' + folder).entryList(QDir::Files).size();
+        }
+        QCOMPARE(copied, include ? 10 : 7);
+        const std::vector<QStringList> rows =
+            CsvTable::parse(read(out + "/sentences.csv").toUtf8());
+        QCOMPARE(rows.front().last(), QStringLiteral("set_aside"));
+        QStringList reasons;
+        for (size_t r = 1; r < rows.size(); ++r) {
+            QCOMPARE(rows[r].front().isEmpty(), !rows[r].last().isEmpty());
+            if (!rows[r].last().isEmpty()) {
+                reasons << rows[r].last();
+            }
+        }
+        QCOMPARE(reasons, include ? QStringList() : (QStringList{"short", "identifier", "table"}));
+        const QJsonObject run = QJsonDocument::fromJson(read(out + "/run.json").toUtf8()).object();
+        QCOMPARE(run.value("set_aside").toObject().value("sentences").toInt(), include ? 0 : 3);
+        QCOMPARE(run.value("settings").toObject().value("include_fragments").toBool(), include);
+    }
 }
 
 QTEST_GUILESS_MAIN(ClusterFilesTest)

@@ -94,6 +94,15 @@ void CrossTableTest::counts_shares_and_residuals()
     QVERIFY(rows.startsWith("section,1,Methods,12,"));
     QCOMPARE(rows.count('\n'), 6);
     QVERIFY_EXCEPTION_THROWN(CrossTable(QStringLiteral("x"), {0}, 1, {}), std::invalid_argument);
+
+    // Sentences set aside (-1) are in no cell: the same table.
+    labels.push_back(-1);
+    sections << QStringLiteral("Methods");
+    const CrossTable without(QStringLiteral("section"), labels, 2, sections,
+                             SectionFamilies::families());
+    QCOMPARE(without.csv_rows(), rows);
+    QVERIFY_EXCEPTION_THROWN(CrossTable(QStringLiteral("x"), {-2}, 1, {QStringLiteral("a")}),
+                             std::invalid_argument);
 }
 
 void CrossTableTest::categories_of_a_collected_corpus()
