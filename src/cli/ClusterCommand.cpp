@@ -120,7 +120,8 @@ void writeJson(const QString &path, const ClusterData &data, const QStringList &
     for (const int label : data.kmeans.labels) {
         labels.append(label);
     }
-    result.insert(QStringLiteral("labels"), labels);
+    result.insert(QStringLiteral("labels"), labels); // -1: set aside
+    result.insert(QStringLiteral("set_aside"), Fragments::count(data.set_aside));
     if (!data.search.empty()) {
         QJsonArray curve;
         for (const ClusterData::SearchPoint &point : data.search) {
@@ -327,6 +328,11 @@ ClusterArguments parseCluster(const QCoreApplication &app)
                        "order) instead of running k-means."),
         QStringLiteral("FILE"), file(&ClusterArguments::labelsFile));
     options.flag(
+        QStringLiteral("include-fragments"),
+        QStringLiteral("Cluster every sentence, fragments too (headings, identifiers, rows "
+                       "of a table); by default they are set aside."),
+        [](ClusterArguments &args) { args.settings.include_fragments = true; });
+    options.flag(
         QStringLiteral("spreadsheet-safe"),
         QStringLiteral("Write report texts that begin like a formula (=, +, -, @) with a leading "
                        "apostrophe, so that a spreadsheet shows them instead of running them."),
@@ -360,6 +366,17 @@ ClusterArguments parseCluster(const QCoreApplication &app)
         usageError(parser, QStringLiteral("say --k N or --auto, not both"));
     }
     options.applyTo(parser, args);
+    // A grouping the source cannot give would be an all-"(none)" table at
+    // the end of the run: refused now. A grouping asked twice is one table.
+    args.settings.crosstabs.removeDuplicates();
+    const QStringList groupings = SentenceCategories::groupings(args.settings.source_folder_path);
+    for (const QString &by : args.settings.crosstabs) {
+        if (!groupings.contains(by)) {
+            usageError(parser, QStringLiteral("--crosstab: %1 is no grouping of %2; it has %3")
+                                   .arg(by, args.settings.source_folder_path,
+                                        groupings.join(QStringLiteral(", "))));
+        }
+    }
     const ClusterFiles::Settings &settings = args.settings;
     if (!settings.report_folder_path.isEmpty() && settings.create_output) {
         usageError(parser, QStringLiteral("--output writes the report beside the cluster "
@@ -504,14 +521,21 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
     if (result && !args.json.isEmpty()) {
         writeJson(args.json, *result, sentPaths, words);
     }
+    const int setAside = result ? Fragments::count(result->set_aside) : 0;
+    const QString clustered =
+        result ? NumberText::grouped(static_cast<qint64>(result->kmeans.labels.size()) - setAside)
+               : QString();
+    const QString aside =
+        setAside > 0 ? QStringLiteral("; ") + Fragments::summary(setAside) : QString();
     if (result && result->kmeans.centers.rows() == 1) {
         print(stderr, QStringLiteral("clustered %1 sentences into one cluster: with k = 1 every "
-                                     "sentence is in it\n")
-                          .arg(result->kmeans.labels.size()));
+                                     "sentence is in it%2\n")
+                          .arg(clustered, aside));
     } else if (result) {
-        print(stderr, QStringLiteral("clustered %1 sentences into %2 clusters\n")
-                          .arg(result->kmeans.labels.size())
-                          .arg(result->kmeans.centers.rows()));
+        print(stderr, QStringLiteral("clustered %1 sentences into %2 clusters%3\n")
+                          .arg(clustered)
+                          .arg(result->kmeans.centers.rows())
+                          .arg(aside));
     }
     if (result && result->final_silhouette_rows > 0 && result->kmeans.centers.rows() > 1) {
         print(stderr, finalSilhouetteLine(*result));

@@ -17,7 +17,8 @@ QString clusteringSettings(const ClusterFiles::Settings &settings)
                       QString::number(settings.min_freq),
                       settings.auto_custer_size
                           ? QStringLiteral("auto %1").arg(settings.silhouette_sample)
-                          : QString::number(settings.no_of_clusters)};
+                          : QString::number(settings.no_of_clusters),
+                      settings.include_fragments ? QStringLiteral("fragments") : QString()};
     for (const CoarseTag tag : PartsOfSpeech::kAll) {
         parts << (settings.parts_of_speech.has(tag) ? PartsOfSpeech::nameOf(tag) : QString());
     }
@@ -55,6 +56,7 @@ ClusterFiles::Settings ClusterSession::settings(const Choices &choices)
     settings.dims = choices.dims;
     settings.silhouette_sample = choices.silhouette_sample;
     settings.stability_runs = choices.stability_runs;
+    settings.include_fragments = choices.include_fragments;
     settings.create_output = choices.create_output;
     settings.tagger = tagger;
     if (choices.create_output && previewSeed &&

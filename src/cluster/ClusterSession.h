@@ -42,6 +42,7 @@ public:
         int dims = ClusterFiles::kDefaultDims; // with Topics
         int silhouette_sample = ClusterFiles::kDefaultSilhouetteSample;
         int stability_runs = ClusterFiles::kDefaultStabilityRuns;
+        bool include_fragments = false;
         bool create_output = false;
     };
 

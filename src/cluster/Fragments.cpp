@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Fragments.h"
 
+#include "NumberText.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -150,6 +152,15 @@ QString Fragments::name(Fragment reason)
         return QStringLiteral("few terms");
     }
     return QString();
+}
+
+QString Fragments::summary(int count)
+{
+    if (count <= 0) {
+        return QString();
+    }
+    return count == 1 ? QStringLiteral("1 fragment set aside")
+                      : QStringLiteral("%1 fragments set aside").arg(NumberText::grouped(count));
 }
 
 int Fragments::count(const std::vector<Fragment> &reasons)

@@ -41,4 +41,7 @@ public:
     static bool identifier_like(const QString &word);
     // How many of `reasons` are not None.
     static int count(const std::vector<Fragment> &reasons);
+    // What a run's summary says of them: "1,204 fragments set aside"; empty
+    // for none.
+    static QString summary(int count);
 };

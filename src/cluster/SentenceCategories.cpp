@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SentenceCategories.h"
 
+#include "ArticleFields.h"
 #include "SectionFamilies.h"
 
 #include <QDir>
@@ -78,7 +79,8 @@ QStringList SentenceCategories::groupings(const QString &source_folder)
     for (const QFileInfo &entry :
          QDir(corpus).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
         const QString name = entry.fileName();
-        if (!entry.isSymLink() && name != QLatin1String(kAuto) && !found.contains(name)) {
+        if (!entry.isSymLink() && name != QLatin1String(kAuto) && !found.contains(name) &&
+            !ArticleFields::free_text(name)) {
             found << name;
         }
     }

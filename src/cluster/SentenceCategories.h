@@ -39,7 +39,8 @@ public:
     // paper order); empty: by name.
     static QStringList order_of(const QString &by);
     // What can be crossed with for a source folder: section, article and,
-    // below a collected corpus, its field folders by name.
+    // below a collected corpus, its field folders by name, but for those of
+    // free text (title, abstract, body, ...).
     static QStringList groupings(const QString &source_folder);
     // The category of one document (an absolute path; empty: unknown).
     QString category_of(const QString &by, const QString &document) const;

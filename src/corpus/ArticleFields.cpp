@@ -29,8 +29,32 @@ const std::vector<ArticleFields::Group> &ArticleFields::groups()
           {QStringLiteral("All Fields (Combined)"), QStringLiteral("everything"), false},
           {QStringLiteral("All Fields (Auto Generated)"), QStringLiteral("auto"), false},
           {QStringLiteral("PDF File"), QStringLiteral("pdf"), false}}},
+        // What a researcher groups articles by: a cross-table's categories.
+        {QStringLiteral("Collected Fields (For Grouping)"),
+         {{QStringLiteral("Publication Date"), QStringLiteral("publication_date"), false},
+          {QStringLiteral("Journal"), QStringLiteral("journal"), false},
+          {QStringLiteral("Article Type"), QStringLiteral("article_type"), false},
+          {QStringLiteral("Subject Areas"), QStringLiteral("subject"), false}}},
     };
     return table;
+}
+
+bool ArticleFields::free_text(const QString &key)
+{
+    if (key == QLatin1String("id") || key == QLatin1String("abstract_primary_display") ||
+        key == QLatin1String("title_display")) {
+        return true;
+    }
+    const std::vector<Group> &all = groups();
+    // Every group but the last holds texts of each article's own.
+    for (auto group = all.begin(); group + 1 != all.end(); ++group) {
+        for (const Field &field : group->fields) {
+            if (field.key == key) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 QStringList ArticleFields::request_keys(const QStringList &chosen)

@@ -24,8 +24,13 @@ public:
         std::vector<Field> fields;
     };
 
-    // The three groups in the order they are shown.
+    // The four groups in the order they are shown; the last one holds the
+    // fields articles are grouped by.
     static const std::vector<Group> &groups();
+    // True for a field whose values are each article's own text (title,
+    // abstract, body, ...), never a grouping of articles; false for dates,
+    // journals, types, subjects and fields this table does not know.
+    static bool free_text(const QString &key);
 
     // The field list of a run for the chosen keys, in the given order: an
     // abstract also asks for "abstract_primary_display" right after it.

@@ -102,10 +102,19 @@ std::vector<CorpusManifest::Row> CollectionRecord::resumable(bool retry_missing)
     if (retry_missing) {
         const bool pdfAsked = identity.fields.contains(QStringLiteral("pdf"));
         const bool sectionsAsked = identity.fields.contains(QStringLiteral("auto"));
+        // A field the service gave no value for is missing as well.
+        QStringList fieldsAsked = identity.fields;
+        fieldsAsked.removeAll(QStringLiteral("pdf"));
+        fieldsAsked.removeAll(QStringLiteral("auto"));
+        const auto lacksField = [&fieldsAsked](const CorpusManifest::Row &row) {
+            return std::any_of(fieldsAsked.begin(), fieldsAsked.end(),
+                               [&row](const QString &f) { return !row.fields.contains(f); });
+        };
         kept.erase(std::remove_if(kept.begin(), kept.end(),
                                   [&](const CorpusManifest::Row &row) {
                                       return (pdfAsked && !row.pdf) ||
-                                             (sectionsAsked && row.sections == 0);
+                                             (sectionsAsked && row.sections == 0) ||
+                                             lacksField(row);
                                   }),
                    kept.end());
     }

@@ -162,14 +162,28 @@ void PlosSearch::main()
     }
 }
 
-void PlosSearch::write_article(const QJsonObject &doc, const QString &clean_id)
+QStringList PlosSearch::write_article(const QJsonObject &doc, const QString &clean_id,
+                                      QStringList &absent)
 {
     const QDir corpus(settings.base_name);
+    QStringList written;
     for (const QString &key : req_fields) {
-        FileIO::writeTextAtomic(
-            corpus.filePath(key + QLatin1Char('/') + clean_id + QStringLiteral(".txt")),
-            field_text(doc.value(key)) + QLatin1Char('\n'));
+        const QString path =
+            corpus.filePath(key + QLatin1Char('/') + clean_id + QStringLiteral(".txt"));
+        const QJsonValue value = doc.value(key);
+        if (value.isUndefined() || value.isNull()) {
+            // No file for what the service did not give; one an earlier run
+            // wrote for the article is no longer its value.
+            absent << key;
+            if (QFileInfo(path).isFile() && !QFileInfo(path).isSymLink()) {
+                QFile::remove(path);
+            }
+            continue;
+        }
+        FileIO::writeTextAtomic(path, field_text(value) + QLatin1Char('\n'));
+        written << key;
     }
+    return written;
 }
 
 bool PlosSearch::collect_article(const QJsonObject &doc, bool collectPdf, bool collectSections)
@@ -190,12 +204,17 @@ bool PlosSearch::collect_article(const QJsonObject &doc, bool collectPdf, bool c
         return false;
     }
     const QString &clean_id = claim.name;
-    write_article(doc, clean_id);
+    QStringList absent;
+    const QStringList written = write_article(doc, clean_id, absent);
     ++summary.articles;
     QStringList status{QStringLiteral("created")};
     if (claim.renamed) {
         status << QStringLiteral("named %1, as %2 has the name %3")
                       .arg(clean_id, claim.taken_by, ArticleNames::fitted(clean_name(doc_id)));
+    }
+    for (const QString &key : absent) {
+        status << QStringLiteral("no %1: the service gave none").arg(key);
+        ++summary.missing;
     }
     const auto account = [&](const Piece &piece) {
         if (!piece.missing.isEmpty()) {
@@ -220,7 +239,7 @@ bool PlosSearch::collect_article(const QJsonObject &doc, bool collectPdf, bool c
     }
     const QString statusText = status.join(QStringLiteral("; "));
     if (record) {
-        record->append({record->size() + 1, doc_id, clean_id, statusText, req_fields, pdfWritten,
+        record->append({record->size() + 1, doc_id, clean_id, statusText, written, pdfWritten,
                         sectionFiles, QDateTime::currentDateTimeUtc().toString(Qt::ISODate)});
     }
     emit signal_total_hits(summary.articles, summary.total);

@@ -130,7 +130,9 @@ private:
     PlosService::Query query(const QStringList &fields) const;
     // Collects one document of a page; false when it was skipped.
     bool collect_article(const QJsonObject &doc, bool collectPdf, bool collectSections);
-    void write_article(const QJsonObject &doc, const QString &clean_id);
+    // The field files of an article; returns the fields written, and adds
+    // those the service did not give to `absent`.
+    QStringList write_article(const QJsonObject &doc, const QString &clean_id, QStringList &absent);
     // The complete articles of an unfinished collection of this query; none
     // unless the run resumes one.
     std::vector<CorpusManifest::Row> resumed_rows();

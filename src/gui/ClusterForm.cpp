@@ -96,6 +96,7 @@ void ClusterForm::save_settings(QSettings &settings) const
     settings.setValue(QStringLiteral("max_k"), spinBoxMaxK->value());
     settings.setValue(QStringLiteral("silhouette_sample"), silhouetteSample);
     settings.setValue(QStringLiteral("stability_runs"), stabilityRuns);
+    settings.setValue(QStringLiteral("include_fragments"), includeFragments);
     settings.endGroup();
 }
 
@@ -128,7 +129,7 @@ void ClusterForm::restore_settings(const QSettings &settings)
     number(QStringLiteral("k"), spinBoxK);
     number(QStringLiteral("max_k"), spinBoxMaxK);
     number(QStringLiteral("dims"), spinBoxDims);
-    // Two numbers the form has no box for, kept in the file as they were set.
+    // Settings the form has no box for, kept in the file as they were set.
     const auto whole = [&value](const QString &key, int &into) {
         bool ok = false;
         const int read = value(key).toInt(&ok);
@@ -138,6 +139,10 @@ void ClusterForm::restore_settings(const QSettings &settings)
     };
     whole(QStringLiteral("silhouette_sample"), silhouetteSample);
     whole(QStringLiteral("stability_runs"), stabilityRuns);
+    if (const QVariant fragments = value(QStringLiteral("include_fragments"));
+        fragments.isValid()) {
+        includeFragments = fragments.toBool();
+    }
     if (const int index = comboBoxWeighting->findData(value(QStringLiteral("weighting")));
         index >= 0) {
         comboBoxWeighting->setCurrentIndex(index);
@@ -322,6 +327,7 @@ ClusterSession::Choices ClusterForm::choices(bool create_output) const
     choices.dims = spinBoxDims->value();
     choices.silhouette_sample = silhouetteSample;
     choices.stability_runs = stabilityRuns;
+    choices.include_fragments = includeFragments;
     choices.create_output = create_output;
     return choices;
 }

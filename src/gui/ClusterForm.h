@@ -71,6 +71,7 @@ public:
     // the file alone, kept as read.
     int silhouetteSample = ClusterFiles::kDefaultSilhouetteSample;
     int stabilityRuns = ClusterFiles::kDefaultStabilityRuns;
+    bool includeFragments = false;
 
 signals:
     // The source folder's line changed.

@@ -508,14 +508,19 @@ void WidgetClusterViewer::show_plt(const ClusterData &result, int terms, bool to
         std::count_if(result.clusters.begin(), result.clusters.end(),
                       [](const ClusterData::Cluster &cluster) { return cluster.size > 0; }));
     // Counts as English text has them: "3,592 sentences, 2,104 words".
-    const QString sentences = NumberText::grouped(static_cast<qint64>(result.kmeans.labels.size()));
-    const QString counts =
+    const int setAside = Fragments::count(result.set_aside);
+    const QString sentences =
+        NumberText::grouped(static_cast<qint64>(result.kmeans.labels.size()) - setAside);
+    QString counts =
         topics ? QStringLiteral("%1 sentences, %2 terms in %3 dimensions")
                      .arg(sentences, NumberText::grouped(terms),
                           NumberText::grouped(static_cast<qint64>(result.kmeans.centers.cols())))
                : QStringLiteral("%1 sentences, %2 words")
                      .arg(sentences,
                           NumberText::grouped(static_cast<qint64>(result.kmeans.centers.cols())));
+    if (setAside > 0) {
+        counts += QStringLiteral("; ") + Fragments::summary(setAside);
+    }
     if (result.silhouette) {
         labelSearchProgress->setText(QStringLiteral("k = %1 (silhouette %2), %3")
                                          .arg(result.centers2D.rows())

@@ -281,17 +281,25 @@ void PlosSearchTest::run_writes_one_file_per_article_and_field()
 
     // Four hits, one of them without an id: three articles are written, so the
     // hit counter stays below the limit and a page pause follows the last page.
-    // The hit without an id is named in a row of its own, not dropped unseen.
-    QCOMPARE(trace.events, (QStringList{"total 0 4", "total 1 4", "row 1 " + reef + " created",
-                                        "total 2 4", "row 2 " + heart + " created", kNoIdRow,
-                                        "total 3 4", "row 3 " + broken + " created", "finished"}));
+    // The hit without an id is named in a row of its own, not dropped unseen;
+    // a field the service did not give is said, and has no file.
+    const QString none = QStringLiteral("; no %1: the service gave none");
+    QCOMPARE(
+        trace.events,
+        (QStringList{"total 0 4", "total 1 4",
+                     "row 1 " + reef + " created" + none.arg("counter_total_all"), "total 2 4",
+                     "row 2 " + heart + " created" + none.arg("abstract"), kNoIdRow, "total 3 4",
+                     "row 3 " + broken + " created" + none.arg("author") +
+                         none.arg("counter_total_all"),
+                     "finished"}));
+    QVERIFY2(trace.summary.contains(QStringLiteral("4 pieces missing")), qPrintable(trace.summary));
     QCOMPARE(trace.pausesOf(5000), 1);
     const QDir dir(corpus.path());
     QCOMPARE(readText(dir.filePath("id/" + reef + ".txt")),
              QStringLiteral("10.1371/journal.pone.0000001\n"));
     QCOMPARE(readText(dir.filePath("title/" + heart + ".txt")),
              QStringLiteral("Heart rate & \"sleep\" in 2. cohorts\n"));
-    QCOMPARE(readText(dir.filePath("abstract/" + heart + ".txt")), QStringLiteral("\n"));
+    QVERIFY(!QFileInfo::exists(dir.filePath("abstract/" + heart + ".txt")));
     QCOMPARE(readText(dir.filePath("abstract/" + broken + ".txt")),
              QStringLiteral("Drives spread.\nSecond paragraph.\nThird.\n"));
     QCOMPARE(readText(dir.filePath("abstract/" + reef + ".txt")),

@@ -486,12 +486,19 @@ void MorvaneCliTest::cluster_crosses_clusters_with_sections()
     write("manifest.csv", "index,id,name,status,fields,pdf,sections,time\r\n"
                           "1,10.1371/journal.pone.0000001,A1,ok,,,2,\r\n");
     write("auto/Methods/A1.txt", "The cat chased the mouse. The cat slept on the mat.");
-    write("auto/Results/A1.txt", "The market fell today. Investors sold the stocks.");
+    write("auto/Results/A1.txt", "Results\n\nThe market fell today. Investors sold the stocks.\n\n"
+                                 "10.1371/journal.pone.0000001.g001");
     write("publication_date/A1.txt", "2020-01-02T00:00:00Z\n");
+    write("title/A1.txt", "Cats and markets\n");
     QTemporaryDir report;
-    Result r = run({"cluster", corpus.filePath("auto"), "--k", "2", "--seed", "1", "--crosstab",
-                    "section", "--crosstab", "publication_date", "--report", report.path()});
+    Result r =
+        run({"cluster", corpus.filePath("auto"), "--k", "2", "--seed", "1", "--crosstab", "section",
+             "--crosstab", "publication_date", "--crosstab", "section", "--report", report.path()});
     QCOMPARE(r.exitCode, 0);
+    // The heading and the figure's DOI take no part, and the summary says so.
+    QVERIFY2(r.err.contains(
+                 QStringLiteral("clustered 4 sentences into 2 clusters; 2 fragments set aside\n")),
+             qPrintable(r.err));
     QFile table(report.filePath("crosstab.csv"));
     QVERIFY(table.open(QIODevice::ReadOnly));
     const QList<QByteArray> rows = table.readAll().split('\n');
@@ -510,12 +517,22 @@ void MorvaneCliTest::cluster_crosses_clusters_with_sections()
             dated += cells[3].toInt();
         }
     }
-    QCOMPARE(sections, 4);
+    QCOMPARE(sections, 4); // once, though asked twice
     QCOMPARE(dated, 4);
     r = run({"cluster", corpus.filePath("auto"), "--crosstab", "../publication_date"});
     QCOMPARE(r.exitCode, 2);
     QVERIFY2(r.err.contains(QStringLiteral("--crosstab: ../publication_date is no grouping")),
              qPrintable(r.err));
+    // A misspelt grouping, a field not collected and one of free text are
+    // refused before the run, naming what the corpus has.
+    for (const QString &by : QStringList{"sectoin", "journal", "title"}) {
+        r = run({"cluster", corpus.filePath("auto"), "--crosstab", by});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(QStringLiteral("--crosstab: %1 is no grouping of ").arg(by)) &&
+                     r.err.contains(QStringLiteral("it has section, article, publication_date\n")),
+                 qPrintable(r.err));
+        QVERIFY(!r.err.contains(QStringLiteral("read 1 of")));
+    }
 }
 
 void MorvaneCliTest::cluster_exit_codes()

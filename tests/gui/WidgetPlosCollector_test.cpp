@@ -176,7 +176,7 @@ void WidgetPlosCollectorTest::waitForIdle()
 void WidgetPlosCollectorTest::fields_panel_lists_keys_in_panel_order()
 {
     WidgetPlosFields fields;
-    QCOMPARE(fields.field_widgets.size(), 17);
+    QCOMPARE(fields.field_widgets.size(), 21);
     QCOMPARE(fields.get_required_fields(),
              (QStringList{"title", "abstract", "abstract_primary_display"}));
     QVERIFY(fields.field_widget(QStringLiteral("Materials && Methods")));
@@ -192,14 +192,30 @@ void WidgetPlosCollectorTest::fields_panel_lists_keys_in_panel_order()
     for (const auto &field : fields.field_widgets) {
         field.box->setChecked(true);
     }
-    QCOMPARE(fields.get_required_fields(),
-             (QStringList{"title", "author", "abstract", "abstract_primary_display", "introduction",
-                          "materials_and_methods", "results_and_discussion", "conclusions",
-                          "supporting_information", "author_affiliate", "figure_table_caption",
-                          "competing_interest", "financial_disclosure", "reference", "body",
-                          "everything", "auto", "pdf"}));
+    QCOMPARE(fields.get_required_fields(), (QStringList{"title",
+                                                        "author",
+                                                        "abstract",
+                                                        "abstract_primary_display",
+                                                        "introduction",
+                                                        "materials_and_methods",
+                                                        "results_and_discussion",
+                                                        "conclusions",
+                                                        "supporting_information",
+                                                        "author_affiliate",
+                                                        "figure_table_caption",
+                                                        "competing_interest",
+                                                        "financial_disclosure",
+                                                        "reference",
+                                                        "body",
+                                                        "everything",
+                                                        "auto",
+                                                        "pdf",
+                                                        "publication_date",
+                                                        "journal",
+                                                        "article_type",
+                                                        "subject"}));
     const QList<QLabel *> titles = fields.findChildren<QLabel *>();
-    QCOMPARE(titles.size(), 3);
+    QCOMPARE(titles.size(), 4);
     for (const QLabel *title : titles) {
         QVERIFY(title->font().bold());
     }
