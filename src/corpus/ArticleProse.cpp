@@ -2,6 +2,7 @@
 #include "ArticleProse.h"
 
 #include <QSet>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -71,6 +72,50 @@ bool ArticleProse::block(const QString &name)
         QStringLiteral("trans-abstract"),
     };
     return names.contains(localName(name));
+}
+
+std::optional<QString> ArticleProse::of_first(const QByteArray &xml, const QString &name)
+{
+    QXmlStreamReader reader(xml);
+    reader.setNamespaceProcessing(false);
+    ArticleProse prose;
+    int depth = 0;
+    int inside = 0; // the depth of the element read, 0: not in it
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            ++depth;
+            const QString element = reader.qualifiedName().toString().toLower();
+            if (!inside && element == name) {
+                inside = depth;
+            }
+            if (inside) {
+                prose.start_element(element);
+            }
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            if (inside) {
+                prose.end_element(reader.qualifiedName().toString().toLower());
+            }
+            if (depth == inside) {
+                return prose.text();
+            }
+            --depth;
+            break;
+        case QXmlStreamReader::Characters:
+            if (inside) {
+                prose.characters(reader.text());
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (reader.hasError()) {
+        return std::nullopt;
+    }
+    return QString();
 }
 
 void ArticleProse::start_element(const QString &name)

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringRef>
+
+#include <optional>
 
 // The prose of a part of an article's XML (JATS/NLM) as a reader reads it,
 // built from the reader's events one at a time. Paragraphs, headings, list
@@ -27,6 +30,11 @@ public:
     bool empty() const { return prose.isEmpty(); }
     // Starts again, as for a new part of the document.
     void clear();
+
+    // The prose of the first element named `name` (lower case) of a
+    // document: empty when there is none; nothing when the document does not
+    // parse.
+    static std::optional<QString> of_first(const QByteArray &xml, const QString &name);
 
     // True for an element whose content is left out of the prose.
     static bool left_out(const QString &name);

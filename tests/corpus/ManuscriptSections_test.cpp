@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "ArticleProse.h"
 #include "ManuscriptSections.h"
 #include "PlosSearch.h"
 
@@ -40,6 +41,7 @@ private slots:
     void prose_leaves_out_what_is_not_read_data();
     void prose_leaves_out_what_is_not_read();
     void real_manuscripts_give_prose();
+    void prose_of_a_whole_element();
 };
 
 void ManuscriptSectionsTest::ordered_dict_keeps_first_place()
@@ -312,6 +314,21 @@ void ManuscriptSectionsTest::real_manuscripts_give_prose()
         }
     }
     QVERIFY(words > 50000);
+}
+
+// An article's abstract or body, whole, by the same rules.
+void ManuscriptSectionsTest::prose_of_a_whole_element()
+{
+    const QByteArray xml = "<article><front><abstract><p>Reefs recover.</p><sec><title>Author "
+                           "summary</title><p>Slowly.</p></sec></abstract></front><body><p>Body "
+                           "text<fig><label>Fig 1</label></fig>.</p></body></article>";
+    QCOMPARE(ArticleProse::of_first(xml, QStringLiteral("abstract")),
+             std::optional<QString>(QStringLiteral("Reefs recover.\n\nAuthor summary\n\nSlowly.")));
+    QCOMPARE(ArticleProse::of_first(xml, QStringLiteral("body")),
+             std::optional<QString>(QStringLiteral("Body text.")));
+    QCOMPARE(ArticleProse::of_first(xml, QStringLiteral("back")),
+             std::optional<QString>(QString()));
+    QVERIFY(!ArticleProse::of_first("<article><body><p>", QStringLiteral("back")));
 }
 
 QTEST_GUILESS_MAIN(ManuscriptSectionsTest)

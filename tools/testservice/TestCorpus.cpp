@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestCorpus.h"
 
+#include "ArticleProse.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -157,6 +159,15 @@ TestCorpus TestCorpus::fromManuscripts(const std::string &folder)
                           "<subject>", "</subject>");
             !type.empty()) {
             a.fields["article_type"] = quoted(type);
+        }
+        // The abstract and body as the service gives them: prose.
+        for (const char *field : {"abstract", "body"}) {
+            const std::optional<QString> prose =
+                ArticleProse::of_first(QByteArray::fromStdString(xml), QString::fromLatin1(field));
+            if (prose && !prose->isEmpty()) {
+                a.fields[field] = field == std::string("abstract") ? array({prose->toStdString()})
+                                                                   : quoted(prose->toStdString());
+            }
         }
         a.subjects = {"/Research"};
         a.manuscript = xml;
