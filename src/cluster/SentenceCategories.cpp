@@ -49,7 +49,10 @@ QStringList SentenceCategories::of(const QString &by, const SentencePlaces &plac
                                    int sentences) const
 {
     // Many sentences share a document: each document's category once.
+    // Values that differ in case alone are one category ("PLoS ONE" and
+    // "PLOS ONE" are one journal), spelt as first met.
     QHash<int, QString> ofDocument;
+    QHash<QString, QString> spelling;
     QStringList found;
     found.reserve(sentences);
     for (int i = 0; i < sentences; ++i) {
@@ -62,7 +65,10 @@ QStringList SentenceCategories::of(const QString &by, const SentencePlaces &plac
         }
         auto known = ofDocument.find(place.document);
         if (known == ofDocument.end()) {
-            known = ofDocument.insert(place.document, category_of(by, documents[place.document]));
+            const QString category = category_of(by, documents[place.document]);
+            const QString &spelt = *spelling.insert(
+                category.toCaseFolded(), spelling.value(category.toCaseFolded(), category));
+            known = ofDocument.insert(place.document, spelt);
         }
         found << *known;
     }

@@ -33,7 +33,8 @@ public:
     SentenceCategories(const QString &source_folder, QStringList documents);
 
     // One category for each of `sentences` sentences, by `by`, from their
-    // places; sentences of unknown origin (no place) get "(none)".
+    // places; sentences of unknown origin (no place) get "(none)". Values
+    // that differ in case alone are one category, spelt as first met.
     QStringList of(const QString &by, const SentencePlaces &places, int sentences) const;
     // The order to list a grouping's categories in (the section families in
     // paper order); empty: by name.

@@ -15,6 +15,12 @@ const std::vector<ArticleFields::Group> &ArticleFields::groups()
           {QStringLiteral("Conclusions"), QStringLiteral("conclusions"), false},
           {QStringLiteral("Supporting Information"), QStringLiteral("supporting_information"),
            false}}},
+        // What a researcher groups articles by: a cross-table's categories.
+        {QLatin1String(kGroupingFields),
+         {{QStringLiteral("Publication Date"), QStringLiteral("publication_date"), false},
+          {QStringLiteral("Journal"), QStringLiteral("journal"), false},
+          {QStringLiteral("Article Type"), QStringLiteral("article_type"), false},
+          {QStringLiteral("Subject Areas"), QStringLiteral("subject"), false}}},
         {QStringLiteral("Collected Fields (Other)"),
          {{QStringLiteral("Author Affiliations"), QStringLiteral("author_affiliate"), false},
           {QStringLiteral("Figure && Table Captions"), QStringLiteral("figure_table_caption"),
@@ -29,12 +35,6 @@ const std::vector<ArticleFields::Group> &ArticleFields::groups()
           {QStringLiteral("All Fields (Combined)"), QStringLiteral("everything"), false},
           {QStringLiteral("All Fields (Auto Generated)"), QStringLiteral("auto"), false},
           {QStringLiteral("PDF File"), QStringLiteral("pdf"), false}}},
-        // What a researcher groups articles by: a cross-table's categories.
-        {QStringLiteral("Collected Fields (For Grouping)"),
-         {{QStringLiteral("Publication Date"), QStringLiteral("publication_date"), false},
-          {QStringLiteral("Journal"), QStringLiteral("journal"), false},
-          {QStringLiteral("Article Type"), QStringLiteral("article_type"), false},
-          {QStringLiteral("Subject Areas"), QStringLiteral("subject"), false}}},
     };
     return table;
 }
@@ -45,12 +45,10 @@ bool ArticleFields::free_text(const QString &key)
         key == QLatin1String("title_display")) {
         return true;
     }
-    const std::vector<Group> &all = groups();
-    // Every group but the last holds texts of each article's own.
-    for (auto group = all.begin(); group + 1 != all.end(); ++group) {
-        for (const Field &field : group->fields) {
+    for (const Group &group : groups()) {
+        for (const Field &field : group.fields) {
             if (field.key == key) {
-                return true;
+                return group.title != QLatin1String(kGroupingFields);
             }
         }
     }

@@ -24,8 +24,10 @@ public:
         std::vector<Field> fields;
     };
 
-    // The four groups in the order they are shown; the last one holds the
-    // fields articles are grouped by.
+    // The group of the fields articles are grouped by (dates, journals, ...).
+    static constexpr char kGroupingFields[] = "Collected Fields (For Grouping)";
+
+    // The four groups in the order they are shown.
     static const std::vector<Group> &groups();
     // True for a field whose values are each article's own text (title,
     // abstract, body, ...), never a grouping of articles; false for dates,

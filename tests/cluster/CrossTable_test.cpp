@@ -119,6 +119,9 @@ void CrossTableTest::categories_of_a_collected_corpus()
     writeFile(corpus + "/publication_date/A1.txt", "2019-05-03T00:00:00Z\n");
     writeFile(corpus + "/publication_date/A2.txt", "\n"); // empty: no value
     writeFile(corpus + "/journal/A1.txt", "PLOS ONE\n");
+    writeFile(corpus + "/article_type/A1.txt", "Research Article\n");
+    writeFile(corpus + "/article_type/A2.txt", "research article\n");
+    writeFile(corpus + "/title/A1.txt", "A title\n");
     // A2 has no journal file at all.
     const QString source = corpus + "/auto";
     const QStringList documents{source + "/Materials_and_methods/A1.txt",
@@ -136,7 +139,14 @@ void CrossTableTest::categories_of_a_collected_corpus()
              (QStringList{"2019", "2019", "2019", "(none)"}));
     QCOMPARE(categories.of("journal", places, 4),
              (QStringList{"PLOS ONE", "PLOS ONE", "PLOS ONE", "(none)"}));
+    // Spelt in another case, one category.
+    QCOMPARE(categories.of("article_type", places, 4),
+             (QStringList{"Research Article", "Research Article", "Research Article",
+                          "Research Article"}));
     QCOMPARE(categories.of("no_such_field", places, 1), QStringList{"(none)"});
+    // Free-text fields are no groupings.
+    QCOMPARE(SentenceCategories::groupings(source),
+             (QStringList{"section", "article", "article_type", "journal", "publication_date"}));
     // A field folder that is a link leads out of the corpus: not read.
     QVERIFY(QFile::link(corpus + "/journal", corpus + "/linked"));
     QCOMPARE(categories.of("linked", places, 1), QStringList{"(none)"});

@@ -201,6 +201,10 @@ void WidgetPlosCollectorTest::fields_panel_lists_keys_in_panel_order()
                                                         "results_and_discussion",
                                                         "conclusions",
                                                         "supporting_information",
+                                                        "publication_date",
+                                                        "journal",
+                                                        "article_type",
+                                                        "subject",
                                                         "author_affiliate",
                                                         "figure_table_caption",
                                                         "competing_interest",
@@ -209,11 +213,7 @@ void WidgetPlosCollectorTest::fields_panel_lists_keys_in_panel_order()
                                                         "body",
                                                         "everything",
                                                         "auto",
-                                                        "pdf",
-                                                        "publication_date",
-                                                        "journal",
-                                                        "article_type",
-                                                        "subject"}));
+                                                        "pdf"}));
     const QList<QLabel *> titles = fields.findChildren<QLabel *>();
     QCOMPARE(titles.size(), 4);
     for (const QLabel *title : titles) {

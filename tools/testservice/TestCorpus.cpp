@@ -164,9 +164,14 @@ TestCorpus TestCorpus::fromManuscripts(const std::string &folder)
         for (const char *field : {"abstract", "body"}) {
             const std::optional<QString> prose =
                 ArticleProse::of_first(QByteArray::fromStdString(xml), QString::fromLatin1(field));
-            if (prose && !prose->isEmpty()) {
-                a.fields[field] = field == std::string("abstract") ? array({prose->toStdString()})
-                                                                   : quoted(prose->toStdString());
+            if (!prose || prose->isEmpty()) {
+                continue;
+            }
+            if (field == std::string("abstract")) {
+                a.fields["abstract"] = array({prose->toStdString()});
+                a.fields["abstract_primary_display"] = a.fields["abstract"];
+            } else {
+                a.fields[field] = quoted(prose->toStdString());
             }
         }
         a.subjects = {"/Research"};
