@@ -479,8 +479,11 @@ void WidgetPlosCollector::show_hit_progress(int done, int total)
         runPace ? runPace->text(done - runAlready, std::min(total, runLimit) - runAlready, now())
                 : QString();
     plosResultsTable->labelHitCount->setText(QStringLiteral("%1/%2").arg(done).arg(total) + pace);
+    // Measured against what the run aims at: a run limited to 100 of 250
+    // hits is done at 100.
+    const int aim = std::min(total, runLimit);
     plosResultsTable->progressBar->setValue(
-        total == 0 ? 0 : static_cast<int>(static_cast<double>(done) / total * 100));
+        aim <= 0 ? 0 : static_cast<int>(static_cast<double>(done) / aim * 100));
 }
 
 void WidgetPlosCollector::stop_work_thread()
@@ -492,8 +495,10 @@ void WidgetPlosCollector::stop_work_thread()
 
 void WidgetPlosCollector::set_inputs_enabled(bool enabled)
 {
-    for (QWidget *input : std::initializer_list<QWidget *>{
-             plosFields, plosQueryWindow, plosTree, pushButtonChooseProject, checkBoxMaxHits}) {
+    // Find hits fills the status table and the bar that the run is filling.
+    for (QWidget *input : std::initializer_list<QWidget *>{plosFields, plosQueryWindow, plosTree,
+                                                           pushButtonChooseProject, checkBoxMaxHits,
+                                                           pushButtonSearch}) {
         input->setEnabled(enabled);
     }
     spinBoxMaxHits->setEnabled(enabled && checkBoxMaxHits->isChecked());

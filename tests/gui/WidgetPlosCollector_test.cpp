@@ -102,8 +102,8 @@ private slots:
     void find_hits_counts_without_asking();
     void find_hits_failure_is_shown_not_reported();
     void create_corpus_runs_to_the_end();
-    void limit_measures_against_the_total();
-    void stop_during_a_run_after_find_hits();
+    void limit_measures_against_the_limit();
+    void stop_during_a_run_find_hits_waits();
     void stopped_run_is_resumed_or_started_over();
     void failed_run_returns_to_idle();
     void closing_the_tab_stops_a_run();
@@ -494,7 +494,7 @@ void WidgetPlosCollectorTest::create_corpus_runs_to_the_end()
     QCOMPARE(opened, QStringList{corpus->path()});
 }
 
-void WidgetPlosCollectorTest::limit_measures_against_the_total()
+void WidgetPlosCollectorTest::limit_measures_against_the_limit()
 {
     makeTab(250);
     tab->plosQueryWindow->lineEditQueryViewer->setText(kGenerated);
@@ -504,11 +504,12 @@ void WidgetPlosCollectorTest::limit_measures_against_the_total()
     tab->pushButtonStart->click();
     waitForIdle();
     QCOMPARE(tab->plosResultsTable->labelHitCount->text(), QStringLiteral("100/250"));
-    QCOMPARE(tab->plosResultsTable->progressBar->value(), 40);
+    // Done: the bar is full when the run reached its limit.
+    QCOMPARE(tab->plosResultsTable->progressBar->value(), 100);
     QCOMPARE(tab->plosResultsTable->table->rowCount(), 100);
 }
 
-void WidgetPlosCollectorTest::stop_during_a_run_after_find_hits()
+void WidgetPlosCollectorTest::stop_during_a_run_find_hits_waits()
 {
     makeTab(250);
     PauseGate gate;
@@ -517,10 +518,12 @@ void WidgetPlosCollectorTest::stop_during_a_run_after_find_hits()
     const PromptAnswerer answerer(*tab);
     tab->pushButtonStart->click();
     QTRY_VERIFY_WITH_TIMEOUT(gate.isReached(), 60000);
-    // The run rests after its first page: a hit count in between resets the
-    // panel, then Stop ends the run before its next page.
+    // The run rests after its first page: Find hits cannot wipe the rows
+    // and the bar of the run, then Stop ends the run before its next page.
+    QVERIFY(!tab->pushButtonSearch->isEnabled());
     tab->pushButtonSearch->click();
-    QCOMPARE(tab->plosResultsTable->labelHitCount->text(), QStringLiteral("0/250"));
+    QCOMPARE(tab->plosResultsTable->labelHitCount->text(), QStringLiteral("100/250"));
+    QCOMPARE(tab->plosResultsTable->table->rowCount(), 100);
     tab->pushButtonStop->click();
     gate.release();
     waitForIdle();
