@@ -37,14 +37,13 @@ const std::vector<QueryComposer::SearchField> &QueryComposer::search_fields()
 QString QueryComposer::compose(const std::vector<Row> &rows)
 {
     QString query;
-    for (size_t position = 0; position < rows.size(); ++position) {
-        const Row &row = rows[position];
+    for (const Row &row : rows) {
         const QString text = row.text.trimmed();
         if (text.isEmpty()) {
             continue;
         }
         const QString term = QStringLiteral("(%1:\"%2\")").arg(row.field_key, text);
-        query += position == 0 ? term : QStringLiteral(" %1 %2").arg(row.logic, term);
+        query += query.isEmpty() ? term : QStringLiteral(" %1 %2").arg(row.logic, term);
     }
     return query;
 }

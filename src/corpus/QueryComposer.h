@@ -29,9 +29,8 @@ public:
     // How many of search_fields() are the common ones.
     static constexpr int kCommonFields = 6;
 
-    // Each row with words becomes (KEY:"WORDS"), the words trimmed; rows after
-    // the top one join with their logic word. The position alone decides the
-    // form: only the top row stands without a logic word, even when an
-    // earlier row is blank.
+    // Each row with words becomes (KEY:"WORDS"), the words trimmed; the first
+    // of them stands alone, each later one joins with its logic word. Blank
+    // rows add nothing, above the first term too (no query begins " OR").
     static QString compose(const std::vector<Row> &rows);
 };

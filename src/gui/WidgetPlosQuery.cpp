@@ -76,6 +76,8 @@ void WidgetPlosQuery::del_query_box(WidgetPlosQueryBox *item)
     }
     edit_query_layout->removeWidget(item);
     item->hide();
+    // The row's term leaves the query with it.
+    update_viewer(QVariant());
     // The click that asks for this comes from the row's own button.
     item->deleteLater();
 }

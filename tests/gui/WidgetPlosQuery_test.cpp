@@ -43,7 +43,7 @@ private slots:
     void composes_the_examples();
     void every_keystroke_rewrites_the_viewer();
     void blank_rows_and_hand_edits();
-    void delete_keeps_one_row_and_leaves_viewer_until_next_change();
+    void delete_keeps_one_row_and_takes_its_term_away();
     void add_appends_at_the_bottom();
     void new_top_row_keeps_its_logic_combo_but_not_its_word();
 };
@@ -99,7 +99,7 @@ void WidgetPlosQueryTest::composes_the_examples_data()
                       {"NOT", "Author", ""}}
         << "(title:\"climate change\") AND (abstract:\"ocean\")";
     QTest::newRow("blank top row")
-        << QList<Row>{{{}, "All Fields", ""}, {"OR", "Body", "coral"}} << " OR (body:\"coral\")";
+        << QList<Row>{{{}, "All Fields", ""}, {"OR", "Body", "coral"}} << "(body:\"coral\")";
     QTest::newRow("not") << QList<Row>{{{}, "All Fields", "gene"}, {"NOT", "Title", "review"}}
                          << "(everything:\"gene\") NOT (title:\"review\")";
     QTest::newRow("quotes unescaped")
@@ -148,7 +148,7 @@ void WidgetPlosQueryTest::blank_rows_and_hand_edits()
     QCOMPARE(query.lineEditQueryViewer->text(), QString());
 }
 
-void WidgetPlosQueryTest::delete_keeps_one_row_and_leaves_viewer_until_next_change()
+void WidgetPlosQueryTest::delete_keeps_one_row_and_takes_its_term_away()
 {
     WidgetPlosQuery query;
     WidgetPlosQueryBox *only = query.rows().first();
@@ -165,8 +165,7 @@ void WidgetPlosQueryTest::delete_keeps_one_row_and_leaves_viewer_until_next_chan
     QVERIFY(second); // destroyed once control is back in the event loop
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!second);
-    QCOMPARE(query.lineEditQueryViewer->text(),
-             QStringLiteral("(everything:\"gene\") NOT (title:\"review\")"));
+    QCOMPARE(query.lineEditQueryViewer->text(), QStringLiteral("(everything:\"gene\")"));
     only->lineEditQuery->setText(QStringLiteral("genes"));
     QCOMPARE(query.lineEditQueryViewer->text(), QStringLiteral("(everything:\"genes\")"));
 }
