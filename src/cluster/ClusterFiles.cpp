@@ -28,6 +28,24 @@
 #include <random>
 #include <stdexcept>
 
+namespace {
+
+// The words the vectoriser can find in a sentence: one of a single letter
+// (the pronoun "i") never is, and would take a place of the vocabulary's
+// limit with a column of zeros.
+WordCounter matchable(const WordCounter &counted)
+{
+    WordCounter found;
+    for (const auto &[word, count] : counted.items()) {
+        if (Vectorizer::tokens(word) == QStringList{word}) {
+            found.add(word, count);
+        }
+    }
+    return found;
+}
+
+} // namespace
+
 QString ClusterFiles::no_clusters_message(const QString &reason)
 {
     return reason.isEmpty()
@@ -194,8 +212,8 @@ void ClusterFiles::run()
         emit signal_finished();
         return;
     }
-    const WordCounter counted = vocabulary;
-    emit signal_word_counts(counted);
+    emit signal_word_counts(vocabulary);
+    const WordCounter counted = matchable(vocabulary);
     const bool topics = given.weighting == Weighting::Topics;
     const int most = std::max(0, given.no_of_features);
     // The keywords are terms whatever is clustered; with Topics the limits

@@ -163,6 +163,7 @@ private slots:
     void sentence_folder_lives_while_held();
     void topics_follow_the_subject();
     void fragments_are_set_aside_and_reported();
+    void words_never_matched_take_no_place();
 };
 
 void ClusterFilesTest::sentence_files_and_document_indexes()
@@ -922,6 +923,28 @@ void ClusterFilesTest::fragments_are_set_aside_and_reported()
         QCOMPARE(run.value("set_aside").toObject().value("sentences").toInt(), include ? 0 : 3);
         QCOMPARE(run.value("settings").toObject().value("include_fragments").toBool(), include);
     }
+}
+
+// "I", the most frequent word, is a token of one letter that no sentence's
+// row can count: it takes none of the places Max Features allows.
+void ClusterFilesTest::words_never_matched_take_no_place()
+{
+    QTemporaryDir dir;
+    writeFile(dir.path() + "/talk.txt",
+              "I think I know what I saw there. I saw the cats there. Cats saw me there.");
+    QStringList events;
+    Settings s;
+    s.source = dir.path();
+    s.automatic = false;
+    s.features = 2;
+    Handed handed;
+    engine(s, events, &handed)->main();
+    QVERIFY2(events.contains(QStringLiteral("data")), qPrintable(events.join(' ')));
+    QStringList words;
+    for (const auto &entry : handed.vocabulary.items()) {
+        words << entry.first;
+    }
+    QCOMPARE(words, (QStringList{"saw", "there"}));
 }
 
 QTEST_GUILESS_MAIN(ClusterFilesTest)
