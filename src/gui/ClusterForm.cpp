@@ -48,11 +48,12 @@ ClusterForm::ClusterForm(QWidget *parent) : QWidget(parent)
     wire(pushButtonChooseClusterSource, &QPushButton::clicked, [this] { choose_source_folder(); });
     wire(pushButtonChooseClusterTarget, &QPushButton::clicked, [this] { choose_target_folder(); });
     wire(checkBoxAutoClusterSize, &QCheckBox::toggled, [this] { toggle_auto_cluster_size(); });
+    // The limits apply to the words as counted, which stay: lowering the
+    // minimum brings dropped words back without tagging anything again.
     connect(spinBoxF, QOverload<int>::of(&QSpinBox::valueChanged), this,
-            &ClusterForm::signal_words_changed);
-    // Lowering the minimum must be able to bring dropped words back.
+            &ClusterForm::signal_limits_changed);
     connect(spinBoxMinF, QOverload<int>::of(&QSpinBox::valueChanged), this,
-            &ClusterForm::signal_words_changed);
+            &ClusterForm::signal_limits_changed);
     connect(comboBoxWeighting, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &ClusterForm::signal_weighting_changed);
     connect(comboBoxWeighting, QOverload<int>::of(&QComboBox::currentIndexChanged), this,

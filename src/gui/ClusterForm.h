@@ -76,8 +76,10 @@ public:
 signals:
     // The source folder's line changed.
     void signal_source_changed();
-    // Another choice of the words counted: parts of speech or limits.
+    // Another choice of the words counted: the parts of speech.
     void signal_words_changed();
+    // Max Features or Min Freq changed: the same counted words, other limits.
+    void signal_limits_changed();
     void signal_weighting_changed();
 
 private:

@@ -145,6 +145,7 @@ void WidgetClusterViewer::create_connections()
     wire(pushButtonStart, &QPushButton::clicked, [this] { start_work_thread(true); });
     wire(pushButtonStop, &QPushButton::clicked, [this] { stop_work_thread(); });
     wire(form, &ClusterForm::signal_words_changed, [this] { reset_vocabulary(); });
+    wire(form, &ClusterForm::signal_limits_changed, [this] { results->hide_search_curve(); });
     // The vocabulary does not depend on the weighting; the search curve does.
     wire(form, &ClusterForm::signal_weighting_changed, [this] { results->hide_search_curve(); });
     wire(form, &ClusterForm::signal_source_changed, [this] { reset_caches(); });

@@ -352,11 +352,14 @@ void WidgetClusterViewerTest::caches_are_reused_and_cleared()
     });
     QCOMPARE(handedVocabulary.value(2), false);
     QCOMPARE(handedSentences.value(2), std::optional<QStringList>(first));
-    vocabularyClearedBy([this] {
-        viewer->form->spinBoxF->setValue(50);
-        viewer->form->spinBoxF->setValue(-1);
-    });
-    vocabularyClearedBy([this] { viewer->form->spinBoxMinF->setValue(2); });
+    // Other limits apply to the same counted words: they are kept.
+    viewer->form->spinBoxF->setValue(50);
+    viewer->form->spinBoxMinF->setValue(2);
+    QVERIFY(viewer->session().vocabulary());
+    preview();
+    QCOMPARE(handedVocabulary.value(3), true);
+    viewer->form->spinBoxF->setValue(-1);
+    viewer->form->spinBoxMinF->setValue(1);
     // The weighting goes to the engine; the vocabulary, which does not
     // depend on it, is handed over with it and not tagged again.
     QList<Weighting> weightings;
