@@ -14,6 +14,11 @@ const QSet<QString> &StopList::english()
         for (const QString &word : listed) {
             found.insert(word);
         }
+        // The modal verbs the list leaves out but for their negations
+        // ("can't"): as frequent in research text, and no more a topic.
+        for (const char *modal : {"can", "may", "might", "must", "shall", "will"}) {
+            found.insert(QString::fromLatin1(modal));
+        }
         return found;
     }();
     return words;

@@ -6,8 +6,9 @@
 
 // The Snowball project's English stop list (the words of Lingua::StopWords::EN,
 // read when the program is built): pronouns, auxiliaries, articles,
-// prepositions, conjunctions and a few adverbs. None of them names a topic,
-// so none is a term of the topic space or a keyword of a cluster.
+// prepositions, conjunctions and a few adverbs; with the modal verbs it lists
+// only in their negations ("can", "may", "will", ...). None of them names a
+// topic, so none is a term of the topic space or a keyword of a cluster.
 class StopList
 {
 public:

@@ -55,15 +55,16 @@ void ClusterProfileTest::a_word_tagged_by_a_slip_is_no_keyword()
 }
 
 // Counted as words of a chosen part of speech ("that" as a determiner), stop
-// words headed the keywords of every mode: no stop word names a topic.
+// words headed the keywords of every mode: no stop word names a topic, nor
+// does a modal verb or a figure's number.
 void ClusterProfileTest::a_stop_word_is_no_keyword()
 {
-    numeric::DenseRows counts(4, 4);
-    counts << 9, 5, 1, 0, //
-        9, 5, 1, 0,       //
-        1, 0, 0, 1,       //
-        1, 3, 0, 1;
-    const QStringList words{"the", "that", "cells", "market"};
+    numeric::DenseRows counts(4, 7);
+    counts << 9, 5, 1, 0, 4, 2, 3, //
+        9, 5, 1, 0, 4, 2, 3,       //
+        1, 0, 0, 1, 0, 2, 0,       //
+        1, 3, 0, 1, 3, 0, 0;
+    const QStringList words{"the", "that", "cells", "market", "can", "will", "g001"};
     const std::vector<QStringList> found =
         ClusterProfile::keywords(sparse(counts), {0, 0, 1, 1}, 2, words, 10);
     QCOMPARE(found[0], QStringList{"cells"});
