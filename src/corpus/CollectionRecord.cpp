@@ -132,7 +132,9 @@ void CollectionRecord::begin(const Run &run, const std::vector<CorpusManifest::R
     // Starting over: the earlier collection's record and manifest stay, under
     // names of their own (and come back if this run fails before its first
     // article).
+    found = run.resumed ? CorpusManifest::read_record(folder) : QJsonObject();
     keptEarlier = run.resumed ? CorpusManifest::Kept() : CorpusManifest::keep_earlier(folder);
+    began = true;
     manifest = std::make_unique<CorpusManifest>(folder, kept);
     const QJsonObject earlier = kept.empty() ? QJsonObject() : CorpusManifest::read_record(folder);
     const QString started = now();
@@ -197,10 +199,19 @@ void CollectionRecord::remove_empty_leftovers(const QStringList &made)
 {
     // A run that failed before it wrote an article leaves the folder as it
     // found it, so that the next attempt is not asked about a folder that
-    // only looks in use.
+    // only looks in use; only what it made goes.
     QDir corpus(folder);
     for (const QString &name : made) {
         corpus.rmdir(name); // only when empty
+    }
+    // A record this run did not begin is not its to remove: its request log
+    // still counts against the service's limits.
+    if (!began) {
+        return;
+    }
+    if (!found.isEmpty()) {
+        CorpusManifest::write_record(folder, found); // resumed: its record as it was
+        return;
     }
     if (CorpusManifest::read(folder).empty()) {
         corpus.remove(QLatin1String(CorpusManifest::kManifest));

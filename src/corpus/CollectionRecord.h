@@ -92,6 +92,8 @@ public:
     // For a run that failed before its first article: removes the `made`
     // field folders when empty and the record it began, and brings the
     // earlier record and manifest back.
+    // Whatever it found stays: a record this run did not begin is kept, and
+    // one a resumed run rewrote is put back as it was.
     void remove_empty_leftovers(const QStringList &made);
 
 private:
@@ -101,4 +103,7 @@ private:
     QJsonObject record;
     // Where the run moved the folder's earlier record and manifest.
     CorpusManifest::Kept keptEarlier;
+    bool began = false;
+    // The record a resumed run found, before it began its own.
+    QJsonObject found;
 };

@@ -14,9 +14,30 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 namespace {
+
+// The bytes of a regular file of at most `most` bytes; none for another
+// kind of file (a pipe or a device of that name would never end, a link to
+// one neither), a larger one or one that cannot be read.
+std::optional<QByteArray> readBounded(const QString &path, qint64 most)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(QFile::encodeName(path).toStdString(), error)) {
+        return std::nullopt;
+    }
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly) || in.size() > most) {
+        return std::nullopt;
+    }
+    QByteArray bytes = in.read(most + 1);
+    if (bytes.size() > most) {
+        return std::nullopt;
+    }
+    return bytes;
+}
 
 const QStringList kColumns{"index", "id", "name", "status", "fields", "pdf", "sections", "time"};
 
@@ -86,21 +107,9 @@ namespace {
 // record torn: it is left out.
 std::vector<QStringList> manifestRecords(const QString &folder)
 {
-    const QString path = QDir(folder).filePath(QLatin1String(CorpusManifest::kManifest));
-    // A pipe or a device of that name would never end: regular files only.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(QFile::encodeName(path).toStdString(), error)) {
-        return {};
-    }
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly) || in.size() > CorpusManifest::kMaxBytes) {
-        return {};
-    }
-    const QByteArray bytes = in.read(CorpusManifest::kMaxBytes + 1);
-    if (bytes.size() > CorpusManifest::kMaxBytes) {
-        return {};
-    }
-    return CsvTable::parse(bytes, true);
+    const std::optional<QByteArray> bytes = readBounded(
+        QDir(folder).filePath(QLatin1String(CorpusManifest::kManifest)), CorpusManifest::kMaxBytes);
+    return bytes ? CsvTable::parse(*bytes, true) : std::vector<QStringList>();
 }
 
 } // namespace
@@ -215,11 +224,9 @@ void CorpusManifest::write_record(const QString &folder, const QJsonObject &reco
 
 QJsonObject CorpusManifest::read_record(const QString &folder)
 {
-    QFile in(QDir(folder).filePath(QLatin1String(kRecord)));
-    if (!in.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return QJsonDocument::fromJson(in.readAll()).object();
+    const std::optional<QByteArray> bytes =
+        readBounded(QDir(folder).filePath(QLatin1String(kRecord)), kMaxRecordBytes);
+    return bytes ? QJsonDocument::fromJson(*bytes).object() : QJsonObject();
 }
 
 CorpusManifest::Kept CorpusManifest::kept_names(const QString &folder)

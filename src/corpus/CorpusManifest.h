@@ -59,6 +59,8 @@ public:
 
     // A manifest larger than this is none: no collection has that many articles.
     static constexpr qint64 kMaxBytes = qint64(256) << 20;
+    // A record larger than this is none: its request log is a day's requests.
+    static constexpr qint64 kMaxRecordBytes = qint64(64) << 20;
 
     // The complete rows of `folder`'s manifest; none when there is none.
     static std::vector<Row> read(const QString &folder);
@@ -89,7 +91,9 @@ public:
 
     // Writes `record` as collection.json in `folder`, whole or not at all.
     static void write_record(const QString &folder, const QJsonObject &record);
-    // collection.json of `folder`; empty when missing or not a JSON object.
+    // collection.json of `folder`; empty when missing, not a regular file
+    // (a pipe, a device, a link to one), larger than kMaxRecordBytes or not a
+    // JSON object.
     static QJsonObject read_record(const QString &folder);
 
 private:

@@ -4,6 +4,7 @@
 #include "PlosEngine.h"
 #include "ReportRecorder.h"
 #include "SearchBudget.h"
+#include "TestFiles.h"
 
 #include <QDateTime>
 #include <QDirIterator>
@@ -27,6 +28,8 @@ private slots:
     void rerun_replaces_only_what_it_collects_again();
     void a_wait_for_the_first_page_keeps_the_request_log();
     void runs_wait_for_the_hourly_limit_across_runs();
+    void a_failed_run_keeps_the_record_it_found();
+    void a_record_that_is_no_file_is_none();
 };
 
 void CollectionRecordTest::manifest_reading_skips_a_torn_last_row()
@@ -311,6 +314,65 @@ void CollectionRecordTest::a_wait_for_the_first_page_keeps_the_request_log()
     e->main();
     QCOMPARE(trace.events.back(), QStringLiteral("finished"));
     QCOMPARE(logged, QList<int>{1}); // the count, before the page waited for
+}
+
+// A run killed before its first article leaves its record, with the
+// requests it sent; a later run that fails (offline) keeps it, requests and
+// all, resumed or not: the next run still counts them.
+void CollectionRecordTest::a_failed_run_keeps_the_record_it_found()
+{
+    for (const bool resume : {false, true}) {
+        PlosTestService service(50);
+        service.start();
+        QTemporaryDir corpus;
+        Options o;
+        o.query = kGenerated;
+        o.base = corpus.path();
+        o.sleep = 0;
+        o.maxHits = 10;
+        Trace first;
+        engine(service, first, o)->main();
+        QCOMPARE(first.events.back(), QStringLiteral("finished"));
+        // As if killed before its first article: no article in the manifest.
+        writeFile(corpus.filePath("manifest.csv"),
+                  "index,id,name,status,fields,pdf,sections,time\r\n");
+        const QJsonArray earlier =
+            CorpusManifest::read_record(corpus.path()).value("search_requests").toArray();
+        QVERIFY(!earlier.isEmpty());
+        service.stop();
+        o.resume = resume;
+        o.timeout = 2s;
+        Trace failed;
+        engine(service, failed, o)->main();
+        QVERIFY2(failed.events.back().startsWith(QStringLiteral("failed")),
+                 qPrintable(failed.events.join('\n')));
+        const QJsonObject kept = CorpusManifest::read_record(corpus.path());
+        QCOMPARE(kept.value("query").toString(), kGenerated);
+        QCOMPARE(kept.value("search_requests").toArray(), earlier);
+        QVERIFY(QFileInfo::exists(corpus.filePath("manifest.csv")));
+    }
+}
+
+// A pipe would never end, a device never stop, a huge file take its time:
+// none of them is a record, and reading them returns at once.
+void CollectionRecordTest::a_record_that_is_no_file_is_none()
+{
+    QTemporaryDir corpus;
+    const QString record = corpus.filePath("collection.json");
+    QCOMPARE(mkfifo(QFile::encodeName(record).constData(), 0600), 0);
+    QVERIFY(CorpusManifest::read_record(corpus.path()).isEmpty());
+    QVERIFY(QFile::remove(record));
+    QVERIFY(QFile::link("/dev/zero", record));
+    QVERIFY(CorpusManifest::read_record(corpus.path()).isEmpty());
+    QVERIFY(QFile::remove(record));
+    QFile sparse(record);
+    QVERIFY(sparse.open(QIODevice::WriteOnly));
+    QVERIFY(sparse.resize(CorpusManifest::kMaxRecordBytes + 1));
+    sparse.close();
+    QVERIFY(CorpusManifest::read_record(corpus.path()).isEmpty());
+    writeFile(record, "{\"query\": \"q\"}");
+    QCOMPARE(CorpusManifest::read_record(corpus.path()).value("query").toString(),
+             QStringLiteral("q"));
 }
 
 void CollectionRecordTest::runs_wait_for_the_hourly_limit_across_runs()
