@@ -239,7 +239,10 @@ bool PlosSearch::collect_article(const QJsonObject &doc, bool collectPdf, bool c
     }
     const QString statusText = status.join(QStringLiteral("; "));
     if (record) {
-        record->append({record->size() + 1, doc_id, clean_id, statusText, written, pdfWritten,
+        // Its place among the run's articles, as the hits come: a resumed
+        // run counts those collected before, so an article fetched again
+        // keeps the number it had.
+        record->append({summary.articles, doc_id, clean_id, statusText, written, pdfWritten,
                         sectionFiles, QDateTime::currentDateTimeUtc().toString(Qt::ISODate)});
     }
     emit signal_total_hits(summary.articles, summary.total);

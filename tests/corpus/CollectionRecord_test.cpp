@@ -200,6 +200,22 @@ void CollectionRecordTest::resume_keeps_complete_articles_and_fetches_the_rest()
     QCOMPARE(retried.events.filter(QStringLiteral("row ")).filter(QStringLiteral("already")),
              QStringList{"row 1 " + reef + " already collected"});
     QCOMPARE(retried.events.filter(QStringLiteral(" created")).size(), 2);
+
+    // The first article fetched again (one of its files went), the later
+    // ones kept: each keeps its place in the hit list, no number twice.
+    QVERIFY(QFile::remove(corpus.filePath("title/" + reef + ".txt")));
+    same.retryMissing = false;
+    Trace again;
+    engine(service, again, same)->main();
+    QCOMPARE(again.events.filter(QStringLiteral(" created")),
+             QStringList{"row 1 " + reef + " created"});
+    QMap<QString, int> numbers;
+    for (const CorpusManifest::Row &row : CorpusManifest::read(corpus.path())) {
+        numbers.insert(row.name, row.index);
+    }
+    QCOMPARE(numbers.value(reef), 1);
+    QCOMPARE(numbers.value(heart), 2);
+    QCOMPARE(numbers.value(broken), 3);
 }
 
 void CollectionRecordTest::starting_over_keeps_the_earlier_record()
