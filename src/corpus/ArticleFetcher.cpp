@@ -67,6 +67,9 @@ ArticleFetcher::Piece ArticleFetcher::get_pdf(const QString &clean_doc_id,
     net::HttpDownload reply;
     try {
         reply = service.http().download(service.article_file_url(doc_id, "printable"), file);
+    } catch (const net::SinkFailure &e) {
+        // The disk's fault ends the run, as for any file the run writes.
+        fail(QStringLiteral("Cannot write %1: %2").arg(path, e.reason));
     } catch (const std::runtime_error &e) {
         // A disk that refuses the file ends the run; a failed download is a
         // missing piece.

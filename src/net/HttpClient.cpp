@@ -4,6 +4,7 @@
 #include "Fail.h"
 
 #include <QEventLoop>
+#include <QFileDevice>
 #include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -11,6 +12,8 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -102,7 +105,8 @@ HttpDownload HttpClient::fetch(const QString &url, const HttpHeaders &headers, Q
     QTimer timer;
     timer.setSingleShot(true);
     bool timedOut = false;
-    QString failure; // set when the body is refused or cannot be kept
+    QString failure;     // set when the body is refused or cannot be kept
+    QString sinkFailure; // why the sink refused, when it did
     HttpDownload result;
     const auto status = [&reply] {
         return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -138,9 +142,19 @@ HttpDownload HttpClient::fetch(const QString &url, const HttpHeaders &headers, Q
                 return;
             }
             body->append(chunk);
-        } else if (sink && now == 200 && sink->write(chunk) != chunk.size()) {
-            refuse(QStringLiteral("Cannot keep the download of %1: %2")
-                       .arg(masked(url), sink->errorString()));
+        } else if (sink && now == 200) {
+            errno = 0;
+            if (sink->write(chunk) != chunk.size()) {
+                // A write cut short by a full disk leaves the device without
+                // an error of its own: the system's says why.
+                const int code = errno;
+                const auto *file = qobject_cast<const QFileDevice *>(sink);
+                const QString why = (file && file->error() != QFileDevice::NoError) || code == 0
+                                        ? sink->errorString()
+                                        : QString::fromLocal8Bit(std::strerror(code));
+                sinkFailure = why;
+                refuse(QStringLiteral("Cannot keep the download of %1: %2").arg(masked(url), why));
+            }
         }
     };
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
@@ -165,6 +179,9 @@ HttpDownload HttpClient::fetch(const QString &url, const HttpHeaders &headers, Q
     timer.stop();
     take();
 
+    if (!sinkFailure.isEmpty()) {
+        throw SinkFailure(failure, sinkFailure);
+    }
     if (!failure.isEmpty()) {
         fail(failure);
     }

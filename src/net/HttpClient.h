@@ -8,6 +8,8 @@
 #include <QUrl>
 
 #include <chrono>
+#include <stdexcept>
+#include <utility>
 
 class QIODevice;
 
@@ -30,6 +32,17 @@ struct HttpDownload
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
+// A download whose sink would not take what arrived (a full disk): the
+// fault is the sink's, not the service's.
+class SinkFailure : public std::runtime_error
+{
+public:
+    SinkFailure(const QString &message, QString why)
+        : std::runtime_error(message.toStdString()), reason(std::move(why))
+    {}
+    const QString reason; // the system's words ("No space left on device")
+};
+
 // Blocking HTTP GET in the calling thread. Redirects are followed, but never
 // from https to http. A request that takes longer than the time limit, that
 // gets no HTTP answer at all, or whose answer breaks off before its end throws
@@ -49,7 +62,8 @@ public:
     // Streams the body of a 200 reply into `sink` as it arrives (the body of
     // any other status is dropped), so a large file is never held whole. A
     // failure may leave part of the body in `sink`: write to a temporary file
-    // and keep it only when this returns.
+    // and keep it only when this returns. A sink that takes less than it is
+    // given throws SinkFailure, with the system's reason.
     HttpDownload download(const QString &url, QIODevice &sink) const;
 
     // The URL as it goes on the wire: characters that may not stand in a URL

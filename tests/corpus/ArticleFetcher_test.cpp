@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ArticleFetcher.h"
 #include "CorpusManifest.h"
+#include "FileSizeLimit.h"
 #include "PlosEngine.h"
 #include "ReportRecorder.h"
 #include "SearchBudget.h"
@@ -22,6 +23,7 @@ private slots:
     void failed_pieces_are_status_clauses_data();
     void failed_pieces_are_status_clauses();
     void links_in_the_corpus_are_replaced_not_written_through();
+    void a_full_disk_during_a_pdf_ends_the_run();
 };
 
 void ArticleFetcherTest::failed_pieces_are_status_clauses_data()
@@ -80,6 +82,31 @@ void ArticleFetcherTest::failed_pieces_are_status_clauses()
         type == QLatin1String("printable") ? QStringLiteral("pdf") : QStringLiteral("auto"));
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList());
+}
+
+// A disk that refuses part of a PDF is no failed download: the run fails
+// with the disk's reason, and keeps no part of the file.
+void ArticleFetcherTest::a_full_disk_during_a_pdf_ends_the_run()
+{
+    PlosTestService service;
+    service.start();
+    service.setFileReply("printable", testservice::Reply{200, "%PDF-" + std::string(400000, 'x'),
+                                                         "application/pdf"});
+    QTemporaryDir corpus;
+    Trace trace;
+    Options o;
+    o.fields = QStringList{"title", "pdf"};
+    o.base = corpus.path();
+    o.sleep = 0;
+    o.maxHits = 1;
+    {
+        const FileSizeLimit limit(100000);
+        engine(service, trace, o)->main();
+    }
+    QVERIFY2(trace.events.back().startsWith(QStringLiteral("failed Cannot write ")) &&
+                 trace.events.back().endsWith(QStringLiteral(": File too large")),
+             qPrintable(trace.events.back()));
+    QCOMPARE(QDir(corpus.filePath("pdf")).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 // Links planted in a corpus folder, for its record, its manifest, an
