@@ -324,6 +324,12 @@ void WidgetClusterViewer::stop_work_thread()
 
 void WidgetClusterViewer::finished_work_thread()
 {
+    // The thread ends as soon as the engine says it failed; the run ends
+    // for the user once its warning is read, not inside the warning's loop.
+    if (warningOpen) {
+        finishWhenRead = true;
+        return;
+    }
     pushButtonPreview->setEnabled(true);
     pushButtonStart->setEnabled(true);
     pushButtonStop->setEnabled(false);
@@ -483,9 +489,9 @@ void WidgetClusterViewer::add_vocabulary(const WordCounter &values)
 void WidgetClusterViewer::report_error(const QString &reason)
 {
     runFailed = true;
-    warn(ClusterFiles::no_clusters_message(reason));
     progressBarClusters->setRange(0, 1);
     progressBarClusters->setValue(0);
+    warn_before_finishing(ClusterFiles::no_clusters_message(reason));
 }
 
 void WidgetClusterViewer::report_failure(const QString &message)
@@ -495,9 +501,19 @@ void WidgetClusterViewer::report_failure(const QString &message)
     if (reason.endsWith(QLatin1Char('.'))) {
         reason.chop(1);
     }
-    warn(QStringLiteral("The clustering ended with an error: %1. ").arg(reason));
     progressBarClusters->setRange(0, 1);
     progressBarClusters->setValue(0);
+    warn_before_finishing(QStringLiteral("The clustering ended with an error: %1. ").arg(reason));
+}
+
+void WidgetClusterViewer::warn_before_finishing(const QString &text)
+{
+    warningOpen = true;
+    warn(text);
+    warningOpen = false;
+    if (std::exchange(finishWhenRead, false)) {
+        finished_work_thread();
+    }
 }
 
 void WidgetClusterViewer::show_plt(const ClusterData &result, int terms, bool topics)

@@ -104,6 +104,8 @@ public slots:
     void add_vocabulary(const WordCounter &values);
     void report_error(const QString &reason = QString());
     void report_failure(const QString &message);
+    // A warning that ends a run: the run's finish waits until it is read.
+    void warn_before_finishing(const QString &text);
     // `terms`: the size of the clustered vocabulary; with Topics it differs
     // from the columns clustered, the topic space's dimensions.
     void show_plt(const ClusterData &result, int terms, bool topics);
@@ -150,6 +152,8 @@ private:
     bool stopPressed = false;
     bool resultShown = false;
     bool runFailed = false;
+    bool warningOpen = false;    // a warning that ends the run is shown
+    bool finishWhenRead = false; // the thread ended while it was
     // A search stopped by check_search_plan: its sentences and largest k.
     std::optional<std::pair<int, int>> searchTooLong;
     // The user chose to search every k, however long: not asked again until

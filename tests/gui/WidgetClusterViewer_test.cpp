@@ -605,8 +605,21 @@ void WidgetClusterViewerTest::failed_run_names_the_problem()
     viewer->form->lineEditClusterSourcePath->setText(latin1.path());
     const ReportRecorder recorder;
     const PromptAnswerer answerer(*viewer);
+    // While the warning is open its loop runs the window's events, the end of
+    // the thread among them: the tab stays busy, and the list of skipped
+    // files waits, until the warning is read.
+    bool busyWhileShown = false;
+    answerer.while_warning([&] {
+        if (answerer.seen().size() != 1) {
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(viewer->job->thread()->isFinished(), 60000);
+        QCoreApplication::processEvents();
+        busyWhileShown = !viewer->pushButtonPreview->isEnabled() && answerer.seen().size() == 1;
+    });
     viewer->pushButtonPreview->click();
     waitForIdle();
+    QVERIFY(busyWhileShown);
     QTRY_COMPARE(answerer.seen().size(), 2);
     QVERIFY(answerer.seen().first().text.startsWith(
         QStringLiteral("The clustering ended with an error: None of the .txt files")));

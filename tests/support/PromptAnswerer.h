@@ -8,14 +8,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 // Answers a tab's messages through its prompter, without a window: it notes
 // each message (title, text, icon, informative text) and answers each
 // question with the next button of its script, No once the script is used
 // up. A question with named buttons gets the button named next in its
-// choices, the last button (Cancel) once they are used up. The tab gets its
-// dialogs back when the answerer goes.
+// choices, the last button (Cancel) once they are used up. While a warning
+// is shown, the hook set by while_warning runs, as the event loop of a real
+// box would run the window's events. The tab gets its dialogs back when the
+// answerer goes.
 template <class Tab>
 class PromptAnswerer
 {
@@ -30,7 +33,12 @@ public:
         state->choices = std::move(choices);
         const std::shared_ptr<State> shared = state;
         tab.setPrompter(Prompter(
-            [shared](QWidget *, const Prompter::Message &message) { shared->seen.append(message); },
+            [shared](QWidget *, const Prompter::Message &message) {
+                shared->seen.append(message);
+                if (shared->whileWarning) {
+                    shared->whileWarning();
+                }
+            },
             [shared](QWidget *, const Prompter::Message &message) {
                 shared->seen.append(message);
                 return !shared->answers.isEmpty() &&
@@ -50,6 +58,7 @@ public:
     PromptAnswerer &operator=(const PromptAnswerer &) = delete;
 
     const QList<Seen> &seen() const { return state->seen; }
+    void while_warning(std::function<void()> hook) const { state->whileWarning = std::move(hook); }
 
 private:
     struct State
@@ -57,6 +66,7 @@ private:
         QList<Seen> seen;
         QList<QMessageBox::StandardButton> answers;
         QStringList choices;
+        std::function<void()> whileWarning;
     };
     Tab &tab;
     const std::shared_ptr<State> state;
