@@ -258,8 +258,16 @@ ClusterArguments parseCluster(const QCoreApplication &app)
                                  "random sample of N (default %1; 0: never sample).")
                       .arg(ClusterFiles::kDefaultSilhouetteSample),
                   QStringLiteral("N"), [](ClusterArguments &args, const QString &value) {
-                      return wholeNumberInto(args.settings.silhouette_sample, value, 0,
-                                             "--silhouette-sample");
+                      const std::optional<QString> wrong = wholeNumberInto(
+                          args.settings.silhouette_sample, value, 0, "--silhouette-sample");
+                      if (!wrong && args.settings.silhouette_sample > 0 &&
+                          args.settings.silhouette_sample < ClusterFiles::kLeastSilhouetteSample) {
+                          return std::optional<QString>(
+                              QStringLiteral("--silhouette-sample takes 0 (never sample) or a "
+                                             "sample of %1 sentences or more")
+                                  .arg(ClusterFiles::kLeastSilhouetteSample));
+                      }
+                      return wrong;
                   });
     options.value(QStringLiteral("stability-runs"),
                   QStringLiteral("After the final k-means, N more from other seeds measure how "
@@ -267,7 +275,7 @@ ClusterArguments parseCluster(const QCoreApplication &app)
                       .arg(ClusterFiles::kDefaultStabilityRuns),
                   QStringLiteral("N"), [](ClusterArguments &args, const QString &value) {
                       return wholeNumberInto(args.settings.stability_runs, value, 0,
-                                             "--stability-runs");
+                                             "--stability-runs", ClusterFiles::kMostStabilityRuns);
                   });
     options.value(QStringLiteral("crosstab"),
                   QStringLiteral("Cross the clusters with the sentences' section, their article "
@@ -310,7 +318,8 @@ ClusterArguments parseCluster(const QCoreApplication &app)
                                  "(default %1).")
                       .arg(ClusterFiles::kDefaultDims),
                   QStringLiteral("D"), [](ClusterArguments &args, const QString &value) {
-                      return wholeNumberInto(args.settings.dims, value, 2, "--dims");
+                      return wholeNumberInto(args.settings.dims, value, 2, "--dims",
+                                             ClusterFiles::kMostDims);
                   });
     options.value(
         QStringLiteral("report"),
@@ -453,10 +462,29 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
             }
         });
     SearchProgressLine progress(terminal);
-    QObject::connect(engine, &ClusterFiles::signal_search_planned, &app,
-                     [engine](int rows, int largest_k) {
-                         print(stderr, searchPlan(engine->settings(), rows, largest_k));
-                     });
+    // A search the forecast gives days is not started without the user's
+    // word: a --max-k, as large as they like.
+    QString searchRefused;
+    QObject::connect(
+        engine, &ClusterFiles::signal_search_planned, &app,
+        [engine, &searchRefused](int rows, int largest_k) {
+            const ClusterFiles::Settings &settings = engine->settings();
+            const SearchForecast forecast(rows, settings.silhouette_sample);
+            if (settings.max_k || !forecast.over(largest_k, SearchForecast::kRefuseAbove)) {
+                print(stderr, searchPlan(settings, rows, largest_k));
+                return;
+            }
+            searchRefused =
+                QStringLiteral("a search of k = 2 .. %1 over %2 sentences would take about "
+                               "%3 by a rough forecast; not started. Bound it with --max-k "
+                               "(%4 keeps it within an hour), or give --max-k %5 to search "
+                               "every k all the same")
+                    .arg(NumberText::grouped(largest_k), NumberText::grouped(rows),
+                         DurationText::of(forecast.of(largest_k)))
+                    .arg(std::min(largest_k, forecast.largest_within(SearchForecast::kBudget)))
+                    .arg(largest_k);
+            engine->stop_running();
+        });
     QObject::connect(engine, &ClusterFiles::signal_search_progress, &app,
                      [&progress](int k, int max_k, int best_k, double best) {
                          progress.show(k, max_k, best_k, best);
@@ -512,6 +540,10 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
     if (!failure.isEmpty()) {
         print(stderr, QStringLiteral("morvane-cli: %1\n").arg(failure));
         return 1;
+    }
+    if (!searchRefused.isEmpty()) {
+        print(stderr, QStringLiteral("morvane-cli: %1\n").arg(searchRefused));
+        return 2;
     }
     if (noClusters) {
         print(stderr, QStringLiteral("morvane-cli: %1\n")

@@ -74,9 +74,10 @@ private:
     std::vector<Entry> entries;
 };
 
-// A whole number of `minimum` or more, or why `text` is none: "--k takes a
-// whole number of 1 or more".
+// A whole number of `minimum` or more (and at most `maximum`), or why `text`
+// is none: "--k takes a whole number of 1 or more".
 std::optional<QString> wholeNumberInto(int &into, const QString &text, int minimum,
-                                       const char *option);
+                                       const char *option,
+                                       std::optional<int> maximum = std::nullopt);
 
 } // namespace cli

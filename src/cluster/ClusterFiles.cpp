@@ -63,8 +63,15 @@ std::shared_ptr<const PosTagger> ClusterFiles::load_tagger(const QString &folder
                                          : folder));
 }
 
+ClusterFiles::Settings ClusterFiles::bounded(Settings settings)
+{
+    settings.dims = std::clamp(settings.dims, 1, kMostDims);
+    settings.stability_runs = std::clamp(settings.stability_runs, 0, kMostStabilityRuns);
+    return settings;
+}
+
 ClusterFiles::ClusterFiles(Settings settings)
-    : given(std::move(settings))
+    : given(bounded(std::move(settings)))
     , tagger(given.tagger ? given.tagger : load_tagger(given.tagger_folder))
     , sentence_files(given.sent_paths.value_or(QStringList()))
     , documents(given.origins ? given.origins->documents : QStringList())

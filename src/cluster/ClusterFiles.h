@@ -40,8 +40,11 @@ class ClusterFiles : public QObject
     Q_DISABLE_COPY_MOVE(ClusterFiles)
 
 public:
-    // The topic space's directions unless told otherwise.
+    // The topic space's directions unless told otherwise, and at most: more
+    // than a thousand is no topic space but the whole term space, whose
+    // eigenproblem takes minutes that no Stop can cut short.
     static constexpr int kDefaultDims = 100;
+    static constexpr int kMostDims = 1000;
     // With Topics, a sentence of fewer different terms (a one-word heading,
     // a caption such as "(TIFF)") has no place of its own: it is set aside,
     // or, when fragments are included, joins the cluster of the next
@@ -54,10 +57,14 @@ public:
     // Above this many sentences the k search scores each k on a fixed random
     // sample of this many, unless told otherwise.
     static constexpr int kDefaultSilhouetteSample = 10000;
+    // A sample scores a k only with enough sentences for its clusters: the
+    // command line and the settings file take no smaller one.
+    static constexpr int kLeastSilhouetteSample = 100;
     // After the final k-means, this many more from other seeds tell how
     // well each cluster comes back; above kStabilitySample sentences they
     // cluster a fixed random sample of that many.
     static constexpr int kDefaultStabilityRuns = 5;
+    static constexpr int kMostStabilityRuns = 100;
     static constexpr int kStabilitySample = 20000;
 
     // What one run is asked to do.
@@ -119,7 +126,11 @@ public:
         bool include_fragments = false;
     };
 
+    // `settings` with its directions and stability runs within the bounds
+    // above: a settings file edited by hand gets the nearest value the run
+    // can take.
     explicit ClusterFiles(Settings settings);
+    static Settings bounded(Settings settings);
     ~ClusterFiles() override;
 
     // What the window and the command line say of signal_error's `reason`.

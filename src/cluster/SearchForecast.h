@@ -14,6 +14,9 @@ class SearchForecast
 public:
     // How long a search may take before the user is asked to bound it.
     static constexpr std::chrono::hours kBudget{1};
+    // How long a search may take before the command line will not start it
+    // without a --max-k from the user.
+    static constexpr std::chrono::hours kRefuseAbove{24};
 
     // `sample`: the bound above which a sample of that many is scored (0:
     // never).

@@ -140,6 +140,12 @@ void ClusterForm::restore_settings(const QSettings &settings)
     };
     whole(QStringLiteral("silhouette_sample"), silhouetteSample);
     whole(QStringLiteral("stability_runs"), stabilityRuns);
+    // Within what a run can take: 2147483647 stability runs never end, a
+    // sample of 3 scores nothing.
+    stabilityRuns = std::min(stabilityRuns, ClusterFiles::kMostStabilityRuns);
+    if (silhouetteSample > 0) {
+        silhouetteSample = std::max(silhouetteSample, ClusterFiles::kLeastSilhouetteSample);
+    }
     if (const QVariant fragments = value(QStringLiteral("include_fragments"));
         fragments.isValid()) {
         includeFragments = fragments.toBool();

@@ -60,6 +60,7 @@ private slots:
     void tag_writes_one_line_per_sentence();
     void cluster_runs_the_engine_and_writes_json();
     void cluster_exit_codes();
+    void a_search_of_days_is_not_started();
     void cluster_crosses_clusters_with_sections();
     void a_signal_stops_the_run_and_leaves_no_sentences_data();
     void a_signal_stops_the_run_and_leaves_no_sentences();
@@ -535,6 +536,27 @@ void MorvaneCliTest::cluster_crosses_clusters_with_sections()
     }
 }
 
+// Ten thousand sentences, none sampled: every k of 2 .. 9,999 costs the
+// square of the sentences, days in all. The search is not started without
+// a --max-k from the user.
+void MorvaneCliTest::a_search_of_days_is_not_started()
+{
+    QTemporaryDir dir;
+    QFile text(dir.filePath("many.txt"));
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 10000; ++i) {
+        text.write(QStringLiteral("Word%1 cat sat on mat%2.\n\n").arg(i % 97).arg(i % 89).toUtf8());
+    }
+    text.close();
+    const Result r = run({"cluster", dir.path(), "--silhouette-sample", "0"});
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.contains(QStringLiteral("morvane-cli: a search of k = 2 .. 9,999 over 10,000 "
+                                           "sentences would take about ")) &&
+                 r.err.contains(QStringLiteral("not started. Bound it with --max-k")),
+             qPrintable(r.err));
+    QVERIFY(!r.err.contains(QStringLiteral("clustered")));
+}
+
 void MorvaneCliTest::cluster_exit_codes()
 {
     QTemporaryDir dir;
@@ -564,6 +586,14 @@ void MorvaneCliTest::cluster_exit_codes()
     r = run({"cluster", dir.path(), "--vocabulary", dir.filePath("missing.tsv")});
     QCOMPARE(r.exitCode, 1);
     QVERIFY(r.err.contains(dir.filePath("missing.tsv")));
+
+    // Numbers past what the data can use are refused before the run.
+    for (const QStringList &numbers : QList<QStringList>{
+             {"--dims", "1001"}, {"--stability-runs", "101"}, {"--silhouette-sample", "3"}}) {
+        r = run(QStringList{"cluster", dir.path()} + numbers);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(numbers.first() + QStringLiteral(" takes ")), qPrintable(r.err));
+    }
 
     // Output named as a device is refused before the run; a link into the
     // process's own descriptors (as /dev/stdout is) is written into, and

@@ -449,6 +449,17 @@ void ClusterExplorerTest::settings_are_restored()
     // The numbers without a box: a whole number is taken, a negative one is not.
     QCOMPARE(held.choices(false).stability_runs, 0);
     QCOMPARE(held.choices(false).silhouette_sample, ClusterFiles::kDefaultSilhouetteSample);
+    // Numbers no run can take are held to what one can: endless stability
+    // runs, a sample too small to score.
+    {
+        QSettings settings(tampered, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("clustering/stability_runs"), 2147483647);
+        settings.setValue(QStringLiteral("clustering/silhouette_sample"), 3);
+    }
+    ClusterForm bounded;
+    bounded.restore_settings(QSettings(tampered, QSettings::IniFormat));
+    QCOMPARE(bounded.choices(false).stability_runs, ClusterFiles::kMostStabilityRuns);
+    QCOMPARE(bounded.choices(false).silhouette_sample, ClusterFiles::kLeastSilhouetteSample);
 
     // A file without the tab's keys changes nothing.
     ClusterForm untouched;
