@@ -15,7 +15,8 @@ Arguments parse(const QCoreApplication &app)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Counts or collects PLOS research articles.\n\n"
+        "Counts and collects PLOS research articles, and clusters the sentences of a "
+        "corpus.\n\n"
         "  count    print the number of matching articles\n"
         "  collect  write the matching articles into a corpus folder\n"
         "  tag      split standard input into sentences and tag its words\n"

@@ -323,8 +323,9 @@ ClusterArguments parseCluster(const QCoreApplication &app)
                   });
     options.value(
         QStringLiteral("report"),
-        QStringLiteral("Write the report (sentences.csv, clusters.csv, k_search.csv, run.json) "
-                       "into DIR, without cluster folders; --output writes it beside them."),
+        QStringLiteral("Write the report (sentences.csv, clusters.csv, k_search.csv, "
+                       "crosstab.csv, run.json) into DIR, without cluster folders; --output "
+                       "writes it beside them."),
         QStringLiteral("DIR"), text(&Settings::report_folder_path));
     options.value(
         QStringLiteral("export-matrix"),
@@ -577,6 +578,14 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
                                      "and %2 runs from other seeds\n")
                           .arg(*result->stability_rand, 0, 'f', 3)
                           .arg(result->stability_runs));
+    }
+    const ClusterFiles::Settings &asked = args.settings;
+    if (result && (asked.create_output || !asked.report_folder_path.isEmpty())) {
+        print(stderr, asked.create_output
+                          ? QStringLiteral("wrote the cluster folders and their report into %1\n")
+                                .arg(printable(asked.target_folder_path))
+                          : QStringLiteral("wrote the report into %1\n")
+                                .arg(printable(asked.report_folder_path)));
     }
     return 0;
 }

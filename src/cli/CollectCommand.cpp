@@ -3,11 +3,13 @@
 
 #include "Console.h"
 #include "CorpusManifest.h"
+#include "NumberText.h"
 #include "PlosSearch.h"
 #include "WorkerThread.h"
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -46,8 +48,16 @@ int collect(QCoreApplication &app, const Arguments &args, const PlosConfig &conf
     CollectionSummary summary;
     QObject::connect(engine, &PlosSearch::signal_summary, &app,
                      [&summary](const CollectionSummary &s) { summary = s; });
-    QObject::connect(engine, &PlosSearch::signal_total_hits, &app, [](int written, int total) {
-        print(stderr, QStringLiteral("collected %1 of %2\n").arg(written).arg(total));
+    // Counted against what the run aims at: with --max-hits 31 of 143 hits,
+    // "collected 31 of 31 (143 hits)".
+    const std::optional<int> limit = args.search.max_hits;
+    QObject::connect(engine, &PlosSearch::signal_total_hits, &app, [limit](int written, int total) {
+        const int aim = limit ? std::min(*limit, total) : total;
+        print(stderr,
+              QStringLiteral("collected %1 of %2%3\n")
+                  .arg(NumberText::grouped(written), NumberText::grouped(aim),
+                       aim < total ? QStringLiteral(" (%1 hits)").arg(NumberText::grouped(total))
+                                   : QString()));
     });
     QObject::connect(engine, &PlosSearch::signal_waiting, &app,
                      [](const QString &text) { print(stderr, text + QLatin1Char('\n')); });

@@ -140,7 +140,14 @@ void MorvaneCliTest::collect_writes_corpus_and_status_rows()
                                    "(status 404)\n"
                                    "3\t_10_1371_journal_pone_1000003\tcreated; no sections "
                                    "(status 404)\n"));
-    QVERIFY(r.err.contains(QStringLiteral("collected 3 of 3")));
+    QVERIFY(r.err.contains(QStringLiteral("collected 3 of 3\n")));
+    // Counted against the limit, the hits beside it.
+    QTemporaryDir limited;
+    const Result some = run({"collect", "--out", limited.path(), "--sleep", "0", "--subject",
+                             "/Earth sciences", "--max-hits", "2"});
+    QCOMPARE(some.exitCode, 0);
+    QVERIFY2(some.err.contains(QStringLiteral("collected 2 of 2 (3 hits)\n")),
+             qPrintable(some.err));
     QVERIFY2(r.err.endsWith(QStringLiteral("Finished collection. 3 articles, 3 section files, 2 "
                                            "pieces missing.\ncollect --resume --retry-missing "
                                            "asks for the missing pieces again\n")),
@@ -496,6 +503,8 @@ void MorvaneCliTest::cluster_crosses_clusters_with_sections()
         run({"cluster", corpus.filePath("auto"), "--k", "2", "--seed", "1", "--crosstab", "section",
              "--crosstab", "publication_date", "--crosstab", "section", "--report", report.path()});
     QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.err.contains(QStringLiteral("wrote the report into %1\n").arg(report.path())),
+             qPrintable(r.err));
     // The heading and the figure's DOI take no part, and the summary says so.
     QVERIFY2(r.err.contains(
                  QStringLiteral("clustered 4 sentences into 2 clusters; 2 fragments set aside\n")),
