@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QSet>
 #include <QStringList>
 
@@ -46,6 +47,8 @@ void WidgetTableWidgetCopyContents::addDictTuples(const QList<QVariantList> &dic
     // With sorting on, a row moves as soon as its sort cell is set; keep the
     // rows still until every cell of every new row is in place.
     const bool sorting = isSortingEnabled();
+    // A table read at its last row follows the rows as they come.
+    const bool atEnd = verticalScrollBar()->value() == verticalScrollBar()->maximum();
     setSortingEnabled(false);
     for (const QVariantList &tuple : dictTuples) {
         const int row = rowCount();
@@ -53,11 +56,16 @@ void WidgetTableWidgetCopyContents::addDictTuples(const QList<QVariantList> &dic
         for (int column = 0; column < tuple.size(); ++column) {
             auto *item = new QTableWidgetItem;
             item->setData(Qt::DisplayRole, tuple.at(column));
+            // A cell cut short by its column says the whole of it on hover.
+            item->setToolTip(tuple.at(column).toString());
             setItem(row, column, item);
         }
     }
     setSortingEnabled(sorting);
     resizeColumnsToContents();
+    if (atEnd) {
+        scrollToBottom();
+    }
 }
 
 void WidgetTableWidgetCopyContents::resetRows()

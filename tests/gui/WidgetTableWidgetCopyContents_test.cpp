@@ -3,6 +3,7 @@
 #include "WidgetTableWidgetCopyContents.h"
 
 #include <QClipboard>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace {
@@ -44,7 +45,29 @@ private slots:
     void appending_while_sorted_keeps_tuples_together();
     void header_rows_and_resets();
     void selected_rows_each_once();
+    void rows_say_their_whole_text_and_are_followed();
 };
+
+// A status cut short by its column says the whole of it on hover; a table
+// read at its last row shows each new row, one scrolled up stays put.
+void WidgetTableWidgetCopyContentsTest::rows_say_their_whole_text_and_are_followed()
+{
+    WidgetTableWidgetCopyContents table;
+    table.resize(300, 200);
+    table.show();
+    fillStatusTable(table, 100);
+    const QString status = QStringLiteral("created; no body: the service gave none");
+    table.addDictTuples({{100, QStringLiteral("id_100"), status}});
+    QCOMPARE(table.item(100, 2)->toolTip(), status);
+    QScrollBar *bar = table.verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+    table.addDictTuples({{101, QStringLiteral("id_101"), QStringLiteral("created")}});
+    QCOMPARE(bar->value(), bar->maximum());
+    bar->setValue(0);
+    table.addDictTuples({{102, QStringLiteral("id_102"), QStringLiteral("created")}});
+    QCOMPARE(bar->value(), 0);
+}
 
 void WidgetTableWidgetCopyContentsTest::init()
 {
