@@ -570,6 +570,12 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
                           .arg(result->kmeans.centers.rows())
                           .arg(aside));
     }
+    if (result) {
+        const int k = static_cast<int>(result->kmeans.centers.rows());
+        if (const QString why = SearchProgress::choice_reason(result->search, k); !why.isEmpty()) {
+            print(stderr, QStringLiteral("proposed k = %1: %2\n").arg(k).arg(why));
+        }
+    }
     if (result && result->final_silhouette_rows > 0 && result->kmeans.centers.rows() > 1) {
         print(stderr, finalSilhouetteLine(*result));
     }

@@ -33,6 +33,22 @@ QString SearchProgress::text(SearchEstimate::Clock::time_point now) const
     return text;
 }
 
+QString SearchProgress::choice_reason(const std::vector<numeric::KSearch::Point> &curve, int chosen)
+{
+    const numeric::KSearch::Point *highest = nullptr;
+    for (const numeric::KSearch::Point &point : curve) {
+        if (!highest || point.silhouette > highest->silhouette) {
+            highest = &point;
+        }
+    }
+    if (!highest || highest->k == chosen) {
+        return {};
+    }
+    return QStringLiteral("the knee of the curve; the highest score was at k = %1 (%2)")
+        .arg(highest->k)
+        .arg(highest->silhouette, 0, 'f', 3);
+}
+
 void SearchProgress::reset()
 {
     estimate.reset();

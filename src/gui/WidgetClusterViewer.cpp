@@ -539,10 +539,14 @@ void WidgetClusterViewer::show_plt(const ClusterData &result, int terms, bool to
         counts += QStringLiteral("; ") + Fragments::summary(setAside);
     }
     if (result.silhouette) {
-        labelSearchProgress->setText(QStringLiteral("k = %1 (silhouette %2), %3")
-                                         .arg(result.centers2D.rows())
-                                         .arg(*result.silhouette, 0, 'f', 3)
-                                         .arg(counts));
+        const QString why =
+            SearchProgress::choice_reason(result.search, static_cast<int>(result.centers2D.rows()));
+        labelSearchProgress->setText(
+            QStringLiteral("k = %1 (silhouette %2%3), %4")
+                .arg(result.centers2D.rows())
+                .arg(*result.silhouette, 0, 'f', 3)
+                .arg(why.isEmpty() ? QString() : QStringLiteral(": ") + why)
+                .arg(counts));
     } else if (result.centers2D.rows() == 1) {
         labelSearchProgress->setText(
             QStringLiteral("One cluster: with k = 1 every sentence is in it. %1").arg(counts));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SearchEstimate.h"
 #include "SearchForecast.h"
+#include "SearchProgress.h"
 
 #include <QtTest>
 
@@ -11,7 +12,20 @@ class SearchEstimateTest : public QObject
 private slots:
     void follows_the_recent_pace();
     void forecast_bounds_a_long_search();
+    void a_knee_says_why_it_is_not_the_highest();
 };
+
+// The search proposes the knee while its highest score lies further on: the
+// words say so, and say nothing when the chosen k scored highest.
+void SearchEstimateTest::a_knee_says_why_it_is_not_the_highest()
+{
+    const std::vector<numeric::KSearch::Point> curve{
+        {2, 0.05, 0, 0}, {3, 0.08, 0, 0}, {4, 0.085, 0, 0}, {5, 0.11, 0, 0}};
+    QCOMPARE(SearchProgress::choice_reason(curve, 3),
+             QStringLiteral("the knee of the curve; the highest score was at k = 5 (0.110)"));
+    QCOMPARE(SearchProgress::choice_reason(curve, 5), QString());
+    QCOMPARE(SearchProgress::choice_reason({}, 4), QString());
+}
 
 // The time of one k rises over the first ks and then holds: the estimate
 // goes by the pace of the latest ks, not by the early rise.
