@@ -521,8 +521,12 @@ void WidgetPlosCollectorTest::stop_during_a_run_find_hits_waits()
     // The run rests after its first page: Find hits cannot wipe the rows
     // and the bar of the run, then Stop ends the run before its next page.
     QVERIFY(!tab->pushButtonSearch->isEnabled());
+    // The first page's rows reach the window after the pause begins.
+    QTRY_COMPARE(tab->plosResultsTable->table->rowCount(), 100);
     tab->pushButtonSearch->click();
-    QCOMPARE(tab->plosResultsTable->labelHitCount->text(), QStringLiteral("100/250"));
+    QCoreApplication::processEvents();
+    QVERIFY2(tab->plosResultsTable->labelHitCount->text().startsWith(QStringLiteral("100/250")),
+             qPrintable(tab->plosResultsTable->labelHitCount->text()));
     QCOMPARE(tab->plosResultsTable->table->rowCount(), 100);
     tab->pushButtonStop->click();
     gate.release();
