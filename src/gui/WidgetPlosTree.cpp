@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -71,6 +72,17 @@ WidgetPlosTree::WidgetPlosTree(const PlosConfig &config, QWidget *parent)
                 QStringLiteral("a click on a subject category")));
     connect(pushButtonReload, &QPushButton::clicked, this,
             ExceptionHandler::guarded([this] { try_populate_tree(); }));
+    // A tick from the keyboard changes what is asked for too; many changes
+    // at once (a level ticked) are announced once.
+    connect(tree, &QTreeWidget::itemChanged, this, [this] {
+        if (!announcePending) {
+            announcePending = true;
+            QTimer::singleShot(0, this, ExceptionHandler::guarded([this] {
+                                   announcePending = false;
+                                   announceActive();
+                               }));
+        }
+    });
 }
 
 WidgetPlosTree::~WidgetPlosTree() = default;
@@ -197,8 +209,16 @@ void WidgetPlosTree::add_children(QTreeWidgetItem *parent,
 
 void WidgetPlosTree::extend_tree(QTreeWidgetItem *item, int /*column*/)
 {
+    // A category ticked before it was ever opened keeps its tick: its new
+    // level arrives ticked (unticked, the level would untick it).
+    const bool ticked = item->checkState(0) == Qt::Checked && item->childCount() == 0;
     if (!isAllEntry(item)) {
         add_children(item, get_categories_plaintext(item->text(kPathColumn)));
+    }
+    if (ticked) {
+        for (int i = 0; i < item->childCount(); ++i) {
+            item->child(i)->setCheckState(0, Qt::Checked);
+        }
     }
     set_checkbox_states(item);
     announceActive();
@@ -206,8 +226,14 @@ void WidgetPlosTree::extend_tree(QTreeWidgetItem *item, int /*column*/)
 
 void WidgetPlosTree::announceActive()
 {
-    const auto [paths, total] = get_active_children();
+    const QPair<QStringList, int> active = get_active_children();
+    const auto &[paths, total] = active;
     labelSelected->setText(total > 0 ? QStringLiteral("(%1)").arg(total) : QString());
+    // A click and the changes it makes are one change of what is asked for.
+    if (announced && *announced == active) {
+        return;
+    }
+    announced = active;
     emit signal_active_paths(paths);
     emit signal_active_count(total);
 }

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <optional>
+
 class QLabel;
 class QPushButton;
 class QTreeWidget;
@@ -86,4 +88,6 @@ private:
 
     const TaxonomyClient taxonomy;
     QStringList waitingTicks; // to tick once the tree has loaded
+    bool announcePending = false;
+    std::optional<QPair<QStringList, int>> announced; // the choice last announced
 };

@@ -44,7 +44,7 @@ private slots:
     void worked_example_by_clicks();
     void reopening_and_all_entries_ask_nothing_new();
     void keyboard_tick_spreads_nothing();
-    void ticking_an_unopened_category_opens_it_unticked();
+    void ticking_an_unopened_category_opens_it_ticked();
     void counts_names_and_encoded_paths();
     void opened_all_entry_stands_for_its_category();
     void failed_fetch_during_a_click();
@@ -216,6 +216,8 @@ void WidgetPlosTreeTest::reopening_and_all_entries_ask_nothing_new()
     QCOMPARE(tree->get_active_children(), qMakePair(QStringList{"/Chemistry", "/Physics"}, 1000));
 }
 
+// A tick from the keyboard spreads to no other entry, but it is what the
+// user asks for: the count and the choice follow it.
 void WidgetPlosTreeTest::keyboard_tick_spreads_nothing()
 {
     tree->populate_tree();
@@ -226,26 +228,29 @@ void WidgetPlosTreeTest::keyboard_tick_spreads_nothing()
     QTest::keyClick(tree->tree, Qt::Key_Space);
     QCOMPARE(all->checkState(0), Qt::Checked);
     QCOMPARE(item({"Physics (500)"})->checkState(0), Qt::Unchecked);
-    QCOMPARE(tree->labelSelected->text(), QString());
-    QCOMPARE(paths.size(), 0);
+    QTRY_COMPARE(tree->labelSelected->text(), QStringLiteral("(1000)"));
+    QCOMPARE(paths.size(), 1);
 }
 
-void WidgetPlosTreeTest::ticking_an_unopened_category_opens_it_unticked()
+// The first click on a category's box both opens it and ticks it: its level
+// arrives ticked, and the tick holds.
+void WidgetPlosTreeTest::ticking_an_unopened_category_opens_it_ticked()
 {
     tree->populate_tree();
     clickBox(item({"Physics (500)"}));
     QCOMPARE(item({"Physics (500)"})->childCount(), 3);
-    QCOMPARE(item({"Physics (500)"})->checkState(0), Qt::Unchecked);
-    QCOMPARE(tree->get_active_children().first, QStringList());
-    clickBox(item({"Physics (500)"}));
+    QCOMPARE(item({"Physics (500)"})->checkState(0), Qt::Checked);
     QCOMPARE(item({"Physics (500)", "Acoustics (100)"})->checkState(0), Qt::Checked);
     QCOMPARE(tree->get_active_children(), qMakePair(QStringList{"/Physics"}, 500));
-    // Opening a ticked category by its text unticks it again: new children
-    // arrive unticked. Its parent reads partially ticked.
+    QCOMPARE(tree->labelSelected->text(), QStringLiteral("(500)"));
+    // Opening a ticked category by its text keeps it ticked too.
     clickText(item({"Physics (500)", "Optics (200)"}));
+    QCOMPARE(item({"Physics (500)", "Optics (200)"})->checkState(0), Qt::Checked);
+    QCOMPARE(item({"Physics (500)"})->checkState(0), Qt::Checked);
+    // Unticked, it opens no more and stays unticked.
+    clickBox(item({"Physics (500)"}));
     QCOMPARE(item({"Physics (500)", "Optics (200)"})->checkState(0), Qt::Unchecked);
-    QCOMPARE(item({"Physics (500)"})->checkState(0), Qt::PartiallyChecked);
-    QCOMPARE(item({"Physics (500)", "All (500)"})->checkState(0), Qt::Checked);
+    QCOMPARE(tree->get_active_children().first, QStringList());
 }
 
 void WidgetPlosTreeTest::counts_names_and_encoded_paths()
@@ -269,7 +274,8 @@ void WidgetPlosTreeTest::counts_names_and_encoded_paths()
             sent.end());
     QVERIFY(std::find(sent.begin(), sent.end(), "/plosone/taxonomy/?") != sent.end());
     clickBox(item({"Studies 2 (1234)"}));
-    QCOMPARE(tree->labelSelected->text(), QString()); // it opened, unticked
+    // It opened on nothing below it, and stays ticked.
+    QCOMPARE(tree->labelSelected->text(), QStringLiteral("(1234)"));
 }
 
 void WidgetPlosTreeTest::opened_all_entry_stands_for_its_category()
@@ -293,7 +299,9 @@ void WidgetPlosTreeTest::failed_fetch_during_a_click()
     clickBox(item({"Physics (500)"}));
     QCOMPARE(recorder.reports().size(), 1);
     QVERIFY(recorder.reports().first().contains(QStringLiteral("JSON")));
-    QCOMPARE(paths.size(), 0);
+    // Its box reads ticked, and the choice says so.
+    QTRY_COMPARE(paths.size(), 1);
+    QCOMPARE(paths.last().first().toStringList(), QStringList{"/Physics"});
     QCOMPARE(item({"Physics (500)"})->childCount(), 0);
     // The next click asks again.
     service.setTaxonomyReply("/Physics", kPhysics);
