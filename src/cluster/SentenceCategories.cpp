@@ -49,10 +49,7 @@ QStringList SentenceCategories::of(const QString &by, const SentencePlaces &plac
                                    int sentences) const
 {
     // Many sentences share a document: each document's category once.
-    // Values that differ in case alone are one category ("PLoS ONE" and
-    // "PLOS ONE" are one journal), spelt as first met.
     QHash<int, QString> ofDocument;
-    QHash<QString, QString> spelling;
     QStringList found;
     found.reserve(sentences);
     for (int i = 0; i < sentences; ++i) {
@@ -65,14 +62,26 @@ QStringList SentenceCategories::of(const QString &by, const SentencePlaces &plac
         }
         auto known = ofDocument.find(place.document);
         if (known == ofDocument.end()) {
-            const QString category = category_of(by, documents[place.document]);
-            const QString &spelt = *spelling.insert(
-                category.toCaseFolded(), spelling.value(category.toCaseFolded(), category));
-            known = ofDocument.insert(place.document, spelt);
+            known = ofDocument.insert(place.document, category_of(by, documents[place.document]));
         }
         found << *known;
     }
+    one_spelling(found);
     return found;
+}
+
+void SentenceCategories::one_spelling(QStringList &categories)
+{
+    QHash<QString, QString> spelling;
+    for (QString &category : categories) {
+        const QString folded = category.toCaseFolded();
+        const auto first = spelling.constFind(folded);
+        if (first == spelling.constEnd()) {
+            spelling.insert(folded, category);
+        } else {
+            category = *first;
+        }
+    }
 }
 
 QStringList SentenceCategories::groupings(const QString &source_folder)

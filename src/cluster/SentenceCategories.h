@@ -36,6 +36,9 @@ public:
     // places; sentences of unknown origin (no place) get "(none)". Values
     // that differ in case alone are one category, spelt as first met.
     QStringList of(const QString &by, const SentencePlaces &places, int sentences) const;
+    // Values that differ in case alone made one, spelt as first met: the
+    // service spells one journal "PLoS ONE" and "PLOS ONE".
+    static void one_spelling(QStringList &categories);
     // The order to list a grouping's categories in (the section families in
     // paper order); empty: by name.
     static QStringList order_of(const QString &by);

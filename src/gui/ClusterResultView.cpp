@@ -305,6 +305,7 @@ void ClusterResultView::show_hover(int sentence, const QPoint &global)
 
 void ClusterResultView::find_sentences(const QString &phrase)
 {
+    cellFound = false;
     found.clear();
     foundAt = -1;
     const QString wanted = phrase.simplified();
@@ -359,6 +360,15 @@ void ClusterResultView::cross_with(const QString &by)
         }
         crossCategories << *known;
     }
+    SentenceCategories::one_spelling(crossCategories);
+    // A cell of the grouping shown before is no cell of this one.
+    if (cellFound) {
+        found.clear();
+        foundAt = -1;
+        labelFindCount->clear();
+        cellFound = false;
+        refresh_highlight();
+    }
     const int k = static_cast<int>(result->data.kmeans.centers.rows());
     if (crossCategories.size() != static_cast<int>(result->data.kmeans.labels.size()) || k < 1) {
         crossTable->clear();
@@ -389,6 +399,7 @@ void ClusterResultView::show_cell(int cluster, int category)
                                     .arg(NumberText::grouped(static_cast<qint64>(found.size())));
     labelFindCount->setText(
         QStringLiteral("%1 of cluster %2 in %3").arg(count, QString::number(cluster + 1), name));
+    cellFound = true;
     refresh_highlight();
 }
 

@@ -124,6 +124,7 @@ private:
     // The sentences the find field matched, and the one centred last.
     std::vector<int> found;
     int foundAt = -1;
+    bool cellFound = false; // found holds a cross-table cell's sentences
     QString journalUrl;
     SentenceShower showSentence;
     Prompter prompter = Prompter::dialogs();

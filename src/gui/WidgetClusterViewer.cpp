@@ -471,7 +471,8 @@ void WidgetClusterViewer::show_skipped_files()
 
 void WidgetClusterViewer::reset_interface()
 {
-    results->clear();
+    // The result shown stays until a new one replaces it: a run stopped or
+    // failed leaves it to be read.
     progressBarClusters->setValue(0);
     labelSearchProgress->clear();
 }

@@ -641,6 +641,11 @@ void ClusterExplorerTest::cross_table_rings_the_sentences_of_a_cell()
     QFile table(QDir(folder.path()).filePath(ClusterReport::kCrosstab));
     QVERIFY(table.open(QIODevice::ReadOnly));
     QVERIFY(table.readAll().contains("article,2,sub/doc1.txt,2,1,1,"));
+
+    // Another grouping: the cell's sentences are no cell of it.
+    cross->comboGrouping->setCurrentText(QStringLiteral("section"));
+    QCOMPARE(viewer->results->labelFindCount->text(), QString());
+    QCOMPARE(viewer->results->canvas->markGraph->dataCount(), 0);
 }
 
 MORVANE_GUI_TEST_MAIN(ClusterExplorerTest)

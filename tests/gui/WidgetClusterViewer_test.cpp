@@ -75,6 +75,7 @@ private slots:
     void preview_plots_and_ignores_the_target();
     void create_clusters_writes_cluster_folders();
     void stop_while_writing_says_what_is_left();
+    void a_stopped_preview_keeps_the_result_shown();
     void caches_are_reused_and_cleared();
     void create_clusters_writes_the_previewed_clusters();
     void stopped_run_sends_no_sentence_list();
@@ -517,6 +518,25 @@ void WidgetClusterViewerTest::search_over_the_budget_asks_for_a_bound()
     QCOMPARE(viewer->results->canvas->centreLabels.size(), 12);
     preview();
     QCOMPARE(answerer.seen().size(), 1);
+}
+
+// A new Preview stopped before its end leaves the result shown before it:
+// the plot and the table are not emptied for nothing.
+void WidgetClusterViewerTest::a_stopped_preview_keeps_the_result_shown()
+{
+    const PromptAnswerer answerer(*viewer);
+    viewer->form->checkBoxAutoClusterSize->click();
+    preview();
+    ClusterPlot *plot = viewer->results->canvas;
+    QCOMPARE(plot->clusterGraphs.size(), 2);
+    viewer->setEngineSetup([](ClusterFiles &engine) {
+        engine.set_stop_test_hook([&engine](const char *) { engine.stop_running(); });
+    });
+    viewer->form->spinBoxK->setValue(3);
+    viewer->pushButtonPreview->click();
+    waitForIdle();
+    QCOMPARE(plot->clusterGraphs.size(), 2);
+    QCOMPARE(viewer->results->clusterTable->rowCount(), 2);
 }
 
 void WidgetClusterViewerTest::stop_while_writing_says_what_is_left()
