@@ -121,6 +121,7 @@ void WidgetPlosCollector::save_settings(QSettings &settings) const
     // A list that may be empty: an empty QStringList would read back as none.
     settings.setValue(QStringLiteral("fields"), ticked.join(QLatin1Char(',')));
     settings.setValue(QStringLiteral("query"), plosQueryWindow->lineEditQueryViewer->text());
+    settings.setValue(QStringLiteral("query_rows"), plosQueryWindow->rows_text());
     settings.setValue(QStringLiteral("subjects"),
                       plosTree->get_active_children().first.join(QLatin1Char('\n')));
     settings.endGroup();
@@ -148,6 +149,11 @@ void WidgetPlosCollector::restore_settings(const QSettings &settings)
             field.box->setChecked(ticked.contains(field.key));
         }
     }
+    // The rows first, then the line as it was (it may have been edited by
+    // hand): typing into a row goes on from the rows that made it.
+    if (const QVariant rows = value(QStringLiteral("query_rows")); rows.isValid()) {
+        plosQueryWindow->restore_rows(rows.toString());
+    }
     if (const QVariant query = value(QStringLiteral("query")); query.isValid()) {
         plosQueryWindow->lineEditQueryViewer->setText(query.toString());
     }
@@ -158,6 +164,9 @@ void WidgetPlosCollector::restore_settings(const QSettings &settings)
 
 void WidgetPlosCollector::load_collection_query(const CollectionRecord::Stored &record)
 {
+    // The query comes whole from the record: rows of another query would
+    // replace it at the next keystroke.
+    plosQueryWindow->clear_rows();
     plosQueryWindow->lineEditQueryViewer->setText(record.query);
     plosQueryWindow->lineEditQueryViewer->setCursorPosition(0);
     const QStringList missing = plosTree->tick_paths(record.subjects);

@@ -8,9 +8,13 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 WidgetPlosQuery::WidgetPlosQuery(QWidget *parent) : QWidget(parent)
@@ -80,6 +84,61 @@ void WidgetPlosQuery::del_query_box(WidgetPlosQueryBox *item)
     update_viewer(QVariant());
     // The click that asks for this comes from the row's own button.
     item->deleteLater();
+}
+
+QString WidgetPlosQuery::rows_text() const
+{
+    QJsonArray kept;
+    for (const WidgetPlosQueryBox *row : rows()) {
+        kept.append(QJsonObject{{QStringLiteral("logic"), row->comboBoxLogic->currentText()},
+                                {QStringLiteral("field"), row->fieldKey()},
+                                {QStringLiteral("text"), row->lineEditQuery->text()}});
+    }
+    return QString::fromUtf8(QJsonDocument(kept).toJson(QJsonDocument::Compact));
+}
+
+void WidgetPlosQuery::restore_rows(const QString &text)
+{
+    const QJsonArray kept = QJsonDocument::fromJson(text.toUtf8()).array();
+    if (kept.isEmpty()) {
+        return;
+    }
+    clear_rows();
+    for (int i = 1; i < kept.size(); ++i) {
+        add_query_box();
+    }
+    const QList<WidgetPlosQueryBox *> boxes = rows();
+    for (int i = 0; i < kept.size() && i < boxes.size(); ++i) {
+        const QJsonObject row = kept[i].toObject();
+        WidgetPlosQueryBox *box = boxes[i];
+        const QSignalBlocker logic(box->comboBoxLogic);
+        const QSignalBlocker field(box->comboBoxField);
+        const QSignalBlocker words(box->lineEditQuery);
+        if (const int at =
+                box->comboBoxLogic->findText(row.value(QStringLiteral("logic")).toString());
+            at >= 0) {
+            box->comboBoxLogic->setCurrentIndex(at);
+        }
+        if (const int at =
+                box->comboBoxField->findData(row.value(QStringLiteral("field")).toString());
+            at >= 0) {
+            box->comboBoxField->setCurrentIndex(at);
+        }
+        box->lineEditQuery->setText(row.value(QStringLiteral("text")).toString());
+    }
+}
+
+void WidgetPlosQuery::clear_rows()
+{
+    const QList<WidgetPlosQueryBox *> boxes = rows();
+    for (int i = 1; i < boxes.size(); ++i) {
+        edit_query_layout->removeWidget(boxes[i]);
+        boxes[i]->hide();
+        boxes[i]->deleteLater();
+    }
+    WidgetPlosQueryBox *top = boxes.first();
+    const QSignalBlocker words(top->lineEditQuery);
+    top->lineEditQuery->clear();
 }
 
 void WidgetPlosQuery::update_viewer(const QVariant & /*new_value*/)

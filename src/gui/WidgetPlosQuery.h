@@ -25,6 +25,14 @@ public:
     // The rows, top to bottom.
     QList<WidgetPlosQueryBox *> rows() const;
 
+    // The rows as text to keep (logic word, field key and words of each, as
+    // JSON), and the rows again from it; the viewer line is left as it is.
+    QString rows_text() const;
+    void restore_rows(const QString &text);
+    // One blank row, the viewer line left as it is: for a query that comes
+    // whole from elsewhere.
+    void clear_rows();
+
     QHBoxLayout *viewer_layout = nullptr;
     QVBoxLayout *edit_query_layout = nullptr;
     QLineEdit *lineEditQueryViewer = nullptr;
@@ -32,7 +40,7 @@ public:
 public slots:
     // Appends a blank row at the bottom.
     void add_query_box();
-    // Removes `item`, unless it is the only row; the viewer line keeps its text.
+    // Removes `item`, unless it is the only row, and composes the query again.
     void del_query_box(WidgetPlosQueryBox *item);
     // Composes the query from all rows into the viewer line, replacing what
     // it held. The argument is the triggering signal's value, unused.

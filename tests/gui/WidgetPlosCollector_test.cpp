@@ -9,12 +9,14 @@
 #include "WidgetPlosCollector.h"
 #include "WidgetPlosFields.h"
 #include "WidgetPlosQuery.h"
+#include "WidgetPlosQueryBox.h"
 #include "WidgetPlosResultsTable.h"
 #include "WidgetPlosTree.h"
 #include "WidgetTableWidgetCopyContents.h"
 #include "WithoutFileCapabilities.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -677,6 +679,37 @@ void WidgetPlosCollectorTest::query_and_categories_are_remembered()
     // Ticking a collection's paths replaces the ticks there were.
     next.plosTree->tick_paths({"/Medicine"});
     QCOMPARE(next.plosTree->get_active_children().first, QStringList{"/Medicine"});
+
+    // The rows come back as they were: typing goes on from them, not from
+    // an empty row that would replace the query.
+    WidgetPlosQuery *query = tab->plosQueryWindow;
+    query->add_query_box();
+    query->rows()[0]->lineEditQuery->setText(QStringLiteral("coral"));
+    query->rows()[1]->comboBoxLogic->setCurrentText(QStringLiteral("NOT"));
+    query->rows()[1]->comboBoxField->setCurrentIndex(
+        query->rows()[1]->comboBoxField->findData(QStringLiteral("title")));
+    query->rows()[1]->lineEditQuery->setText(QStringLiteral("review"));
+    const QString composed = QStringLiteral("(everything:\"coral\") NOT (title:\"review\")");
+    QCOMPARE(query->lineEditQueryViewer->text(), composed);
+    {
+        QSettings settings(file, QSettings::IniFormat);
+        tab->save_settings(settings);
+    }
+    WidgetPlosCollector third(config);
+    third.restore_settings(QSettings(file, QSettings::IniFormat));
+    QCOMPARE(third.plosQueryWindow->rows().size(), 2);
+    QCOMPARE(third.plosQueryWindow->lineEditQueryViewer->text(), composed);
+    QTest::keyClicks(third.plosQueryWindow->rows()[1]->lineEditQuery, QStringLiteral("s"));
+    QCOMPARE(third.plosQueryWindow->lineEditQueryViewer->text(),
+             QStringLiteral("(everything:\"coral\") NOT (title:\"reviews\")"));
+    // A query that comes whole (a collection's, loaded) leaves no rows of
+    // another, and keeps its line.
+    third.plosQueryWindow->clear_rows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(third.plosQueryWindow->lineEditQueryViewer->text(),
+             QStringLiteral("(everything:\"coral\") NOT (title:\"reviews\")"));
+    QCOMPARE(third.plosQueryWindow->rows().size(), 1);
+    QCOMPARE(third.plosQueryWindow->rows()[0]->lineEditQuery->text(), QString());
 }
 
 MORVANE_GUI_TEST_MAIN(WidgetPlosCollectorTest)
