@@ -55,6 +55,11 @@ void ClusterOutput::refuse_clearing_what_is_needed() const
     if (into.isEmpty()) {
         return;
     }
+    if (const QStringList foreign = ClusterReport::foreign_report_files(into); !foreign.isEmpty()) {
+        fail(QStringLiteral("%1 holds %2, which no clustering run wrote; a report would replace "
+                            "them. Move them, or choose another folder.")
+                 .arg(into, foreign.join(QStringLiteral(", "))));
+    }
     for (const QString &earlier : ClusterReport::earlier_run_folders(into)) {
         if (target_inside_source(source, earlier) || target_inside_source(earlier, source)) {
             fail(QStringLiteral("The source folder %1 and the cluster folder %2 of an earlier run "

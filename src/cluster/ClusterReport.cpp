@@ -235,6 +235,24 @@ QStringList ClusterReport::earlier_run_folders(const QString &folder)
     return folders;
 }
 
+QStringList ClusterReport::foreign_report_files(const QString &folder)
+{
+    const QDir dir(folder);
+    bool isRecord = false;
+    const QJsonObject written = writtenBy(folder, isRecord);
+    const QStringList own =
+        isRecord ? names(written.value(QStringLiteral("report"))) : QStringList();
+    QStringList foreign;
+    for (const char *name : {kSentences, kClusters, kSearch, kCrosstab, kRun}) {
+        const QString file = QLatin1String(name);
+        const bool recorded = isRecord && (own.contains(file) || file == QLatin1String(kRun));
+        if (!recorded && QFileInfo::exists(dir.filePath(file))) {
+            foreign << file;
+        }
+    }
+    return foreign;
+}
+
 QStringList ClusterReport::clear_earlier_run(const QString &folder)
 {
     QDir dir(folder);

@@ -59,6 +59,10 @@ public:
     // Only cluster folders and sentence files of the names this program
     // gives them are removed, whatever the record lists.
     static QStringList clear_earlier_run(const QString &folder);
+    // The files of `folder` named as a report's files that no earlier run
+    // recorded there wrote (the user's own sentences.csv, a run.json that is
+    // no run's record): a report written there would replace them.
+    static QStringList foreign_report_files(const QString &folder);
     // The cluster folders (absolute paths) that the run recorded in
     // `folder`'s run.json wrote and that are still there.
     static QStringList earlier_run_folders(const QString &folder);

@@ -425,11 +425,20 @@ void ClusterResultView::export_report(const QString &suggested)
     if (!folder || folder->isEmpty()) {
         return;
     }
-    if (!QDir(*folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
-                               QDir::System) &&
-        !prompter.ask(this, QStringLiteral("The folder %1 is not empty: the report files of an "
-                                           "earlier run in it are replaced. Continue? ")
-                                .arg(*folder))) {
+    // Files of the report's names that no run wrote are the user's own: they
+    // are named, and replaced only when the user says so.
+    const QStringList foreign = ClusterReport::foreign_report_files(*folder);
+    if (!foreign.isEmpty()) {
+        if (!prompter.ask(this, QStringLiteral("The folder %1 holds %2, which no clustering run "
+                                               "wrote. Replace them with the report? ")
+                                    .arg(*folder, foreign.join(QStringLiteral(", "))))) {
+            return;
+        }
+    } else if (!QDir(*folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                      QDir::System) &&
+               !prompter.ask(this, QStringLiteral("The folder %1 is not empty: the report files of "
+                                                  "an earlier run in it are replaced. Continue? ")
+                                       .arg(*folder))) {
         return;
     }
     // The cross-table shown goes with the report.

@@ -262,6 +262,21 @@ void ClusterReportTest::an_earlier_run_is_removed_and_nothing_else()
               "folders": [{"folder": "..", "files": ["outside/keep.txt"]},
                           {"folder": "../outside", "files": ["keep.txt"]}]}})");
     settings.no_of_clusters = 2;
+    // It names none of the report files beside it: they count as the user's,
+    // and the run is refused before it replaces them.
+    const QByteArray before = readBytes(target + "/sentences.csv");
+    const Run refused = cluster(settings);
+    QCOMPARE(refused.failures.size(), 1);
+    QVERIFY2(refused.failures[0].contains(QStringLiteral(
+                 "holds sentences.csv, clusters.csv, which no clustering run wrote")),
+             qPrintable(refused.failures[0]));
+    QCOMPARE(readBytes(target + "/sentences.csv"), before);
+    const auto removeReport = [&target] {
+        for (const char *name : {"sentences.csv", "clusters.csv", "k_search.csv", "crosstab.csv"}) {
+            QFile::remove(target + '/' + QLatin1String(name));
+        }
+    };
+    removeReport();
     QVERIFY(cluster(settings).failures.isEmpty());
     QCOMPARE(readBytes(dir.filePath("outside/keep.txt")), QByteArray("keep"));
 
@@ -270,6 +285,7 @@ void ClusterReportTest::an_earlier_run_is_removed_and_nothing_else()
     writeFile(target + "/notes/plan.txt", "mine");
     writeFile(target + "/run.json", R"({"written": {"report": [],
               "folders": [{"folder": "notes", "files": ["plan.txt"]}]}})");
+    removeReport();
     QVERIFY(cluster(settings).failures.isEmpty());
     QCOMPARE(readBytes(target + "/notes/plan.txt"), QByteArray("mine"));
 
@@ -292,6 +308,19 @@ void ClusterReportTest::an_earlier_run_is_removed_and_nothing_else()
     const Run reportOnly = cluster(settings);
     QCOMPARE(reportOnly.failures.size(), 1);
     QVERIFY(QFileInfo(own).isDir());
+
+    // A folder of the user's own tables and a run.json of another program:
+    // nothing is replaced.
+    const QString users = dir.filePath("users");
+    writeFile(users + "/sentences.csv", "my,own\r\n");
+    writeFile(users + "/run.json", "{\"mine\": true}");
+    settings.report_folder_path = users;
+    const Run theirs = cluster(settings);
+    QCOMPARE(theirs.failures.size(), 1);
+    QVERIFY2(theirs.failures[0].contains(QStringLiteral("holds sentences.csv, run.json, which no "
+                                                        "clustering run wrote")),
+             qPrintable(theirs.failures[0]));
+    QCOMPARE(readBytes(users + "/sentences.csv"), QByteArray("my,own\r\n"));
 }
 
 // Sentences that begin like a formula stay as written in the report (pandas
