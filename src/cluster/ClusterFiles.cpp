@@ -212,6 +212,9 @@ void ClusterFiles::run()
     const ClusterOutput output(given.source_folder_path, given.target_folder_path,
                                given.create_output, given.report_folder_path);
     output.refuse_clearing_what_is_needed();
+    // Held until the run ends: two runs into one folder would each clear
+    // the other's folders and record only their own.
+    const std::unique_ptr<QLockFile> locked = output.lock();
     if (given.sent_paths ? !readHandedSentences() : !makeSentences()) {
         return;
     }

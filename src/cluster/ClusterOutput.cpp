@@ -47,6 +47,33 @@ bool ClusterOutput::target_inside_source(const QString &source, const QString &t
     return to == from || to.startsWith(from.endsWith(QLatin1Char('/')) ? from : from + '/');
 }
 
+std::unique_ptr<QLockFile> ClusterOutput::lock() const
+{
+    if (into.isEmpty()) {
+        return nullptr;
+    }
+    if (!QFileInfo(into).isDir() && !QDir().mkpath(into)) {
+        fail(QStringLiteral("Cannot create the folder %1").arg(into));
+    }
+    auto held = std::make_unique<QLockFile>(QDir(into).filePath(QLatin1String(kLock)));
+    // A lock left by a run that was killed is taken over (its process is
+    // gone); a live run's lock does not grow stale with its age.
+    held->setStaleLockTime(0);
+    if (!held->tryLock(0)) {
+        qint64 pid = 0;
+        QString host;
+        QString application;
+        held->getLockInfo(&pid, &host, &application);
+        fail(held->error() == QLockFile::LockFailedError
+                 ? QStringLiteral("Another run (process %1) is writing into %2; wait for it to "
+                                  "end, or choose another folder.")
+                       .arg(pid)
+                       .arg(into)
+                 : QStringLiteral("Cannot lock %1 for this run").arg(into));
+    }
+    return held;
+}
+
 void ClusterOutput::refuse_clearing_what_is_needed() const
 {
     // The folder this run writes into loses the cluster folders of the run

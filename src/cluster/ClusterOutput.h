@@ -6,10 +6,12 @@
 #include "RunRecord.h"
 
 #include <QList>
+#include <QLockFile>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -36,6 +38,12 @@ public:
     // Fails when writing into the folder would remove the cluster folders of
     // an earlier run that this run reads, or leave them without a report.
     void refuse_clearing_what_is_needed() const;
+    // The folder for this run alone, until the lock goes: a second run into
+    // it fails at once instead of mixing its folders with this one's. Null
+    // when nothing is written. Makes the folder when it is missing.
+    std::unique_ptr<QLockFile> lock() const;
+    // The name of the lock file in the folder while a run writes into it.
+    static constexpr char kLock[] = ".morvane-run.lock";
 
     using Placed = std::vector<std::pair<ClusterReport::Folder, QList<int>>>;
     // The cluster folders of a labelling: in order of their labels' first

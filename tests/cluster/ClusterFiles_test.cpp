@@ -164,6 +164,7 @@ private slots:
     void topics_follow_the_subject();
     void fragments_are_set_aside_and_reported();
     void words_never_matched_take_no_place();
+    void a_second_run_into_one_folder_fails();
 };
 
 void ClusterFilesTest::sentence_files_and_document_indexes()
@@ -945,6 +946,36 @@ void ClusterFilesTest::words_never_matched_take_no_place()
         words << entry.first;
     }
     QCOMPARE(words, (QStringList{"saw", "there"}));
+}
+
+// While one run writes into a folder, another into it fails at once and
+// writes nothing there; once the first is done, the folder is free again.
+void ClusterFilesTest::a_second_run_into_one_folder_fails()
+{
+    QTemporaryDir dir;
+    writeCorpus(dir.path() + "/src");
+    const QString out = dir.path() + "/out";
+    const ClusterOutput first(dir.path() + "/src", out, true, QString());
+    std::unique_ptr<QLockFile> held = first.lock();
+    QVERIFY(held);
+    QStringList events;
+    Settings s;
+    s.source = dir.path() + "/src";
+    s.target = out;
+    s.automatic = false;
+    s.output = true;
+    std::unique_ptr<ClusterFiles> second = engine(s, events);
+    QString failure;
+    QObject::connect(second.get(), &ClusterFiles::signal_failed, second.get(),
+                     [&failure](const QString &message) { failure = message; });
+    second->main();
+    QVERIFY2(failure.startsWith(QStringLiteral("Another run (process ")), qPrintable(failure));
+    QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList()); // the lock file is hidden; nothing else
+    held.reset();
+    engine(s, events)->main();
+    QVERIFY(QFileInfo::exists(out + "/run.json"));
+    QVERIFY(!QFileInfo::exists(out + '/' + ClusterOutput::kLock));
 }
 
 QTEST_GUILESS_MAIN(ClusterFilesTest)
