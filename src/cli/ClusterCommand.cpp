@@ -187,20 +187,26 @@ ClusterArguments parseCluster(const QCoreApplication &app)
     parser.addPositionalArgument(QStringLiteral("SRC"), QStringLiteral("the source folder"));
     using Settings = ClusterFiles::Settings;
     OptionTable<ClusterArguments> options;
-    const auto text = [](QString Settings::*field) {
-        return [field](ClusterArguments &args, const QString &value) {
+    // A file or folder option given "" would be dropped without a word.
+    const auto empty = [](const char *option) {
+        return std::optional<QString>(QStringLiteral("--%1 needs a file or folder name, not an "
+                                                     "empty one")
+                                          .arg(QLatin1String(option)));
+    };
+    const auto text = [&empty](const char *option, QString Settings::*field) {
+        return [field, option, empty](ClusterArguments &args, const QString &value) {
             args.settings.*field = value;
-            return std::optional<QString>();
+            return value.isEmpty() ? empty(option) : std::optional<QString>();
         };
     };
-    const auto file = [](QString ClusterArguments::*field) {
-        return [field](ClusterArguments &args, const QString &value) {
+    const auto file = [&empty](const char *option, QString ClusterArguments::*field) {
+        return [field, option, empty](ClusterArguments &args, const QString &value) {
             args.*field = value;
-            return std::optional<QString>();
+            return value.isEmpty() ? empty(option) : std::optional<QString>();
         };
     };
     options.value(QStringLiteral("target"), QStringLiteral("Folder for the cluster folders."),
-                  QStringLiteral("DIR"), text(&Settings::target_folder_path));
+                  QStringLiteral("DIR"), text("target", &Settings::target_folder_path));
     options.flag(QStringLiteral("output"), QStringLiteral("Write the cluster folders."),
                  [](ClusterArguments &args) { args.settings.create_output = true; });
     options.value(
@@ -241,10 +247,10 @@ ClusterArguments parseCluster(const QCoreApplication &app)
                   });
     options.value(QStringLiteral("sentences"),
                   QStringLiteral("Sentence files of an earlier run, one path a line."),
-                  QStringLiteral("FILE"), file(&ClusterArguments::sentencesFile));
+                  QStringLiteral("FILE"), file("sentences", &ClusterArguments::sentencesFile));
     options.value(QStringLiteral("vocabulary"),
                   QStringLiteral("Vocabulary of an earlier run, word<TAB>count lines."),
-                  QStringLiteral("FILE"), file(&ClusterArguments::vocabularyFile));
+                  QStringLiteral("FILE"), file("vocabulary", &ClusterArguments::vocabularyFile));
     options.value(QStringLiteral("max-k"), QStringLiteral("Largest k the search tries."),
                   QStringLiteral("K"), [](ClusterArguments &args, const QString &value) {
                       int bound = 0;
@@ -298,9 +304,9 @@ ClusterArguments parseCluster(const QCoreApplication &app)
                                       QStringLiteral("--seed takes a whole number"));
                   });
     options.value(QStringLiteral("json"), QStringLiteral("Write the result as JSON."),
-                  QStringLiteral("FILE"), file(&ClusterArguments::json));
+                  QStringLiteral("FILE"), file("json", &ClusterArguments::json));
     options.value(QStringLiteral("model"), QStringLiteral("The tagger's model folder."),
-                  QStringLiteral("DIR"), text(&Settings::tagger_folder));
+                  QStringLiteral("DIR"), text("model", &Settings::tagger_folder));
     options.value(
         QStringLiteral("weighting"),
         QStringLiteral("counts (default); tfidf: rows weighted by inverse document frequency "
@@ -326,17 +332,17 @@ ClusterArguments parseCluster(const QCoreApplication &app)
         QStringLiteral("Write the report (sentences.csv, clusters.csv, k_search.csv, "
                        "crosstab.csv, run.json) into DIR, without cluster folders; --output "
                        "writes it beside them."),
-        QStringLiteral("DIR"), text(&Settings::report_folder_path));
+        QStringLiteral("DIR"), text("report", &Settings::report_folder_path));
     options.value(
         QStringLiteral("export-matrix"),
         QStringLiteral("Write the weighted sentence-by-word matrix to FILE in LIBSVM format, its "
                        "words to FILE.vocabulary."),
-        QStringLiteral("FILE"), text(&Settings::matrix_path));
+        QStringLiteral("FILE"), text("export-matrix", &Settings::matrix_path));
     options.value(
         QStringLiteral("labels"),
         QStringLiteral("Take the clusters from FILE (one whole number a line, in sentence "
                        "order) instead of running k-means."),
-        QStringLiteral("FILE"), file(&ClusterArguments::labelsFile));
+        QStringLiteral("FILE"), file("labels", &ClusterArguments::labelsFile));
     options.flag(
         QStringLiteral("include-fragments"),
         QStringLiteral("Cluster every sentence, fragments too (headings, identifiers, rows "
@@ -374,6 +380,16 @@ ClusterArguments parseCluster(const QCoreApplication &app)
     }
     if (k && automatic) {
         usageError(parser, QStringLiteral("say --k N or --auto, not both"));
+    }
+    // Options that would be ignored are refused: the user meant something.
+    if ((k || labels) && parser.isSet(QStringLiteral("max-k"))) {
+        usageError(parser, QStringLiteral("--max-k bounds the search of --auto; with --k or "
+                                          "--labels there is none"));
+    }
+    if (parser.isSet(QStringLiteral("target")) && !output) {
+        usageError(parser, QStringLiteral("--target names the folder of the cluster folders: "
+                                          "give --output too (or --report DIR for a report "
+                                          "alone)"));
     }
     options.applyTo(parser, args);
     // A grouping the source cannot give would be an all-"(none)" table at

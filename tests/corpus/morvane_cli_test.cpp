@@ -596,6 +596,18 @@ void MorvaneCliTest::cluster_exit_codes()
     QCOMPARE(r.exitCode, 1);
     QVERIFY(r.err.contains(dir.filePath("missing.tsv")));
 
+    // Empty names and options that would be ignored are refused.
+    for (const QStringList &given : QList<QStringList>{{"--json", ""},
+                                                       {"--report", ""},
+                                                       {"--export-matrix", ""},
+                                                       {"--labels", ""},
+                                                       {"--target", dir.filePath("t")},
+                                                       {"--k", "2", "--max-k", "5"}}) {
+        r = run(QStringList{"cluster", dir.path()} + given);
+        QVERIFY2(r.exitCode == 2 && !r.err.contains(QStringLiteral("clustered")),
+                 qPrintable(given.join(' ') + ": " + r.err));
+    }
+
     // Numbers past what the data can use are refused before the run.
     for (const QStringList &numbers : QList<QStringList>{
              {"--dims", "1001"}, {"--stability-runs", "101"}, {"--silhouette-sample", "3"}}) {
