@@ -18,28 +18,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bin="${BIN:-build/bench/bin}"
 model="${MODEL:-build/bench/morvane-data/en_tagger}"
-data="${REALDATA:-../shared/realdata}"
 k="${1:-15}"
 seed="${2:-1}"
 work=$(mktemp -d)
-service=
-cleanup() {
-    if [ -n "$service" ]; then kill "$service" 2>/dev/null || true; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'rm -rf "$work"' EXIT
 
-"$bin/morvane-testservice" --manuscripts "$data/manuscripts" >"$work/address" &
-service=$!
-for _ in $(seq 100); do
-    [ -s "$work/address" ] && break
-    sleep 0.1
-done
-address=$(head -n 1 "$work/address")
-mkdir "$work/corpus"
-MORVANE_SEARCH_URL=$address MORVANE_JOURNAL_URL=$address "$bin/morvane-cli" collect \
-    --out "$work/corpus" --sections --fields title,journal,publication_date --sleep 0 \
-    >"$work/collect.log" 2>&1
+bash bench/collect_manuscripts.sh "$work/corpus" title,journal,publication_date
 
 for weighting in counts tfidf topics; do
     "$bin/morvane-cli" cluster "$work/corpus/auto" --k "$k" --seed "$seed" \
