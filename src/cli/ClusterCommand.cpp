@@ -485,10 +485,10 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
     QObject::connect(
         engine, &ClusterFiles::signal_search_planned, &app,
         [engine, &searchRefused](int rows, int largest_k) {
-            const ClusterFiles::Settings &settings = engine->settings();
-            const SearchForecast forecast(rows, settings.silhouette_sample);
-            if (settings.max_k || !forecast.over(largest_k, SearchForecast::kRefuseAbove)) {
-                print(stderr, searchPlan(settings, rows, largest_k));
+            const ClusterFiles::Settings &running = engine->settings();
+            const SearchForecast forecast(rows, running.silhouette_sample);
+            if (running.max_k || !forecast.over(largest_k, SearchForecast::kRefuseAbove)) {
+                print(stderr, searchPlan(running, rows, largest_k));
                 return;
             }
             searchRefused =
