@@ -540,7 +540,7 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
     // Ctrl+C, a terminal that closes or a polite kill stop the run, so that
     // the command ends through its usual end, not in the middle of a step.
     int endedBy = 0;
-    const TerminationSignals termination;
+    const TerminationSignals termination(nullptr, QByteArrayLiteral("morvane-cli"));
     QObject::connect(&termination, &TerminationSignals::signal_received, &app,
                      [&endedBy, engine](int signal) {
                          endedBy = signal;

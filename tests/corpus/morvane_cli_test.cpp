@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
@@ -61,6 +62,7 @@ private slots:
     void cluster_runs_the_engine_and_writes_json();
     void cluster_exit_codes();
     void a_search_of_days_is_not_started();
+    void a_signal_ends_a_blocked_run();
     void cluster_crosses_clusters_with_sections();
     void a_signal_stops_the_run_and_leaves_no_sentences_data();
     void a_signal_stops_the_run_and_leaves_no_sentences();
@@ -688,6 +690,44 @@ void MorvaneCliTest::a_signal_stops_the_run_and_leaves_no_sentences()
              QStringList());
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 128 + signal);
+}
+
+// A run blocked where no event loop runs (opening a pipe for --json that
+// nobody reads) still ends on a signal: after a short grace, with the
+// signal's status and a word of why.
+void MorvaneCliTest::a_signal_ends_a_blocked_run()
+{
+    QTemporaryDir dir;
+    QFile text(dir.filePath("src/a.txt"));
+    QVERIFY(QDir().mkpath(dir.filePath("src")));
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("The cat sat on the mat today.\n\nThe dog ran in the park today.\n\nA bird sang "
+               "in the tree today.\n");
+    text.close();
+    const QString pipe = dir.filePath("pipe");
+    QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QProcess process;
+    process.setProcessEnvironment(environment(QString()));
+    process.start(QStringLiteral(APP_CLI),
+                  {"cluster", dir.filePath("src"), "--k", "2", "--json", pipe});
+    QVERIFY(process.waitForStarted());
+    // Blocked: a thread of it waits for the pipe's reader.
+    const auto blocked = [&process] {
+        const QDir tasks(QStringLiteral("/proc/%1/task").arg(process.processId()));
+        for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile wchan(tasks.filePath(task + QStringLiteral("/wchan")));
+            if (wchan.open(QIODevice::ReadOnly) && wchan.readAll() == "wait_for_partner") {
+                return true;
+            }
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(blocked(), 60000);
+    QCOMPARE(::kill(static_cast<pid_t>(process.processId()), SIGTERM), 0);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 128 + SIGTERM);
+    QVERIFY2(process.readAllStandardError().contains("the process ends without it"),
+             "no word of why");
 }
 
 QTEST_GUILESS_MAIN(MorvaneCliTest)
