@@ -248,6 +248,7 @@ void ClusterFiles::run()
     if (topics) {
         const qint64 textDone = clock.elapsed();
         seconds.emplace_back(QStringLiteral("sentences"), textDone / 1000.0);
+        emit signal_phase(QStringLiteral("Building the topic space"));
         const numeric::StopCheck stopTopics = stopCheck("in the topic space");
         // Swapped in: assigned, Eigen's sparse matrix is copied.
         numeric::SparseRows vectors =
@@ -480,9 +481,11 @@ std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &term
     } else {
         numeric::KMeansOptions options;
         options.stop = stopCheck("in the final k-means");
+        emit signal_phase(QStringLiteral("Clustering the sentences (k-means)"));
         numeric::KMeansResult result = numeric::kmeans(taking, k, data.kmeans.seed, options);
         lap("kmeans");
         if (given.stability_runs > 0 && k > 1) {
+            emit signal_phase(QStringLiteral("Measuring how stable the clusters are"));
             stable = stability(taking, result.labels, k, data.kmeans.seed, data.stability_rows);
             data.stability_runs = given.stability_runs;
             data.stability_rand = stable->mean_adjusted_rand;
@@ -501,6 +504,7 @@ std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &term
     if (stopped("after the final k-means")) {
         return std::nullopt;
     }
+    emit signal_phase(QStringLiteral("Projecting the sentences onto the plot"));
     const numeric::Pca pca(taking, 2, stopCheck("in the projection"));
     data.data2D = pca.transform(rows);
     data.centers2D = pca.transform(data.kmeans.centers);
@@ -510,6 +514,7 @@ std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &term
     for (const auto &entry : termWords.terms().items()) {
         tagged.push_back(static_cast<double>(entry.second));
     }
+    emit signal_phase(QStringLiteral("Describing the clusters"));
     ClusterProfile::describe(data, terms, rows, termWords.names(), tagged, sentence_texts,
                              all ? std::vector<int>() : clustered);
     lap("profile");
@@ -518,6 +523,7 @@ std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &term
         data.clusters[c].stability = stable->clusters[c];
     }
     if (!given.crosstabs.isEmpty()) {
+        emit signal_phase(QStringLiteral("Crossing the clusters with their groupings"));
         const SentenceCategories categories(given.source_folder_path, documents);
         for (const QString &by : given.crosstabs) {
             data.crosstabs.emplace_back(

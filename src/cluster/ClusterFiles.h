@@ -203,6 +203,12 @@ signals:
     // The cluster folders under way: `done` of `total` sentence files
     // written (at the start, every half per cent and at the end).
     void signal_writing(int done, int total);
+    // A step of the run without a count of its own begins, in the words the
+    // window shows: "Building the topic space", "Clustering the sentences
+    // (k-means)", "Measuring how stable the clusters are", "Projecting the
+    // sentences onto the plot", "Describing the clusters", "Crossing the
+    // clusters with their groupings".
+    void signal_phase(const QString &phase);
 
 private:
     void run();

@@ -309,6 +309,12 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
            show_search_progress(k, largest_k, best_k, best);
        });
     to(&ClusterFiles::signal_writing, [this](int done, int total) { show_writing(done, total); });
+    // The busy bar's steps by name, not a bar that moves without a word.
+    to(&ClusterFiles::signal_phase, [this](const QString &phase) {
+        if (!stopPressed) {
+            labelSearchProgress->setText(phase + QStringLiteral("\u2026"));
+        }
+    });
     connect(job->thread(), &QThread::finished, this,
             ExceptionHandler::guarded([this] { finished_work_thread(); }));
     job->start();

@@ -820,8 +820,16 @@ void ClusterFilesTest::topics_follow_the_subject()
                          [&data](const ClusterData &d) { data = d; });
         QObject::connect(e.get(), &ClusterFiles::signal_vocabulary, e.get(),
                          [&terms](const WordCounter &v) { terms = v; });
+        QStringList phases;
+        QObject::connect(e.get(), &ClusterFiles::signal_phase, e.get(),
+                         [&phases](const QString &phase) { phases << phase; });
         e->main();
         QVERIFY2(data, qPrintable(events.join(QLatin1Char('\n'))));
+        // Each step without a count of its own is named as it begins.
+        QCOMPARE(phases, (QStringList{
+                             "Building the topic space", "Clustering the sentences (k-means)",
+                             "Measuring how stable the clusters are",
+                             "Projecting the sentences onto the plot", "Describing the clusters"}));
         // Sentences 0-4 are the cells' (1 the caption), 5-9 the markets'.
         const std::vector<int> &labels = data->kmeans.labels;
         QCOMPARE(labels.size(), size_t(10));
