@@ -65,7 +65,7 @@ void ClusterResultView::layOut()
     tools->addWidget(labelFindCount);
     layout->addLayout(tools);
 
-    auto *plots = new QSplitter(Qt::Horizontal, this);
+    plots = new QSplitter(Qt::Horizontal, this);
     plots->setChildrenCollapsible(false);
     auto *side = new QWidget(plots);
     auto *sideLayout = new QVBoxLayout(side);
@@ -162,7 +162,17 @@ void ClusterResultView::show_result(ClusterResult shown)
     releaser.release(std::exchange(result, std::move(shown)));
     const ClusterData &clusters = result->data;
     canvas->show_clusters(clusters.kmeans.labels, clusters.data2D, clusters.centers2D);
-    clusterTable->show_clusters(clusters.clusters);
+    std::vector<QStringList> typical;
+    for (const ClusterData::Cluster &cluster : clusters.clusters) {
+        QStringList texts;
+        for (const int row : cluster.representatives) {
+            if (row >= 0 && static_cast<size_t>(row) < result->rows.size()) {
+                texts << result->rows[static_cast<size_t>(row)].text;
+            }
+        }
+        typical.push_back(texts);
+    }
+    clusterTable->show_clusters(clusters.clusters, typical);
     crossTable->set_groupings(SentenceCategories::groupings(result->run.source_folder));
     cross_with(crossTable->comboGrouping->currentText());
     const numeric::SilhouetteEstimate &fit = clusters.final_silhouette;

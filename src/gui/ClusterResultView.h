@@ -20,6 +20,7 @@ class ClusterPlot;
 class ClusterTable;
 class CrossTableView;
 class NavigationToolbar2;
+class QSplitter;
 class QTabWidget;
 class QLabel;
 class QLineEdit;
@@ -89,6 +90,9 @@ public:
     // Finds the shown sentences holding a word or phrase (Ctrl+F).
     QLineEdit *lineEditFind = nullptr;
     QLabel *labelFindCount = nullptr;
+    // Between the side pages and the plot; its widths are kept between
+    // launches (saveState/restoreState through the settings file).
+    QSplitter *plots = nullptr;
     // Above the cluster table: the silhouette of the clusters shown, and how
     // alike the stability runs came out.
     QLabel *labelFit = nullptr;

@@ -86,7 +86,8 @@ void ClusterTable::clear_clusters()
     setRowCount(0);
 }
 
-void ClusterTable::show_clusters(const std::vector<ClusterData::Cluster> &clusters)
+void ClusterTable::show_clusters(const std::vector<ClusterData::Cluster> &clusters,
+                                 const std::vector<QStringList> &typical)
 {
     const QSignalBlocker quiet(this);
     setSortingEnabled(false);
@@ -109,7 +110,18 @@ void ClusterTable::show_clusters(const std::vector<ClusterData::Cluster> &cluste
         stability->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
         setItem(c, Stability, stability);
         QTableWidgetItem *words = cell(cluster.keywords.join(QLatin1Char(' ')));
-        words->setToolTip(cluster.keywords.join(QLatin1Char(' ')));
+        // The whole of the keywords, and the cluster's typical sentences,
+        // which the table has no room for.
+        QString about = QStringLiteral("<p><b>%1</b></p>")
+                            .arg(cluster.keywords.join(QLatin1Char(' ')).toHtmlEscaped());
+        const QStringList sentences = static_cast<size_t>(c) < typical.size()
+                                          ? typical[static_cast<size_t>(c)]
+                                          : QStringList();
+        for (const QString &sentence : sentences) {
+            about += QStringLiteral("<p>\u201C%1\u201D</p>").arg(sentence.toHtmlEscaped());
+        }
+        words->setToolTip(about);
+        number->setToolTip(about);
         setItem(c, Keywords, words);
     }
     setSortingEnabled(true);

@@ -21,7 +21,10 @@ public:
     explicit ClusterTable(QWidget *parent = nullptr);
     ~ClusterTable() override;
 
-    void show_clusters(const std::vector<ClusterData::Cluster> &clusters);
+    // `typical`: each cluster's representative sentences, shown with its
+    // whole keywords when the pointer rests on its number or keywords.
+    void show_clusters(const std::vector<ClusterData::Cluster> &clusters,
+                       const std::vector<QStringList> &typical = {});
     void clear_clusters();
     // The labels (0 .. k-1) of the selected rows.
     QSet<int> selected_clusters() const;

@@ -2,6 +2,7 @@
 #include "MainWindow.h"
 
 #include "ClusterForm.h"
+#include "ClusterResultView.h"
 #include "DesktopOpener.h"
 #include "ExceptionHandler.h"
 #include "WidgetClusterViewer.h"
@@ -16,6 +17,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QSettings>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -252,6 +254,9 @@ void MainWindow::save_settings(QSettings &settings) const
 {
     settings.setValue(QStringLiteral("window/geometry"), saveGeometry());
     settings.setValue(QStringLiteral("window/tab"), tabWidget->currentIndex());
+    // A side pane widened to read the keywords stays wide.
+    settings.setValue(QStringLiteral("window/cluster_splitter"),
+                      widgetClusterViewer->results->plots->saveState());
     widgetPlosCollector->save_settings(settings);
     widgetClusterViewer->form->save_settings(settings);
 }
@@ -267,6 +272,11 @@ void MainWindow::restore_settings(const QSettings &settings)
     if (const int tab = settings.value(QStringLiteral("window/tab")).toInt(&ok);
         ok && tab >= 0 && tab < tabWidget->count()) {
         tabWidget->setCurrentIndex(tab);
+    }
+    if (const QByteArray widths =
+            settings.value(QStringLiteral("window/cluster_splitter")).toByteArray();
+        !widths.isEmpty()) {
+        widgetClusterViewer->results->plots->restoreState(widths);
     }
     widgetPlosCollector->restore_settings(settings);
     widgetClusterViewer->form->restore_settings(settings);

@@ -156,6 +156,13 @@ void ClusterExplorerTest::table_lists_highlights_and_zooms()
     QCOMPARE(table->item(1, ClusterTable::Silhouette)->text(), QStringLiteral("0.600"));
     QCOMPARE(table->item(1, ClusterTable::Stability)->text(), QStringLiteral("0.80"));
     QCOMPARE(table->item(1, ClusterTable::Keywords)->text(), QStringLiteral("stocks market"));
+    // The whole keywords and the typical sentences, where the pointer rests.
+    const QString about = table->item(0, ClusterTable::Keywords)->toolTip();
+    QVERIFY2(about.contains(QStringLiteral("cat mat")) &&
+                 about.contains(kTexts[0].toHtmlEscaped()) &&
+                 about.contains(kTexts[1].toHtmlEscaped()),
+             qPrintable(about));
+    QCOMPARE(table->item(0, ClusterTable::Number)->toolTip(), about);
     QVERIFY(!viewer->results->labelFit->isHidden());
     QCOMPARE(viewer->results->labelFit->text(),
              QStringLiteral("Silhouette of these clusters: 0.550"));

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ClusterForm.h"
+#include "ClusterResultView.h"
 #include "DesktopOpener.h"
 #include "ExceptionHandler.h"
 #include "GuiTestMain.h"
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -352,6 +354,10 @@ void MainWindowTest::settings_are_kept_between_launches()
     window->tabWidget->setCurrentIndex(1);
     window->resize(711, 466); // no narrower than the window's minimum, though
     window->show();
+    QSplitter *plots = window->widgetClusterViewer->results->plots;
+    const QList<int> widths{plots->sizes().value(0) + plots->sizes().value(1) - 200, 200};
+    plots->setSizes(widths);
+    const QList<int> widened = plots->sizes();
     const QSize saved = window->size();
     window->close(); // saves
 
@@ -368,6 +374,10 @@ void MainWindowTest::settings_are_kept_between_launches()
     QCOMPARE(next.widgetPlosCollector->plosFields->get_required_fields(),
              (QStringList{"title", "pdf"}));
     QCOMPARE(next.widgetClusterViewer->form->lineEditClusterSourcePath->text(), folder.path());
+    // The side pane as wide as it was left.
+    next.show();
+    QCOMPARE(next.widgetClusterViewer->results->plots->sizes(), widened);
+    next.hide();
 
     // A geometry far off the screen and larger than it (saved on another
     // screen, or edited) comes back fitted onto the screen.
