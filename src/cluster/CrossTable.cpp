@@ -105,7 +105,8 @@ QByteArray CrossTable::csv_rows(bool spreadsheet_safe) const
     QByteArray rows;
     for (const Cell &cell : table) {
         const QString &name = names[cell.category];
-        rows += CsvTable::record({grouping, QString::number(cell.cluster + 1),
+        rows += CsvTable::record({spreadsheet_safe ? CsvTable::spreadsheetText(grouping) : grouping,
+                                  QString::number(cell.cluster + 1),
                                   spreadsheet_safe ? CsvTable::spreadsheetText(name) : name,
                                   QString::number(cell.count), number(cell.share_of_cluster),
                                   number(cell.share_of_category), number(cell.residual)});

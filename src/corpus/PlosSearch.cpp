@@ -75,7 +75,18 @@ QString PlosSearch::field_text(const QJsonValue &value)
 {
     const auto one = [](const QJsonValue &v) {
         if (v.isString()) {
-            return v.toString();
+            // A control character (an escape that would steer a terminal
+            // showing the file) is no text of an article's.
+            QString text = v.toString();
+            for (QChar &c : text) {
+                const ushort code = c.unicode();
+                if ((code < 0x20 && c != QLatin1Char('\n') && c != QLatin1Char('\t') &&
+                     c != QLatin1Char('\r')) ||
+                    (code >= 0x7f && code < 0xa0)) {
+                    c = QChar(QChar::ReplacementCharacter);
+                }
+            }
+            return text;
         }
         if (v.isNull() || v.isUndefined()) {
             return QString();

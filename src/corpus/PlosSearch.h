@@ -123,9 +123,9 @@ private:
     void run();
     // The search request's URL; `start_parameter` is a start clause such as "start=100".
     QString search_url(const std::optional<QString> &start_parameter, int rows = 100) const;
-    // A field value as written to its file: a text as it is, a list of texts
-    // one per line, a missing or null value as the empty text, anything else
-    // as compact JSON.
+    // A field value as written to its file: a text as it is (but for control
+    // characters, each U+FFFD), a list of texts one per line, a missing or
+    // null value as the empty text, anything else as compact JSON.
     static QString field_text(const QJsonValue &value);
     PlosService::Query query(const QStringList &fields) const;
     // Collects one document of a page; false when it was skipped.

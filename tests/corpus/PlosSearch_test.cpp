@@ -24,6 +24,7 @@ class PlosSearchTest : public QObject
     Q_OBJECT
 
 private slots:
+    void hostile_titles_reach_no_file_raw();
     void clean_name_data();
     void clean_name();
     void percent_encode_data();
@@ -48,6 +49,38 @@ private slots:
     void run_failures_data();
     void run_failures();
 };
+
+// A manuscript whose title holds bytes that are no UTF-8 and a terminal's
+// escape: the service's reply stays valid JSON, and the title's file holds
+// no control character.
+void PlosSearchTest::hostile_titles_reach_no_file_raw()
+{
+    QTemporaryDir folder;
+    QFile xml(folder.filePath("journal.pone.0000009.xml"));
+    QVERIFY(xml.open(QIODevice::WriteOnly));
+    xml.write("<article><front><article-meta><article-id pub-id-type=\"doi\">10.1371/journal.pone."
+              "0000009</article-id><title-group><article-title>Bad \xff\xfe \x1b[31mred\x07"
+              "</article-title></title-group></article-meta></front><body><p>Text.</p></body>"
+              "</article>");
+    xml.close();
+    PlosTestService service(testservice::TestCorpus::fromManuscripts(folder.path().toStdString()));
+    service.start();
+    QTemporaryDir corpus;
+    Trace trace;
+    Options o;
+    o.query = QStringLiteral("*:*");
+    o.base = corpus.path();
+    o.sleep = 0;
+    engine(service, trace, o)->main();
+    QVERIFY2(trace.events.back() == QStringLiteral("finished"),
+             qPrintable(trace.events.join('\n')));
+    const QString title = readText(corpus.filePath("title/_10_1371_journal_pone_0000009.txt"));
+    QVERIFY2(title.startsWith(QStringLiteral("Bad ")) && title.contains(QStringLiteral("red")),
+             qPrintable(title));
+    for (const QChar c : title.chopped(1)) {
+        QVERIFY2(c.unicode() >= 0x20, qPrintable(QString::number(c.unicode(), 16)));
+    }
+}
 
 void PlosSearchTest::clean_name_data()
 {

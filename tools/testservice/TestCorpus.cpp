@@ -15,10 +15,21 @@ namespace testservice {
 
 namespace {
 
-std::string quoted(const std::string &text)
+// A JSON string of `text`: bytes that are no UTF-8 become U+FFFD, as a
+// real service's reply is valid JSON whatever an article's file holds, and
+// control characters are escaped.
+std::string quoted(const std::string &raw)
 {
+    const std::string text =
+        QString::fromUtf8(raw.data(), static_cast<int>(raw.size())).toStdString();
     std::string out = "\"";
     for (const char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t') {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
+            out += escaped;
+            continue;
+        }
         switch (c) {
         case '"':
             out += "\\\"";
