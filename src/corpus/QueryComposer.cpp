@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "QueryComposer.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 const std::vector<QueryComposer::SearchField> &QueryComposer::search_fields()
 {
     static const std::vector<SearchField> fields = {
@@ -46,4 +50,27 @@ QString QueryComposer::compose(const std::vector<Row> &rows)
         query += query.isEmpty() ? term : QStringLiteral(" %1 %2").arg(row.logic, term);
     }
     return query;
+}
+
+QString QueryComposer::rows_text(const std::vector<Row> &rows)
+{
+    QJsonArray kept;
+    for (const Row &row : rows) {
+        kept.append(QJsonObject{{QStringLiteral("logic"), row.logic},
+                                {QStringLiteral("field"), row.field_key},
+                                {QStringLiteral("text"), row.text}});
+    }
+    return QString::fromUtf8(QJsonDocument(kept).toJson(QJsonDocument::Compact));
+}
+
+std::vector<QueryComposer::Row> QueryComposer::rows_from_text(const QString &text)
+{
+    std::vector<Row> rows;
+    for (const QJsonValue &value : QJsonDocument::fromJson(text.toUtf8()).array()) {
+        const QJsonObject row = value.toObject();
+        rows.push_back({row.value(QStringLiteral("logic")).toString(),
+                        row.value(QStringLiteral("field")).toString(),
+                        row.value(QStringLiteral("text")).toString()});
+    }
+    return rows;
 }

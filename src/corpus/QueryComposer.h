@@ -33,4 +33,9 @@ public:
     // of them stands alone, each later one joins with its logic word. Blank
     // rows add nothing, above the first term too (no query begins " OR").
     static QString compose(const std::vector<Row> &rows);
+
+    // Rows as text to keep between launches (JSON), and back; a text that
+    // is no such list gives no rows.
+    static QString rows_text(const std::vector<Row> &rows);
+    static std::vector<Row> rows_from_text(const QString &text);
 };

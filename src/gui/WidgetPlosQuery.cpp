@@ -86,45 +86,45 @@ void WidgetPlosQuery::del_query_box(WidgetPlosQueryBox *item)
     item->deleteLater();
 }
 
+std::vector<QueryComposer::Row> WidgetPlosQuery::terms() const
+{
+    std::vector<QueryComposer::Row> found;
+    for (const WidgetPlosQueryBox *row : rows()) {
+        found.push_back(
+            {row->comboBoxLogic->currentText(), row->fieldKey(), row->lineEditQuery->text()});
+    }
+    return found;
+}
+
 QString WidgetPlosQuery::rows_text() const
 {
-    QJsonArray kept;
-    for (const WidgetPlosQueryBox *row : rows()) {
-        kept.append(QJsonObject{{QStringLiteral("logic"), row->comboBoxLogic->currentText()},
-                                {QStringLiteral("field"), row->fieldKey()},
-                                {QStringLiteral("text"), row->lineEditQuery->text()}});
-    }
-    return QString::fromUtf8(QJsonDocument(kept).toJson(QJsonDocument::Compact));
+    return QueryComposer::rows_text(terms());
 }
 
 void WidgetPlosQuery::restore_rows(const QString &text)
 {
-    const QJsonArray kept = QJsonDocument::fromJson(text.toUtf8()).array();
-    if (kept.isEmpty()) {
+    const std::vector<QueryComposer::Row> kept = QueryComposer::rows_from_text(text);
+    if (kept.empty()) {
         return;
     }
     clear_rows();
-    for (int i = 1; i < kept.size(); ++i) {
+    for (size_t i = 1; i < kept.size(); ++i) {
         add_query_box();
     }
     const QList<WidgetPlosQueryBox *> boxes = rows();
-    for (int i = 0; i < kept.size() && i < boxes.size(); ++i) {
-        const QJsonObject row = kept[i].toObject();
+    for (int i = 0; i < static_cast<int>(kept.size()) && i < boxes.size(); ++i) {
+        const QueryComposer::Row &row = kept[static_cast<size_t>(i)];
         WidgetPlosQueryBox *box = boxes[i];
         const QSignalBlocker logic(box->comboBoxLogic);
         const QSignalBlocker field(box->comboBoxField);
         const QSignalBlocker words(box->lineEditQuery);
-        if (const int at =
-                box->comboBoxLogic->findText(row.value(QStringLiteral("logic")).toString());
-            at >= 0) {
+        if (const int at = box->comboBoxLogic->findText(row.logic); at >= 0) {
             box->comboBoxLogic->setCurrentIndex(at);
         }
-        if (const int at =
-                box->comboBoxField->findData(row.value(QStringLiteral("field")).toString());
-            at >= 0) {
+        if (const int at = box->comboBoxField->findData(row.field_key); at >= 0) {
             box->comboBoxField->setCurrentIndex(at);
         }
-        box->lineEditQuery->setText(row.value(QStringLiteral("text")).toString());
+        box->lineEditQuery->setText(row.text);
     }
 }
 
@@ -143,10 +143,5 @@ void WidgetPlosQuery::clear_rows()
 
 void WidgetPlosQuery::update_viewer(const QVariant & /*new_value*/)
 {
-    std::vector<QueryComposer::Row> terms;
-    for (const WidgetPlosQueryBox *row : rows()) {
-        terms.push_back(
-            {row->comboBoxLogic->currentText(), row->fieldKey(), row->lineEditQuery->text()});
-    }
-    lineEditQueryViewer->setText(QueryComposer::compose(terms));
+    lineEditQueryViewer->setText(QueryComposer::compose(terms()));
 }

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "QueryComposer.h"
+
 #include <QList>
 #include <QVariant>
 #include <QWidget>
+
+#include <vector>
 
 class QHBoxLayout;
 class QLineEdit;
@@ -22,8 +26,9 @@ public:
     explicit WidgetPlosQuery(QWidget *parent = nullptr);
     ~WidgetPlosQuery() override;
 
-    // The rows, top to bottom.
+    // The rows, top to bottom, and what each asks for.
     QList<WidgetPlosQueryBox *> rows() const;
+    std::vector<QueryComposer::Row> terms() const;
 
     // The rows as text to keep (logic word, field key and words of each, as
     // JSON), and the rows again from it; the viewer line is left as it is.
