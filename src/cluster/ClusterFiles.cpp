@@ -406,45 +406,15 @@ std::vector<int> ClusterFiles::clusteredRows(const numeric::SparseRows &terms,
                                              const numeric::SparseRows &X,
                                              std::vector<Fragment> &setAside) const
 {
-    const auto count = static_cast<size_t>(X.rows());
-    std::vector<int> clustered;
     // Labels made elsewhere are one per sentence: every sentence takes part.
     if (given.labels) {
-        clustered.resize(count);
-        std::iota(clustered.begin(), clustered.end(), 0);
-        return clustered;
+        std::vector<int> every(static_cast<size_t>(X.rows()));
+        std::iota(every.begin(), every.end(), 0);
+        return every;
     }
-    // In the topic space a sentence of fewer terms has no place of its own
-    // (one caption such as "(TIFF)" sits on another's point, and together they
-    // would make a cluster): it takes no part in the search or the k-means.
-    const bool topics = given.weighting == Weighting::Topics;
-    std::vector<char> placed(count, 1);
-    if (topics) {
-        placed.assign(count, 0);
-        for (const int row : ClusteredRows::placed(terms, X, kPlacedTerms)) {
-            placed[static_cast<size_t>(row)] = 1;
-        }
-    }
-    if (!given.include_fragments) {
-        setAside.assign(count, Fragment::None);
-        const int rows = static_cast<int>(count);
-#pragma omp parallel for schedule(static, 4096)
-        for (int i = 0; i < rows; ++i) {
-            setAside[static_cast<size_t>(i)] = Fragments::of(sentence_texts.at(i));
-        }
-    }
-    for (size_t i = 0; i < count; ++i) {
-        if (!setAside.empty() && setAside[i] == Fragment::None && !placed[i]) {
-            setAside[i] = Fragment::FewTerms;
-        }
-        if (setAside.empty() ? placed[i] != 0 : setAside[i] == Fragment::None) {
-            clustered.push_back(static_cast<int>(i));
-        }
-    }
-    if (clustered.size() == count) {
-        setAside.clear();
-    }
-    return clustered;
+    return ClusteredRows::taking_part(terms, X, sentence_texts,
+                                      given.weighting == Weighting::Topics ? kPlacedTerms : 0,
+                                      given.include_fragments, setAside);
 }
 
 std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &terms,

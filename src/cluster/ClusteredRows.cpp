@@ -66,6 +66,45 @@ std::vector<int> ClusteredRows::attached(const std::vector<int> &partLabels,
     return labels;
 }
 
+std::vector<int> ClusteredRows::taking_part(const numeric::SparseRows &terms,
+                                            const numeric::SparseRows &vectors,
+                                            const QStringList &texts, int least_terms,
+                                            bool fragments_too, std::vector<Fragment> &setAside)
+{
+    const auto count = static_cast<size_t>(vectors.rows());
+    // In the topic space a sentence of fewer terms has no place of its own
+    // (one caption such as "(TIFF)" sits on another's point, and together they
+    // would make a cluster): it takes no part in the search or the k-means.
+    std::vector<char> isPlaced(count, least_terms > 0 ? 0 : 1);
+    if (least_terms > 0) {
+        for (const int row : placed(terms, vectors, least_terms)) {
+            isPlaced[static_cast<size_t>(row)] = 1;
+        }
+    }
+    setAside.clear();
+    if (!fragments_too) {
+        setAside.assign(count, Fragment::None);
+        const int rows = static_cast<int>(count);
+#pragma omp parallel for schedule(static, 4096)
+        for (int i = 0; i < rows; ++i) {
+            setAside[static_cast<size_t>(i)] = Fragments::of(texts.at(i));
+        }
+    }
+    std::vector<int> clustered;
+    for (size_t i = 0; i < count; ++i) {
+        if (!setAside.empty() && setAside[i] == Fragment::None && !isPlaced[i]) {
+            setAside[i] = Fragment::FewTerms;
+        }
+        if (setAside.empty() ? isPlaced[i] != 0 : setAside[i] == Fragment::None) {
+            clustered.push_back(static_cast<int>(i));
+        }
+    }
+    if (clustered.size() == count) {
+        setAside.clear();
+    }
+    return clustered;
+}
+
 std::vector<int> ClusteredRows::set_aside(const std::vector<int> &partLabels,
                                           const std::vector<int> &clustered, size_t count)
 {

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Fragments.h"
 #include "Matrix.h"
 #include "SentencePlace.h"
 
+#include <QStringList>
 #include <QtGlobal>
 
 #include <optional>
@@ -29,6 +31,16 @@ public:
     static std::vector<int> attached(const std::vector<int> &partLabels,
                                      const std::vector<int> &clustered, size_t count,
                                      const SentencePlaces &places, int k);
+    // The sentences that take part in the k-means: with `least_terms` > 0
+    // (a topic space) only those placed() there; unless `fragments_too`,
+    // none that is a fragment (Fragments), each of the others with its
+    // reason in `setAside` (FewTerms for one not placed). `setAside` is left
+    // empty when every sentence takes part or when fragments take part, and
+    // then a sentence not placed joins a neighbour (attached()).
+    static std::vector<int> taking_part(const numeric::SparseRows &terms,
+                                        const numeric::SparseRows &vectors,
+                                        const QStringList &texts, int least_terms,
+                                        bool fragments_too, std::vector<Fragment> &setAside);
     // Every sentence's label from those of the `clustered` ones; the others
     // are set aside (-1).
     static std::vector<int> set_aside(const std::vector<int> &partLabels,
