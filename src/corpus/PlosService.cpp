@@ -66,7 +66,7 @@ QDateTime localTime(PlosService::Clock::time_point at)
 PlosService::PlosService(PlosConfig settings, double pause_seconds)
     : config(std::move(settings))
     , pauseSeconds(pause_seconds)
-    , client(config.timeout)
+    , client(config.timeout, [this] { return stopping(); })
     , sleeper([this](std::chrono::milliseconds d) { sleepUnlessStopped(d); })
 {}
 

@@ -31,9 +31,9 @@ public:
     using Sleeper = std::function<void(std::chrono::milliseconds)>;
     using Clock = SearchBudget::Clock;
 
-    // Thrown by a request, once its pause is over, when a stop was asked for.
-    struct Stopped
-    {};
+    // Thrown by a request when a stop was asked for: at the end of its pause,
+    // or while it waits for the service.
+    using Stopped = net::Stopped;
 
     // What a search asks for.
     struct Query
@@ -56,7 +56,8 @@ public:
     void setClock(std::function<Clock::time_point()> clock);
     // The service's limits on search requests; the published ones unless changed.
     void setSearchLimits(std::vector<SearchBudget::Limit> limits);
-    // Asked before each request and during the default sleeper's pauses.
+    // Asked before each request, while it is under way and during the
+    // default sleeper's pauses.
     void setStopTest(std::function<bool()> stopping);
     // Told when a request waits long for a limit: "Waiting for the search
     // service's hourly limit: resumes at 14:05".

@@ -11,8 +11,8 @@
 
 #include <stdexcept>
 
-TaxonomyClient::TaxonomyClient(const PlosConfig &config)
-    : journal_url(config.journal_url), http(config.timeout)
+TaxonomyClient::TaxonomyClient(const PlosConfig &config, net::HttpClient::StopTest stopping)
+    : journal_url(config.journal_url), http(config.timeout, std::move(stopping))
 {}
 
 QString TaxonomyClient::url(const QString &journal, const QString &path)

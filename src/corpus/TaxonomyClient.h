@@ -20,7 +20,8 @@ public:
         int article_count = 0;
     };
 
-    explicit TaxonomyClient(const PlosConfig &config);
+    // A fetch under way is given up (net::Stopped) when `stopping` says so.
+    explicit TaxonomyClient(const PlosConfig &config, net::HttpClient::StopTest stopping = {});
 
     // The top level for an empty path, else the sub-categories of `path`.
     // Throws when the site cannot be reached or its reply is not a list of

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WidgetPlosCollector.h"
 
+#include "BackgroundCall.h"
 #include "BoldLabel.h"
 #include "BusyCursor.h"
 #include "CorpusManifest.h"
@@ -169,17 +170,19 @@ void WidgetPlosCollector::load_collection_query(const CollectionRecord::Stored &
     plosQueryWindow->clear_rows();
     plosQueryWindow->lineEditQueryViewer->setText(record.query);
     plosQueryWindow->lineEditQueryViewer->setCursorPosition(0);
-    const QStringList missing = plosTree->tick_paths(record.subjects);
+    // Told once the categories' levels have arrived.
+    plosTree->tick_paths(record.subjects, [this](const QStringList &missing) {
+        if (!missing.isEmpty()) {
+            warn(QStringLiteral("The categories of that collection could not all be ticked: %1. ")
+                     .arg(missing.join(QStringLiteral(", "))));
+        }
+    });
     for (const WidgetPlosFields::FieldBox &field : plosFields->field_widgets) {
         field.box->setChecked(record.fields.contains(field.key));
     }
     checkBoxMaxHits->setChecked(record.max_hits.has_value());
     if (record.max_hits) {
         spinBoxMaxHits->setValue(*record.max_hits);
-    }
-    if (!missing.isEmpty()) {
-        warn(QStringLiteral("The categories of that collection could not all be ticked: %1. ")
-                 .arg(missing.join(QStringLiteral(", "))));
     }
 }
 
@@ -213,7 +216,7 @@ void WidgetPlosCollector::tweak_interface()
     plosTree = new WidgetPlosTree(config, this);
     // Without the categories the tab still works with a typed query, and the
     // pane offers to try again.
-    plosTree->try_populate_tree();
+    plosTree->load_top_level();
     plosResultsTable = new WidgetPlosResultsTable(this);
 
     auto *controls = new QHBoxLayout;
@@ -395,27 +398,63 @@ void WidgetPlosCollector::get_search_hit_count()
         return;
     }
     reset_interface();
-    int hits = 0;
+    // The count is asked for on a thread of its own: the window goes on,
+    // shows that it counts, and Stop gives the count up.
+    plosResultsTable->labelHitCount->setText(QStringLiteral("0/…"));
+    plosResultsTable->progressBar->setRange(0, 0);
+    set_counting(true);
+    const PlosSearch::Settings settings =
+        runSettings(fields, query, paths, folder, std::nullopt, sleep_time, config);
+    counting = BackgroundCall::start<int>(
+        this,
+        [settings](const BackgroundCall::StopTest &stopping) {
+            PlosSearch counter(settings);
+            counter.service().setStopTest(stopping);
+            return counter.get_total_hits();
+        },
+        [this](int hits) {
+            set_counting(false);
+            plosResultsTable->labelHitCount->setText(QStringLiteral("%1/%2").arg(0).arg(hits));
+        },
+        [this](const std::exception_ptr &failure) {
+            set_counting(false);
+            count_failed(failure);
+        });
+}
+
+void WidgetPlosCollector::set_counting(bool on)
+{
+    if (!on) {
+        counting.reset();
+        plosResultsTable->progressBar->setRange(0, 100);
+        plosResultsTable->progressBar->setValue(0);
+    }
+    set_inputs_enabled(!on);
+    pushButtonStart->setEnabled(!on);
+    pushButtonStop->setEnabled(on);
+    if (on) {
+        pushButtonStop->setFocus();
+    }
+}
+
+void WidgetPlosCollector::count_failed(const std::exception_ptr &failure)
+{
+    plosResultsTable->labelHitCount->setText(QStringLiteral("%1/%2").arg(0).arg(0));
     try {
-        const BusyCursor busy;
-        PlosSearch counter(
-            runSettings(fields, query, paths, folder, std::nullopt, sleep_time, config));
-        hits = counter.get_total_hits();
-    } catch (const std::runtime_error &failure) {
+        std::rethrow_exception(failure);
+    } catch (const PlosService::Stopped &) {
+        // Given up by the user: nothing to say.
+    } catch (const std::runtime_error &error) {
         // The service not answering, or answering badly, is said in the
         // warning; it is no fault of the program to report.
         warn(QStringLiteral("The number of hits could not be found: %1 ")
-                 .arg(QString::fromStdString(failure.what())));
-        return;
-    } catch (const std::exception &failure) {
+                 .arg(QString::fromStdString(error.what())));
+    } catch (const std::exception &error) {
         ExceptionHandler::report(std::current_exception(),
                                  QStringLiteral("finding the number of hits"));
         warn(QStringLiteral("The number of hits could not be found: %1 ")
-                 .arg(QString::fromStdString(failure.what())));
-        return;
+                 .arg(QString::fromStdString(error.what())));
     }
-    plosResultsTable->labelHitCount->setText(QStringLiteral("%1/%2").arg(0).arg(hits));
-    plosResultsTable->progressBar->setValue(0);
 }
 
 void WidgetPlosCollector::start_work_thread()
@@ -497,7 +536,9 @@ void WidgetPlosCollector::show_hit_progress(int done, int total)
 
 void WidgetPlosCollector::stop_work_thread()
 {
-    if (job) {
+    if (counting) {
+        counting->stop();
+    } else if (job) {
         job->engine().stop_running();
     }
 }

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,6 +23,7 @@ class QPushButton;
 class QSettings;
 class QSpinBox;
 class QSplitter;
+class BackgroundCall;
 class QThread;
 class WidgetPlosFields;
 class WidgetPlosQuery;
@@ -109,6 +111,10 @@ private:
     // The run the tab's controls describe.
     PlosSearch::Settings run_settings() const;
     std::optional<PlosSearch::Unfinished> unfinished_collection() const;
+    // While a count is under way the inputs and Create Corpus wait, and
+    // Stop gives the count up.
+    void set_counting(bool on);
+    void count_failed(const std::exception_ptr &failure);
     // Locks or frees the run's inputs (fields, query, categories, folder, limit).
     void set_inputs_enabled(bool enabled);
     // Fills the query, categories, fields and limit from a collection's record.
@@ -120,6 +126,7 @@ private:
     std::function<void(PlosSearch &)> engineSetup;
     double sleep_time = 5;
     std::optional<QString> runFailure;
+    std::unique_ptr<BackgroundCall> counting; // the count under way
     std::optional<CollectionSummary> runSummary;
     // Of the run under way: how many articles it is to write, whether it
     // resumes the folder's collection, how many it found collected already,

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WidgetPlosTree.h"
 
+#include "BackgroundCall.h"
 #include "BoldLabel.h"
-#include "BusyCursor.h"
 #include "ExceptionHandler.h"
 
 #include <QApplication>
@@ -36,8 +36,8 @@ QString displayText(const QString &name, int count)
 
 } // namespace
 
-WidgetPlosTree::WidgetPlosTree(const PlosConfig &config, QWidget *parent)
-    : QWidget(parent), taxonomy(config)
+WidgetPlosTree::WidgetPlosTree(const PlosConfig &settings, QWidget *parent)
+    : QWidget(parent), config(settings)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -61,6 +61,19 @@ WidgetPlosTree::WidgetPlosTree(const PlosConfig &config, QWidget *parent)
     pushButtonReload->hide();
     layout->addLayout(failure);
 
+    // Shown while a fetch is under way.
+    auto *busy = new QHBoxLayout;
+    labelLoading = new QLabel(this);
+    labelLoading->setWordWrap(true);
+    pushButtonStopLoading =
+        new QPushButton(QIcon(QStringLiteral(":/icons/stop.png")), QStringLiteral("Stop"), this);
+    pushButtonStopLoading->setToolTip(QStringLiteral("Stops loading the categories."));
+    busy->addWidget(labelLoading, 1);
+    busy->addWidget(pushButtonStopLoading);
+    labelLoading->hide();
+    pushButtonStopLoading->hide();
+    layout->addLayout(busy);
+
     tree = new QTreeWidget(this);
     tree->setColumnCount(1);
     tree->setHeaderLabels({QStringLiteral("Root")});
@@ -71,7 +84,12 @@ WidgetPlosTree::WidgetPlosTree(const PlosConfig &config, QWidget *parent)
                 [this](QTreeWidgetItem *item, int column) { extend_tree(item, column); },
                 QStringLiteral("a click on a subject category")));
     connect(pushButtonReload, &QPushButton::clicked, this,
-            ExceptionHandler::guarded([this] { try_populate_tree(); }));
+            ExceptionHandler::guarded([this] { load_top_level(); }));
+    connect(pushButtonStopLoading, &QPushButton::clicked, this, [this] {
+        for (const auto &under_way : fetches) {
+            under_way.second->stop();
+        }
+    });
     // A tick from the keyboard changes what is asked for too; many changes
     // at once (a level ticked) are announced once.
     connect(tree, &QTreeWidget::itemChanged, this, [this] {
@@ -85,25 +103,8 @@ WidgetPlosTree::WidgetPlosTree(const PlosConfig &config, QWidget *parent)
     });
 }
 
+// A fetch under way is stopped and waited for (a tenth of a second at most).
 WidgetPlosTree::~WidgetPlosTree() = default;
-
-std::vector<TaxonomyClient::Entry> WidgetPlosTree::get_taxonomy_plaintext() const
-{
-    const BusyCursor busy;
-    return taxonomy.categories();
-}
-
-std::vector<TaxonomyClient::Entry>
-WidgetPlosTree::get_categories_plaintext(const QString &category) const
-{
-    const BusyCursor busy;
-    return taxonomy.categories(category);
-}
-
-void WidgetPlosTree::populate_tree()
-{
-    add_children(tree->invisibleRootItem(), get_taxonomy_plaintext());
-}
 
 namespace {
 
@@ -126,31 +127,131 @@ QString shortReason(const std::runtime_error &failure)
 
 } // namespace
 
-bool WidgetPlosTree::try_populate_tree()
+void WidgetPlosTree::load_top_level()
 {
+    labelLoadFailure->hide();
+    pushButtonReload->hide();
+    fetch(QString());
+}
+
+void WidgetPlosTree::open_category(QTreeWidgetItem *item)
+{
+    if (item && !isAllEntry(item)) {
+        fetch(item->text(kPathColumn));
+    }
+}
+
+bool WidgetPlosTree::loading() const
+{
+    return !fetches.empty();
+}
+
+void WidgetPlosTree::fetch(const QString &path)
+{
+    if (fetches.count(path) != 0) {
+        return; // on its way
+    }
+    fetches[path] = BackgroundCall::start<std::vector<TaxonomyClient::Entry>>(
+        this,
+        [settings = config, path](const BackgroundCall::StopTest &stopping) {
+            return TaxonomyClient(settings, stopping).categories(path);
+        },
+        [this, path](const std::vector<TaxonomyClient::Entry> &entries) {
+            ExceptionHandler::guard([&] { levelArrived(path, entries); },
+                                    QStringLiteral("adding the PLOS ONE categories"));
+        },
+        [this, path](const std::exception_ptr &failure) { levelFailed(path, failure); });
+    if (QTreeWidgetItem *item = itemWithPath(path)) {
+        item->setIcon(0, QIcon(QStringLiteral(":/icons/hourglass.png")));
+    }
+    showLoading();
+}
+
+void WidgetPlosTree::showLoading()
+{
+    QStringList names;
+    for (const auto &under_way : fetches) {
+        names << (under_way.first.isEmpty() ? QStringLiteral("the PLOS ONE categories")
+                                            : lastComponent(under_way.first));
+    }
+    labelLoading->setText(QStringLiteral("Loading %1… ").arg(names.join(QStringLiteral(", "))));
+    labelLoading->setVisible(!names.isEmpty());
+    pushButtonStopLoading->setVisible(!names.isEmpty());
+}
+
+void WidgetPlosTree::levelArrived(const QString &path,
+                                  const std::vector<TaxonomyClient::Entry> &entries)
+{
+    fetches.erase(path); // its thread has ended
+    showLoading();
+    if (path.isEmpty()) {
+        add_children(tree->invisibleRootItem(), entries);
+        labelLoadFailure->hide();
+        pushButtonReload->hide();
+        emit signal_top_level_loaded(true);
+    } else if (QTreeWidgetItem *item = itemWithPath(path)) {
+        item->setIcon(0, QIcon());
+        // A category ticked before it was ever opened keeps its tick: its new
+        // level arrives ticked (unticked, the level would untick it).
+        const bool ticked = item->checkState(0) == Qt::Checked && item->childCount() == 0;
+        add_children(item, entries);
+        if (ticked) {
+            for (int i = 0; i < item->childCount(); ++i) {
+                item->child(i)->setCheckState(0, Qt::Checked);
+            }
+        }
+        if (labelLoadFailure->text().contains(lastComponent(path))) {
+            labelLoadFailure->hide(); // the failure it told of is mended
+        }
+        announceActive();
+        emit signal_level_loaded(path, true);
+    }
+    continueTicking();
+}
+
+void WidgetPlosTree::levelFailed(const QString &path, const std::exception_ptr &failure)
+{
+    fetches.erase(path);
+    showLoading();
     // A site that cannot be reached or answers badly is no fault of the
     // program: the pane says why, and nothing is reported.
     QString reason;
-    const bool ran = ExceptionHandler::guard(
-        [this, &reason] {
-            try {
-                populate_tree();
-            } catch (const std::runtime_error &failure) {
-                reason = shortReason(failure);
-            }
-        },
-        QStringLiteral("loading the PLOS ONE categories"));
-    const bool loaded = ran && reason.isEmpty();
-    labelLoadFailure->setText(
-        reason.isEmpty()
-            ? QStringLiteral("The PLOS ONE categories could not be loaded. ")
-            : QStringLiteral("The PLOS ONE categories could not be loaded: %1. ").arg(reason));
-    labelLoadFailure->setVisible(!loaded);
-    pushButtonReload->setVisible(!loaded);
-    if (loaded && !waitingTicks.isEmpty()) {
-        tick_paths(waitingTicks);
+    bool stopped = false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const net::Stopped &) {
+        stopped = true;
+    } catch (const std::runtime_error &error) {
+        reason = shortReason(error);
+    } catch (...) {
+        ExceptionHandler::report(std::current_exception(),
+                                 QStringLiteral("loading the PLOS ONE categories"));
     }
-    return loaded;
+    const QString what = path.isEmpty()
+                             ? QStringLiteral("the PLOS ONE categories")
+                             : QStringLiteral("the sub-categories of %1").arg(lastComponent(path));
+    QString text =
+        stopped ? QStringLiteral("Loading %1 was stopped.").arg(what)
+                : QStringLiteral("%1 could not be loaded%2.")
+                      .arg(what, reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
+    text[0] = text.at(0).toUpper();
+    if (path.isEmpty()) {
+        labelLoadFailure->setText(text + QLatin1Char(' '));
+        pushButtonReload->show();
+        emit signal_top_level_loaded(false);
+    } else {
+        if (QTreeWidgetItem *item = itemWithPath(path)) {
+            item->setIcon(0, QIcon());
+        }
+        labelLoadFailure->setText(text + QStringLiteral(" Click it to try again. "));
+        pushButtonReload->hide();
+        if (waitingTicks) {
+            waitingTicks->unopened << path;
+        }
+        emit signal_level_loaded(path, false);
+    }
+    labelLoadFailure->show();
+    continueTicking();
 }
 
 bool WidgetPlosTree::isAllEntry(const QTreeWidgetItem *item)
@@ -209,17 +310,7 @@ void WidgetPlosTree::add_children(QTreeWidgetItem *parent,
 
 void WidgetPlosTree::extend_tree(QTreeWidgetItem *item, int /*column*/)
 {
-    // A category ticked before it was ever opened keeps its tick: its new
-    // level arrives ticked (unticked, the level would untick it).
-    const bool ticked = item->checkState(0) == Qt::Checked && item->childCount() == 0;
-    if (!isAllEntry(item)) {
-        add_children(item, get_categories_plaintext(item->text(kPathColumn)));
-    }
-    if (ticked) {
-        for (int i = 0; i < item->childCount(); ++i) {
-            item->child(i)->setCheckState(0, Qt::Checked);
-        }
-    }
+    open_category(item);
     set_checkbox_states(item);
     announceActive();
 }
@@ -248,13 +339,63 @@ QTreeWidgetItem *WidgetPlosTree::childWithPath(QTreeWidgetItem *level, const QSt
     return nullptr;
 }
 
-QStringList WidgetPlosTree::tick_paths(const QStringList &paths)
+QTreeWidgetItem *WidgetPlosTree::itemWithPath(const QString &path) const
 {
-    if (tree->topLevelItemCount() == 0) {
-        waitingTicks = paths;
-        return {};
+    if (path.isEmpty()) {
+        return nullptr;
     }
-    waitingTicks.clear();
+    // "/A/B/C": the items "/A", "/A/B" and "/A/B/C", each a level deeper.
+    QTreeWidgetItem *item = tree->invisibleRootItem();
+    QString prefix;
+    for (const QString &part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        prefix += QLatin1Char('/') + part;
+        item = childWithPath(item, prefix);
+        if (!item) {
+            return nullptr;
+        }
+    }
+    return item;
+}
+
+void WidgetPlosTree::tick_paths(const QStringList &paths,
+                                std::function<void(const QStringList &)> done)
+{
+    waitingTicks = WaitingTicks{paths, std::move(done), {}};
+    continueTicking();
+}
+
+void WidgetPlosTree::continueTicking()
+{
+    if (!waitingTicks || tree->topLevelItemCount() == 0) {
+        return; // the top level has not arrived
+    }
+    // Every level above each path opened first: the levels not yet open are
+    // asked for, and the ticks wait for them.
+    bool waiting = false;
+    for (const QString &path : waitingTicks->paths) {
+        QTreeWidgetItem *item = tree->invisibleRootItem();
+        QString prefix;
+        for (const QString &part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+            if (item != tree->invisibleRootItem() && item->childCount() == 0) {
+                const QString level = item->text(kPathColumn);
+                if (!waitingTicks->unopened.contains(level)) {
+                    fetch(level);
+                    waiting = true;
+                }
+                break;
+            }
+            prefix += QLatin1Char('/') + part;
+            item = childWithPath(item, prefix);
+            if (!item) {
+                break;
+            }
+        }
+    }
+    if (waiting) {
+        return;
+    }
+    const WaitingTicks ticks = std::move(*waitingTicks);
+    waitingTicks.reset();
     // Exactly these paths: every other tick goes.
     const std::function<void(QTreeWidgetItem *)> untick = [&untick](QTreeWidgetItem *level) {
         for (int i = 0; i < level->childCount(); ++i) {
@@ -264,34 +405,17 @@ QStringList WidgetPlosTree::tick_paths(const QStringList &paths)
     };
     untick(tree->invisibleRootItem());
     QStringList missing;
-    for (const QString &path : paths) {
-        // "/A/B/C": the items "/A", "/A/B" and "/A/B/C", each a level deeper.
-        const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-        QTreeWidgetItem *item = tree->invisibleRootItem();
-        QString prefix;
-        for (const QString &part : parts) {
-            prefix += QLatin1Char('/') + part;
-            if (item != tree->invisibleRootItem() && item->childCount() == 0) {
-                try {
-                    add_children(item, get_categories_plaintext(item->text(kPathColumn)));
-                } catch (const std::runtime_error &) {
-                    item = nullptr; // its level could not be fetched
-                    break;
-                }
-            }
-            item = childWithPath(item, prefix);
-            if (!item) {
-                break;
-            }
-        }
-        if (item && item != tree->invisibleRootItem()) {
+    for (const QString &path : ticks.paths) {
+        if (QTreeWidgetItem *item = itemWithPath(path)) {
             item->setCheckState(0, Qt::Checked);
         } else {
             missing << path;
         }
     }
     announceActive();
-    return missing;
+    if (ticks.done) {
+        ticks.done(missing);
+    }
 }
 
 void WidgetPlosTree::set_checkbox_states(QTreeWidgetItem *item)

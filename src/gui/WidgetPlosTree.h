@@ -9,8 +9,13 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 
+class BackgroundCall;
 class QLabel;
 class QPushButton;
 class QTreeWidget;
@@ -21,8 +26,9 @@ class QTreeWidgetItem;
 // clicked. Ticks give the subject paths a collection run searches.
 //
 // Besides the categories the tree holds "All" entries, one per opened level,
-// which tick or untick their whole level. Fetches block the window (with a
-// busy cursor) for at most the configured time limit.
+// which tick or untick their whole level. Fetches run on threads of their
+// own: the window never waits for the service. While one is under way the
+// category shows an hourglass, the pane says what is loading and offers Stop.
 class WidgetPlosTree : public QWidget
 {
     Q_OBJECT
@@ -32,19 +38,15 @@ public:
     explicit WidgetPlosTree(const PlosConfig &config = PlosConfig(), QWidget *parent = nullptr);
     ~WidgetPlosTree() override;
 
-    // Fetches the top level and adds it under the invisible root; throws when
-    // the fetch fails.
-    void populate_tree();
-    // The same, for start-up and the Reload button: a failure is reported to
-    // the failure hook and the pane says the categories could not be loaded,
-    // offering to try again. Returns whether the top level arrived.
-    bool try_populate_tree();
-
-    // The top level and the sub-categories of the subject path `category`,
-    // as the service lists them (with a busy cursor). Throws when the reply is
-    // not a list of entries.
-    std::vector<TaxonomyClient::Entry> get_taxonomy_plaintext() const;
-    std::vector<TaxonomyClient::Entry> get_categories_plaintext(const QString &category) const;
+    // Starts fetching the top level (at start-up and on Reload); it is added
+    // under the invisible root when it arrives. A failure is said in the pane,
+    // which offers to try again; signal_top_level_loaded tells either way.
+    void load_top_level();
+    // Starts fetching the sub-categories of `item`, unless they are on
+    // their way; they are added when they arrive.
+    void open_category(QTreeWidgetItem *item);
+    // Whether a fetch is under way.
+    bool loading() const;
 
     // Adds the entries of `values` under `parent`; entries already in the
     // tree are skipped.
@@ -56,11 +58,12 @@ public:
     QPair<QStringList, int> get_active_children(QTreeWidgetItem *parent = nullptr) const;
 
     // Ticks the categories of `paths` ("/Earth sciences/Geology") and no
-    // others, opening
-    // the levels above each (a fetch per level not yet open). While the tree
-    // has not loaded, the paths wait for it. Returns the paths the tree does
-    // not hold.
-    QStringList tick_paths(const QStringList &paths);
+    // others, once the levels above each are open (a fetch per level not yet
+    // open); while the top level has not arrived, the paths wait for it.
+    // `done` is then told the paths the tree does not hold. A newer call
+    // replaces one still waiting.
+    void tick_paths(const QStringList &paths,
+                    std::function<void(const QStringList &missing)> done = {});
 
     static bool isAllEntry(const QTreeWidgetItem *item);
     static int articleCount(const QTreeWidgetItem *item);
@@ -69,6 +72,8 @@ public:
     QLabel *labelSelected = nullptr;
     QLabel *labelLoadFailure = nullptr;
     QPushButton *pushButtonReload = nullptr;
+    QLabel *labelLoading = nullptr;
+    QPushButton *pushButtonStopLoading = nullptr;
     // Article count by subject path, and by key of every opened category's All entry.
     QMap<QString, int> generated_categories;
 
@@ -80,14 +85,36 @@ public slots:
 signals:
     void signal_active_paths(const QStringList &paths);
     void signal_active_count(int count);
+    void signal_top_level_loaded(bool loaded);
+    // A category's level arrived, or could not be fetched.
+    void signal_level_loaded(const QString &path, bool loaded);
 
 private:
+    struct WaitingTicks
+    {
+        QStringList paths;
+        std::function<void(const QStringList &)> done;
+        QStringList unopened; // levels that could not be fetched meanwhile
+    };
+
     // The child of `level` whose path is `path`; null when there is none.
     QTreeWidgetItem *childWithPath(QTreeWidgetItem *level, const QString &path) const;
+    // The item of a subject path; null when the tree does not hold it.
+    QTreeWidgetItem *itemWithPath(const QString &path) const;
     void announceActive();
+    // Starts a fetch of the level below `path` ("" for the top level).
+    void fetch(const QString &path);
+    void levelArrived(const QString &path, const std::vector<TaxonomyClient::Entry> &entries);
+    void levelFailed(const QString &path, const std::exception_ptr &failure);
+    // The pane's line about the fetches under way.
+    void showLoading();
+    // Opens what the waiting ticks need, or ticks them when all is open.
+    void continueTicking();
 
-    const TaxonomyClient taxonomy;
-    QStringList waitingTicks; // to tick once the tree has loaded
+    const PlosConfig config;
+    // The fetches under way, by subject path ("" for the top level).
+    std::map<QString, std::unique_ptr<BackgroundCall>> fetches;
+    std::optional<WaitingTicks> waitingTicks;
     bool announcePending = false;
     std::optional<QPair<QStringList, int>> announced; // the choice last announced
 };

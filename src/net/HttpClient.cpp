@@ -34,6 +34,9 @@ bool allowedInUrl(char c)
 // The first bytes of a body are kept for a look at what it is.
 constexpr int kHeadBytes = 64;
 
+// How often a request under way asks whether to stop.
+constexpr std::chrono::milliseconds kStopCheckInterval(100);
+
 // Errors of the connection or of the protocol, as opposed to those Qt derives
 // from an HTTP error status (which are answers like any other): after a status
 // line arrived they mean the body is not whole.
@@ -46,8 +49,8 @@ bool brokeOff(QNetworkReply::NetworkError error)
 
 } // namespace
 
-HttpClient::HttpClient(std::chrono::milliseconds limit, qint64 maxReplyBytes)
-    : timeout(limit), max_reply_bytes(maxReplyBytes)
+HttpClient::HttpClient(std::chrono::milliseconds limit, qint64 maxReplyBytes, StopTest stopTest)
+    : timeout(limit), max_reply_bytes(maxReplyBytes), stopping(std::move(stopTest))
 {}
 
 QUrl HttpClient::toUrl(const QString &text)
@@ -87,6 +90,9 @@ HttpDownload HttpClient::download(const QString &url, QIODevice &sink) const
 HttpDownload HttpClient::fetch(const QString &url, const HttpHeaders &headers, QIODevice *sink,
                                QByteArray *body) const
 {
+    if (stopping && stopping()) {
+        throw Stopped();
+    }
     const QUrl target = toUrl(url);
     if (!target.isValid() || target.scheme().isEmpty()) {
         fail(QStringLiteral("Not a valid address: %1").arg(masked(url)));
@@ -105,6 +111,8 @@ HttpDownload HttpClient::fetch(const QString &url, const HttpHeaders &headers, Q
     QTimer timer;
     timer.setSingleShot(true);
     bool timedOut = false;
+    bool stopped = false;
+    QTimer stopCheck;
     QString failure;     // set when the body is refused or cannot be kept
     QString sinkFailure; // why the sink refused, when it did
     HttpDownload result;
@@ -170,13 +178,26 @@ HttpDownload HttpClient::fetch(const QString &url, const HttpHeaders &headers, Q
         timedOut = true;
         reply->abort();
     });
+    QObject::connect(&stopCheck, &QTimer::timeout, &loop, [&] {
+        if (stopping()) {
+            stopped = true;
+            reply->abort();
+        }
+    });
     timer.start(timeout);
+    if (stopping) {
+        stopCheck.start(kStopCheckInterval);
+    }
     if (!reply->isFinished()) {
         // Keeps the window from taking input while a request made in the GUI
         // thread is under way.
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     timer.stop();
+    stopCheck.stop();
+    if (stopped) {
+        throw Stopped();
+    }
     take();
 
     if (!sinkFailure.isEmpty()) {

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <functional>
 #include <stdexcept>
 #include <utility>
 
@@ -32,6 +33,10 @@ struct HttpDownload
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
+// Thrown by a request that was given up because its caller asked to stop.
+struct Stopped
+{};
+
 // A download whose sink would not take what arrived (a full disk): the
 // fault is the sink's, not the service's.
 class SinkFailure : public std::runtime_error
@@ -47,15 +52,22 @@ public:
 // from https to http. A request that takes longer than the time limit, that
 // gets no HTTP answer at all, or whose answer breaks off before its end throws
 // std::runtime_error; any complete HTTP answer, error statuses included, is
-// returned to the caller.
+// returned to the caller. The stop test is asked several times a second while
+// a request is under way: when it says yes, the request is given up and
+// Stopped is thrown.
 class HttpClient
 {
 public:
     // Replies held in memory are read up to this size.
     static constexpr qint64 kDefaultMaxReplyBytes = qint64(256) << 20;
 
-    explicit HttpClient(std::chrono::milliseconds timeout,
-                        qint64 max_reply_bytes = kDefaultMaxReplyBytes);
+    using StopTest = std::function<bool()>;
+
+    explicit HttpClient(std::chrono::milliseconds limit,
+                        qint64 max_reply_bytes = kDefaultMaxReplyBytes, StopTest stopTest = {});
+    HttpClient(std::chrono::milliseconds limit, StopTest stopTest)
+        : HttpClient(limit, kDefaultMaxReplyBytes, std::move(stopTest))
+    {}
 
     // The whole reply in memory; throws when its body is larger than the cap.
     HttpResponse get(const QString &url, const HttpHeaders &headers = {}) const;
@@ -80,6 +92,7 @@ private:
 
     const std::chrono::milliseconds timeout;
     const qint64 max_reply_bytes;
+    const StopTest stopping;
 };
 
 } // namespace net

@@ -11,18 +11,19 @@ class IconsTest : public QObject
     Q_OBJECT
 
 private slots:
-    void seven_uncompressed_images_data();
-    void seven_uncompressed_images();
+    void uncompressed_images_data();
+    void uncompressed_images();
     void short_form_names_resolve_to_same_image();
 };
 
-void IconsTest::seven_uncompressed_images_data()
+void IconsTest::uncompressed_images_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QSize>("size");
     QTest::newRow("add") << "add.png" << QSize(16, 16);
     QTest::newRow("search") << "search.png" << QSize(32, 32);
     QTest::newRow("stop") << "stop.png" << QSize(16, 16);
+    QTest::newRow("hourglass") << "hourglass.png" << QSize(16, 16);
     QTest::newRow("page_white_get") << "page_white_get.png" << QSize(16, 16);
     QTest::newRow("folder_add") << "folder_add.png" << QSize(16, 16);
     QTest::newRow("folder_go") << "folder_go.png" << QSize(16, 16);
@@ -30,7 +31,7 @@ void IconsTest::seven_uncompressed_images_data()
     QTest::newRow("helvik_grey") << "helvik_grey.png" << QSize(499, 504);
 }
 
-void IconsTest::seven_uncompressed_images()
+void IconsTest::uncompressed_images()
 {
     QFETCH(QString, name);
     QFETCH(QSize, size);
@@ -45,7 +46,7 @@ void IconsTest::seven_uncompressed_images()
 
 void IconsTest::short_form_names_resolve_to_same_image()
 {
-    QCOMPARE(QDir(QStringLiteral(":/icons")).entryList().size(), 8);
+    QCOMPARE(QDir(QStringLiteral(":/icons")).entryList().size(), 9);
     for (const char *name : {"add.png", "delete.png"}) {
         const QImage full(QStringLiteral(":/icons/") + QLatin1String(name));
         const QImage shortForm(QStringLiteral(":icons/") + QLatin1String(name));

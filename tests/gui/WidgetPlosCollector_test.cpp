@@ -103,6 +103,7 @@ private slots:
     void unreadable_corpus_folder_is_refused();
     void find_hits_counts_without_asking();
     void find_hits_failure_is_shown_not_reported();
+    void find_hits_behind_a_silent_service_stops();
     void create_corpus_runs_to_the_end();
     void limit_measures_against_the_limit();
     void stop_during_a_run_find_hits_waits();
@@ -116,6 +117,8 @@ private:
     // Runs pause a second after each page, and wait at that pause for `gate`.
     void holdRunsAtPagePause(PauseGate &gate);
     void waitForIdle();
+    // Waits until a count has ended.
+    void waitForCount();
 
     std::unique_ptr<PlosTestService> service;
     std::unique_ptr<QTemporaryDir> corpus;
@@ -157,6 +160,8 @@ void WidgetPlosCollectorTest::makeTab(int generated)
     tab->choose_project_folder();
     tab->resize(1200, 700);
     tab->show();
+    // The categories arrive on their own.
+    QTRY_VERIFY_WITH_TIMEOUT(!tab->plosTree->loading(), 30000);
 }
 
 void WidgetPlosCollectorTest::holdRunsAtPagePause(PauseGate &gate)
@@ -173,6 +178,11 @@ void WidgetPlosCollectorTest::waitForIdle()
 {
     QTRY_VERIFY_WITH_TIMEOUT(
         tab->job && tab->job->thread()->isFinished() && tab->pushButtonStart->isEnabled(), 120000);
+}
+
+void WidgetPlosCollectorTest::waitForCount()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(tab->pushButtonSearch->isEnabled(), 60000);
 }
 
 void WidgetPlosCollectorTest::fields_panel_lists_keys_in_panel_order()
@@ -259,7 +269,7 @@ void WidgetPlosCollectorTest::tab_starts_idle_with_its_controls()
         QVERIFY(!button->icon().isNull());
     }
     // The category tree was filled from the journal site while the tab was built.
-    QCOMPARE(fresh.plosTree->tree->topLevelItemCount(), 4);
+    QTRY_COMPARE_WITH_TIMEOUT(fresh.plosTree->tree->topLevelItemCount(), 4, 30000);
     QCOMPARE(fresh.splitterLeftRight->widget(0), static_cast<QWidget *>(fresh.plosFields));
     QCOMPARE(fresh.plosFields->sizePolicy().horizontalStretch(), 0);
     QCOMPARE(fresh.plosTree->sizePolicy().horizontalStretch(), 1);
@@ -407,14 +417,21 @@ void WidgetPlosCollectorTest::find_hits_counts_without_asking()
     tab->plosQueryWindow->lineEditQueryViewer->setText(kGenerated);
     const PromptAnswerer answerer(*tab);
     tab->pushButtonSearch->click();
+    // Counting: the window goes on, says so, and offers Stop.
+    QCOMPARE(tab->plosResultsTable->labelHitCount->text(), QStringLiteral("0/…"));
+    QVERIFY(!tab->pushButtonSearch->isEnabled() && !tab->pushButtonStart->isEnabled());
+    QVERIFY(tab->pushButtonStop->isEnabled());
+    waitForCount();
     QVERIFY(answerer.seen().isEmpty());
     QCOMPARE(tab->plosResultsTable->labelHitCount->text(), QStringLiteral("0/250"));
+    QVERIFY(tab->pushButtonStart->isEnabled() && !tab->pushButtonStop->isEnabled());
     QCOMPARE(tab->plosResultsTable->progressBar->value(), 0);
     QCOMPARE(tab->plosResultsTable->table->rowCount(), 0);
     // Categories without a query go ahead too.
     tab->plosQueryWindow->lineEditQueryViewer->clear();
     tab->plosTree->tree->topLevelItem(1)->setCheckState(0, Qt::Checked);
     tab->pushButtonSearch->click();
+    waitForCount();
     QVERIFY(answerer.seen().isEmpty());
     QVERIFY(tab->plosResultsTable->labelHitCount->text().startsWith(QStringLiteral("0/")));
 }
@@ -428,6 +445,7 @@ void WidgetPlosCollectorTest::find_hits_failure_is_shown_not_reported()
     const ReportRecorder recorder;
     const PromptAnswerer answerer(*tab);
     tab->pushButtonSearch->click();
+    waitForCount();
     // The service's fault is shown, not reported as one of the program's.
     QCOMPARE(recorder.reports().size(), 0);
     QCOMPARE(answerer.seen().size(), 1);
@@ -435,6 +453,29 @@ void WidgetPlosCollectorTest::find_hits_failure_is_shown_not_reported()
         QStringLiteral("The number of hits could not be found: ")));
     QVERIFY(!answerer.seen().first().text.contains(config.api_key));
     QCOMPARE(tab->plosResultsTable->labelHitCount->text(), QStringLiteral("0/0"));
+}
+
+// Behind a service that never answers, Stop gives the count up at once and
+// says nothing more; a tab closed during a count does not wait for it.
+void WidgetPlosCollectorTest::find_hits_behind_a_silent_service_stops()
+{
+    makeTab(5);
+    tab->plosQueryWindow->lineEditQueryViewer->setText(kGenerated);
+    service->failSearch(testservice::SearchFailure::Stall);
+    {
+        const PromptAnswerer answerer(*tab);
+        tab->pushButtonSearch->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!service->searchRequests().empty(), 30000);
+        tab->pushButtonStop->click();
+        waitForCount();
+        QVERIFY(answerer.seen().isEmpty());
+        QCOMPARE(tab->plosResultsTable->labelHitCount->text(), QStringLiteral("0/0"));
+        QCOMPARE(tab->plosResultsTable->progressBar->maximum(), 100);
+    }
+    tab->pushButtonSearch->click();
+    QVERIFY(!tab->pushButtonSearch->isEnabled());
+    tab.reset();
+    service->release();
 }
 
 void WidgetPlosCollectorTest::create_corpus_runs_to_the_end()
@@ -663,8 +704,11 @@ void WidgetPlosCollectorTest::query_and_categories_are_remembered()
 {
     makeTab(10);
     tab->plosQueryWindow->lineEditQueryViewer->setText(kGenerated);
-    QCOMPARE(tab->plosTree->tick_paths({"/Earth sciences/Geology", "/Medicine", "/No such"}),
-             QStringList{"/No such"});
+    std::optional<QStringList> missing;
+    tab->plosTree->tick_paths({"/Earth sciences/Geology", "/Medicine", "/No such"},
+                              [&missing](const QStringList &paths) { missing = paths; });
+    QTRY_VERIFY_WITH_TIMEOUT(missing.has_value(), 30000);
+    QCOMPARE(*missing, QStringList{"/No such"});
     const QStringList ticked = tab->plosTree->get_active_children().first;
     QCOMPARE(ticked, (QStringList{"/Earth sciences/Geology", "/Medicine"}));
     const QString file = corpus->filePath(QStringLiteral("settings.ini"));
@@ -675,7 +719,9 @@ void WidgetPlosCollectorTest::query_and_categories_are_remembered()
     WidgetPlosCollector next(config);
     next.restore_settings(QSettings(file, QSettings::IniFormat));
     QCOMPARE(next.plosQueryWindow->lineEditQueryViewer->text(), kGenerated);
-    QCOMPARE(next.plosTree->get_active_children().first, ticked);
+    // The ticks wait for the categories to arrive.
+    QTRY_COMPARE_WITH_TIMEOUT(next.plosTree->get_active_children().first, ticked, 30000);
+    QVERIFY(!next.plosTree->loading());
     // Ticking a collection's paths replaces the ticks there were.
     next.plosTree->tick_paths({"/Medicine"});
     QCOMPARE(next.plosTree->get_active_children().first, QStringList{"/Medicine"});

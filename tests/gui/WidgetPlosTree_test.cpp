@@ -49,8 +49,13 @@ private slots:
     void opened_all_entry_stands_for_its_category();
     void failed_fetch_during_a_click();
     void start_up_failure_and_reload();
+    void fetches_leave_the_window_free_and_stop();
 
 private:
+    // Loads the top level and waits for it.
+    void load();
+    // Waits until no fetch is under way.
+    void settle();
     QTreeWidgetItem *item(const QStringList &path) const;
     int taxonomyRequests() const;
     void clickBox(QTreeWidgetItem *target);
@@ -83,7 +88,22 @@ void WidgetPlosTreeTest::init()
 void WidgetPlosTreeTest::cleanup()
 {
     tree.reset();
+    service.holdTaxonomy(false);
+    service.release();
     service.clearRequests();
+}
+
+void WidgetPlosTreeTest::load()
+{
+    QSignalSpy loaded(tree.get(), &WidgetPlosTree::signal_top_level_loaded);
+    tree->load_top_level();
+    QVERIFY(loaded.wait(30000));
+    QCOMPARE(loaded.first().first().toBool(), true);
+}
+
+void WidgetPlosTreeTest::settle()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!tree->loading(), 30000);
 }
 
 QTreeWidgetItem *WidgetPlosTreeTest::item(const QStringList &path) const
@@ -133,6 +153,7 @@ void WidgetPlosTreeTest::clickBox(QTreeWidgetItem *target)
     // The box toggled before the click was reported (or the click opened
     // the item, whose new children then decide its state).
     QVERIFY(target->checkState(0) != before || target->childCount() > 0);
+    settle();
 }
 
 void WidgetPlosTreeTest::clickText(QTreeWidgetItem *target)
@@ -141,13 +162,14 @@ void WidgetPlosTreeTest::clickText(QTreeWidgetItem *target)
     tree->tree->scrollToItem(target);
     QTest::mouseClick(tree->tree->viewport(), Qt::LeftButton, {},
                       part(target, QStyle::SE_ItemViewItemText).center());
+    settle();
 }
 
 void WidgetPlosTreeTest::worked_example_by_clicks()
 {
     QSignalSpy paths(tree.get(), &WidgetPlosTree::signal_active_paths);
     QSignalSpy counts(tree.get(), &WidgetPlosTree::signal_active_count);
-    tree->populate_tree();
+    load();
     QCOMPARE(tree->tree->headerItem()->text(0), QStringLiteral("Root"));
     QCOMPARE(texts(tree->tree->invisibleRootItem()),
              (QStringList{"All (1000)", "Chemistry (300)", "Physics (500)"}));
@@ -203,7 +225,7 @@ void WidgetPlosTreeTest::worked_example_by_clicks()
 
 void WidgetPlosTreeTest::reopening_and_all_entries_ask_nothing_new()
 {
-    tree->populate_tree();
+    load();
     clickText(item({"Physics (500)"}));
     const int asked = taxonomyRequests();
     clickText(item({"Physics (500)"}));
@@ -220,7 +242,7 @@ void WidgetPlosTreeTest::reopening_and_all_entries_ask_nothing_new()
 // user asks for: the count and the choice follow it.
 void WidgetPlosTreeTest::keyboard_tick_spreads_nothing()
 {
-    tree->populate_tree();
+    load();
     QSignalSpy paths(tree.get(), &WidgetPlosTree::signal_active_paths);
     QTreeWidgetItem *all = item({"All (1000)"});
     tree->tree->setCurrentItem(all);
@@ -236,7 +258,7 @@ void WidgetPlosTreeTest::keyboard_tick_spreads_nothing()
 // arrives ticked, and the tick holds.
 void WidgetPlosTreeTest::ticking_an_unopened_category_opens_it_ticked()
 {
-    tree->populate_tree();
+    load();
     clickBox(item({"Physics (500)"}));
     QCOMPARE(item({"Physics (500)"})->childCount(), 3);
     QCOMPARE(item({"Physics (500)"})->checkState(0), Qt::Checked);
@@ -262,7 +284,7 @@ void WidgetPlosTreeTest::counts_names_and_encoded_paths()
     service.setTaxonomyReply("/Allergies", R"([{"subject":"/Allergies/Pollen","articleCount":5}])");
     service.setTaxonomyReply("/Arts & crafts",
                              R"([{"subject":"/Arts & crafts/Knots","articleCount":1}])");
-    tree->populate_tree();
+    load();
     QCOMPARE(WidgetPlosTree::articleCount(item({"Studies 2 (1234)"})), 1234);
     QVERIFY(!WidgetPlosTree::isAllEntry(item({"Allergies (7)"})));
     clickText(item({"Allergies (7)"}));
@@ -280,7 +302,7 @@ void WidgetPlosTreeTest::counts_names_and_encoded_paths()
 
 void WidgetPlosTreeTest::opened_all_entry_stands_for_its_category()
 {
-    tree->populate_tree();
+    load();
     clickText(item({"Physics (500)"}));
     clickBox(item({"Physics (500)", "All (500)"}));
     clickBox(item({"Physics (500)", "Acoustics (100)"}));
@@ -292,13 +314,19 @@ void WidgetPlosTreeTest::opened_all_entry_stands_for_its_category()
 
 void WidgetPlosTreeTest::failed_fetch_during_a_click()
 {
-    tree->populate_tree();
+    load();
     service.setTaxonomyReply("/Physics", "<html>Service unavailable</html>");
     const ReportRecorder recorder;
     QSignalSpy paths(tree.get(), &WidgetPlosTree::signal_active_paths);
     clickBox(item({"Physics (500)"}));
-    QCOMPARE(recorder.reports().size(), 1);
-    QVERIFY(recorder.reports().first().contains(QStringLiteral("JSON")));
+    // The site's fault, said in the pane.
+    QCOMPARE(recorder.reports().size(), 0);
+    QVERIFY(!tree->labelLoadFailure->isHidden());
+    QCOMPARE(tree->labelLoadFailure->text(),
+             QStringLiteral("The sub-categories of Physics could not be loaded: the taxonomy "
+                            "service did not answer with a JSON list (status 200). Click it to "
+                            "try again. "));
+    QVERIFY(tree->pushButtonReload->isHidden());
     // Its box reads ticked, and the choice says so.
     QTRY_COMPARE(paths.size(), 1);
     QCOMPARE(paths.last().first().toStringList(), QStringList{"/Physics"});
@@ -307,13 +335,17 @@ void WidgetPlosTreeTest::failed_fetch_during_a_click()
     service.setTaxonomyReply("/Physics", kPhysics);
     clickText(item({"Physics (500)"}));
     QCOMPARE(item({"Physics (500)"})->childCount(), 3);
+    QVERIFY(tree->labelLoadFailure->isHidden());
 }
 
 void WidgetPlosTreeTest::start_up_failure_and_reload()
 {
     service.setTaxonomyReply("", "<html>Down for maintenance</html>");
     const ReportRecorder recorder;
-    QVERIFY(!tree->try_populate_tree());
+    QSignalSpy loaded(tree.get(), &WidgetPlosTree::signal_top_level_loaded);
+    tree->load_top_level();
+    QVERIFY(loaded.wait(30000));
+    QCOMPARE(loaded.first().first().toBool(), false);
     // An outside site's fault: said in the pane, not reported as a fault of ours.
     QCOMPARE(recorder.reports().size(), 0);
     QCOMPARE(tree->tree->topLevelItemCount(), 0);
@@ -325,11 +357,62 @@ void WidgetPlosTreeTest::start_up_failure_and_reload()
 
     service.setTaxonomyReply("", kTopLevel);
     tree->pushButtonReload->click();
+    QVERIFY(loaded.wait(30000));
     QCOMPARE(tree->tree->topLevelItemCount(), 3);
     QVERIFY(tree->labelLoadFailure->isHidden());
     QVERIFY(tree->pushButtonReload->isHidden());
     QCOMPARE(recorder.reports().size(), 0);
 }
 
-MORVANE_GUI_TEST_MAIN_NO_ICONS(WidgetPlosTreeTest)
+// A service that does not answer holds nothing up: the tree says what it
+// loads, with an hourglass on the category, and Stop gives the fetch up at
+// once, the tick kept. Closing the pane during a fetch does not wait for it.
+void WidgetPlosTreeTest::fetches_leave_the_window_free_and_stop()
+{
+    service.holdTaxonomy(true);
+    tree->load_top_level();
+    QVERIFY(tree->loading());
+    QCOMPARE(tree->labelLoading->text(), QStringLiteral("Loading the PLOS ONE categories… "));
+    QVERIFY(!tree->pushButtonStopLoading->isHidden());
+    QSignalSpy loaded(tree.get(), &WidgetPlosTree::signal_top_level_loaded);
+    tree->pushButtonStopLoading->click();
+    QVERIFY(loaded.wait(30000));
+    QCOMPARE(tree->labelLoadFailure->text(),
+             QStringLiteral("Loading the PLOS ONE categories was stopped. "));
+    QVERIFY(!tree->pushButtonReload->isHidden());
+    QVERIFY(tree->labelLoading->isHidden());
+    QVERIFY(tree->pushButtonStopLoading->isHidden());
+
+    service.holdTaxonomy(false);
+    load();
+    service.holdTaxonomy(true);
+    QTreeWidgetItem *physics = item({"Physics (500)"});
+    tree->tree->scrollToItem(physics);
+    QTest::mouseClick(tree->tree->viewport(), Qt::LeftButton, {},
+                      part(physics, QStyle::SE_ItemViewItemCheckIndicator).center());
+    QVERIFY(tree->loading());
+    QCOMPARE(physics->checkState(0), Qt::Checked);
+    QVERIFY(!physics->icon(0).isNull());
+    QCOMPARE(tree->labelLoading->text(), QStringLiteral("Loading Physics… "));
+    QCOMPARE(tree->labelSelected->text(), QStringLiteral("(500)"));
+    QSignalSpy level(tree.get(), &WidgetPlosTree::signal_level_loaded);
+    tree->pushButtonStopLoading->click();
+    QVERIFY(level.wait(30000));
+    QCOMPARE(level.first().at(1).toBool(), false);
+    QCOMPARE(tree->labelLoadFailure->text(),
+             QStringLiteral("Loading the sub-categories of Physics was stopped. Click it to try "
+                            "again. "));
+    QVERIFY(physics->icon(0).isNull());
+    QCOMPARE(physics->checkState(0), Qt::Checked);
+    QCOMPARE(tree->get_active_children(), qMakePair(QStringList{"/Physics"}, 500));
+
+    // Closed while a fetch waits on the silent service: the fetch is given up.
+    QTreeWidgetItem *chemistry = item({"Chemistry (300)"});
+    QTest::mouseClick(tree->tree->viewport(), Qt::LeftButton, {},
+                      part(chemistry, QStyle::SE_ItemViewItemText).center());
+    QVERIFY(tree->loading());
+    tree.reset();
+}
+
+MORVANE_GUI_TEST_MAIN(WidgetPlosTreeTest)
 #include "WidgetPlosTree_test.moc"

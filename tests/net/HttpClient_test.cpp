@@ -21,6 +21,7 @@ private slots:
     void returns_error_statuses_and_headers_reach_server();
     void follows_redirects();
     void time_limit_is_a_clear_failure();
+    void stop_test_gives_a_request_up();
     void unreachable_service_is_a_clear_failure();
     void key_is_masked_in_messages();
     void answers_that_break_off_or_are_too_large_fail();
@@ -104,6 +105,23 @@ void HttpClientTest::time_limit_is_a_clear_failure()
         QVERIFY2(message.contains(QStringLiteral("within 0.2 seconds")), qPrintable(message));
         QVERIFY(!message.contains(QStringLiteral("SECRET_KEY")));
     }
+}
+
+// Asked for while a request waits on a silent service, a stop ends it long
+// before its time limit; asked for before, no request is sent.
+void HttpClientTest::stop_test_gives_a_request_up()
+{
+    testservice::PlosTestService stalled;
+    stalled.start();
+    stalled.failSearch(testservice::SearchFailure::Stall);
+    int asked = 0;
+    const net::HttpClient http(std::chrono::hours(1), [&asked] { return ++asked > 3; });
+    const QString url = QString::fromStdString(stalled.baseUrl()) + QStringLiteral("/search?q=x");
+    QVERIFY_EXCEPTION_THROWN(http.get(url), net::Stopped);
+    QCOMPARE(stalled.searchRequests().size(), size_t(1));
+    QVERIFY_EXCEPTION_THROWN(http.get(url), net::Stopped);
+    QCOMPARE(stalled.searchRequests().size(), size_t(1));
+    stalled.release();
 }
 
 void HttpClientTest::unreachable_service_is_a_clear_failure()

@@ -162,7 +162,8 @@ int main(int argc, char *argv[])
     const QStringList fromSilk = {
         QStringLiteral("add.png"),        QStringLiteral("delete.png"),
         QStringLiteral("stop.png"),       QStringLiteral("page_white_get.png"),
-        QStringLiteral("folder_add.png"), QStringLiteral("folder_go.png")};
+        QStringLiteral("folder_add.png"), QStringLiteral("folder_go.png"),
+        QStringLiteral("hourglass.png")};
     for (const QString &name : fromSilk) {
         if (!copySilkIcon(silkDir, outDir, name)) {
             return 1;

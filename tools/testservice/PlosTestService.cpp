@@ -250,6 +250,18 @@ void PlosTestService::holdFiles(const std::string &id)
     heldId = id;
 }
 
+void PlosTestService::holdTaxonomy(bool hold)
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    taxonomyHeld = hold;
+}
+
+void PlosTestService::setDelay(std::chrono::milliseconds delay)
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    replyDelay = delay;
+}
+
 void PlosTestService::release()
 {
     {
@@ -351,10 +363,18 @@ void PlosTestService::route()
     // One request a connection: a client never reuses one the service is closing.
     server->set_keep_alive_max_count(1);
     server->set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &) {
-        const std::lock_guard<std::mutex> guard(lock);
-        targets.push_back(req.target);
-        if (req.path == "/search") {
-            contentTypes.push_back(req.get_header_value("Content-Type"));
+        std::chrono::milliseconds delay{0};
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            targets.push_back(req.target);
+            if (req.path == "/search") {
+                contentTypes.push_back(req.get_header_value("Content-Type"));
+            }
+            delay = replyDelay;
+        }
+        if (delay.count() > 0) {
+            std::unique_lock<std::mutex> guard(lock);
+            stopping.wait_for(guard, delay, [this] { return stopped; });
         }
         return httplib::Server::HandlerResponse::Unhandled;
     });
@@ -459,6 +479,15 @@ void PlosTestService::route()
 
     server->Get("/plosone/taxonomy/", [this](const httplib::Request &req, httplib::Response &res) {
         const std::string parent = req.get_param_value("c");
+        bool held = false;
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            held = taxonomyHeld;
+        }
+        if (held) {
+            waitForStop();
+            return;
+        }
         {
             const std::lock_guard<std::mutex> guard(lock);
             const auto fixed = taxonomyReplies.find(parent);

@@ -3,6 +3,7 @@
 
 #include "TestCorpus.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -82,6 +83,11 @@ public:
     // From now on the article file requests for the article `id` get no
     // answer until release() or stop(); an empty id holds none.
     void holdFiles(const std::string &id);
+    // From now on the taxonomy requests get no answer until release() or
+    // stop(), or answer as usual again.
+    void holdTaxonomy(bool hold);
+    // Every reply from now on comes this late (a slow service); 0 for none.
+    void setDelay(std::chrono::milliseconds delay);
     // Ends every stall so far: its connection closes without an answer.
     void release();
 
@@ -110,6 +116,8 @@ private:
     std::function<Reply(int, int)> searchOverride;
     std::map<std::string, Reply> fileReplies;
     std::string heldId;
+    bool taxonomyHeld = false;
+    std::chrono::milliseconds replyDelay{0};
     int releases = 0;
 };
 

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
-// morvane-testservice [--port N] [--generated N | --manuscripts FOLDER]
+// morvane-testservice [--port N] [--delay SECONDS] [--generated N | --manuscripts FOLDER]
 //
 // Serves the invented test corpus, or the article XML files of FOLDER, as the PLOS search service
-// and journal site on 127.0.0.1 until interrupted, and prints the base address to use:
+// and journal site on 127.0.0.1 until interrupted, each reply --delay seconds late (a slow
+// service), and prints the base address to use:
 //   MORVANE_SEARCH_URL=<address> MORVANE_JOURNAL_URL=<address> morvane ...
 
 #include "PlosTestService.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -26,8 +28,8 @@ void onSignal(int)
 
 int usage()
 {
-    std::fprintf(stderr,
-                 "usage: morvane-testservice [--port N] [--generated N | --manuscripts FOLDER]\n");
+    std::fprintf(stderr, "usage: morvane-testservice [--port N] [--delay SECONDS] "
+                         "[--generated N | --manuscripts FOLDER]\n");
     return 2;
 }
 
@@ -37,11 +39,14 @@ int main(int argc, char *argv[])
 {
     int port = 0;
     int generated = 250;
+    double delay = 0;
     const char *manuscripts = nullptr;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(argv[i], "--port") == 0 && hasValue) {
             port = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--delay") == 0 && hasValue) {
+            delay = std::atof(argv[++i]);
         } else if (std::strcmp(argv[i], "--generated") == 0 && hasValue) {
             generated = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--manuscripts") == 0 && hasValue) {
@@ -50,7 +55,7 @@ int main(int argc, char *argv[])
             return usage();
         }
     }
-    if (port < 0 || port > 65535 || generated < 0) {
+    if (port < 0 || port > 65535 || generated < 0 || !(delay >= 0 && delay <= 3600)) {
         return usage();
     }
 
@@ -59,6 +64,7 @@ int main(int argc, char *argv[])
         served = manuscripts ? std::make_unique<testservice::PlosTestService>(
                                    testservice::TestCorpus::fromManuscripts(manuscripts))
                              : std::make_unique<testservice::PlosTestService>(generated);
+        served->setDelay(std::chrono::milliseconds(static_cast<long long>(delay * 1000)));
         served->start(port);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
