@@ -429,11 +429,14 @@ void WidgetPlosCollector::set_counting(bool on)
         plosResultsTable->progressBar->setRange(0, 100);
         plosResultsTable->progressBar->setValue(0);
     }
+    const bool stopFocused = pushButtonStop->hasFocus();
     set_inputs_enabled(!on);
     pushButtonStart->setEnabled(!on);
     pushButtonStop->setEnabled(on);
     if (on) {
         pushButtonStop->setFocus();
+    } else if (stopFocused) {
+        pushButtonSearch->setFocus(); // where the count began
     }
 }
 
