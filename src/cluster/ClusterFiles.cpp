@@ -237,6 +237,13 @@ void ClusterFiles::run()
         emit signal_error(QString());
         return;
     }
+    if (given.create_output && given.previewed && given.sent_paths &&
+        given.previewed->kmeans.labels.size() == static_cast<size_t>(sentence_files.size())) {
+        emit signal_phase(QStringLiteral("Writing the previewed clusters"));
+        seconds.emplace_back(QStringLiteral("sentences"), clock.elapsed() / 1000.0);
+        deliver(*given.previewed, output);
+        return;
+    }
 
     QStringList words;
     for (const auto &entry : vocabulary.items()) {
@@ -346,12 +353,16 @@ void ClusterFiles::run()
         emit signal_finished();
         return;
     }
-    const ClusterData &data = *clusters;
     if (stopped("after the projection")) {
         endWithProgress();
         emit signal_finished();
         return;
     }
+    deliver(*clusters, output);
+}
+
+void ClusterFiles::deliver(const ClusterData &data, const ClusterOutput &output)
+{
     const RunRecord record = runRecord(data);
     emit signal_cluster_data(data);
     emit signal_report(reportSentences({}), record);

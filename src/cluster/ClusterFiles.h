@@ -34,6 +34,8 @@
 // asked, copies the sentence files into one folder per cluster beside the
 // run's report. Built in the GUI thread, run on a worker thread; everything
 // it produces leaves by its signals.
+class ClusterOutput;
+
 class ClusterFiles : public QObject
 {
     Q_OBJECT
@@ -124,6 +126,11 @@ public:
         // Fragments (Fragments: identifiers, table rows, headings) take part
         // like any sentence; by default they are set aside.
         bool include_fragments = false;
+        // The clusters a Preview of these same settings made of the handed
+        // sentences: Create Clusters writes them as they are (the clusters
+        // the user looked at), without clustering again. Ignored unless it
+        // labels every handed sentence.
+        std::shared_ptr<const ClusterData> previewed;
     };
 
     // `settings` with its directions and stability runs within the bounds
@@ -245,6 +252,8 @@ private:
                                         int &compared);
     std::vector<ClusterReport::Sentence> reportSentences(const QStringList &files) const;
     RunRecord runRecord(const ClusterData &data) const;
+    // Hands the result on, and writes the folders and the report.
+    void deliver(const ClusterData &data, const ClusterOutput &output);
 
     const Settings given;
     const std::shared_ptr<const PosTagger> tagger;

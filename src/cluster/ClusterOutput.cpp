@@ -164,12 +164,9 @@ void ClusterOutput::copy_into(const QString &target, const std::vector<int> &lab
                 FileIO::writeNewText(copy, texts->at(i) + QLatin1Char('\n'));
                 continue;
             }
-            QFile file(from);
-            if (!file.copy(copy)) {
-                fail(
-                    QStringLiteral("Cannot copy %1 to %2: %3").arg(from, copy, file.errorString()));
-            }
-            QFile::setPermissions(copy, QFile::permissions(from));
+            // Not QFile::copy, which syncs each copy to the disk: 40,000
+            // sentences took 25 s instead of 1.
+            FileIO::copyToNewFile(from, copy);
         }
     }
     if (going) {

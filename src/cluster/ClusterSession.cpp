@@ -18,7 +18,9 @@ QString clusteringSettings(const ClusterFiles::Settings &settings)
                       settings.auto_custer_size
                           ? QStringLiteral("auto %1").arg(settings.silhouette_sample)
                           : QString::number(settings.no_of_clusters),
-                      settings.include_fragments ? QStringLiteral("fragments") : QString()};
+                      settings.include_fragments ? QStringLiteral("fragments") : QString(),
+                      settings.max_k ? QString::number(*settings.max_k) : QString(),
+                      QString::number(settings.stability_runs)};
     for (const CoarseTag tag : PartsOfSpeech::kAll) {
         parts << (settings.parts_of_speech.has(tag) ? PartsOfSpeech::nameOf(tag) : QString());
     }
@@ -59,15 +61,19 @@ ClusterFiles::Settings ClusterSession::settings(const Choices &choices)
     settings.include_fragments = choices.include_fragments;
     settings.create_output = choices.create_output;
     settings.tagger = tagger;
-    if (choices.create_output && previewSeed &&
-        previewSeed->settings == clusteringSettings(settings)) {
-        settings.seed = previewSeed->seed;
+    if (choices.create_output && previewed && previewed->settings == clusteringSettings(settings)) {
+        settings.seed = previewed->result->kmeans.seed;
+        // Of the same sentences: the ones cached are those it clustered.
+        if (sentences_) {
+            settings.previewed = previewed->result;
+        }
     }
     return settings;
 }
 
 void ClusterSession::source_changed()
 {
+    previewed.reset();
     sentences_.reset();
     origins_.reset();
     releaser.release(std::exchange(cacheFolder, nullptr));
@@ -95,10 +101,10 @@ void ClusterSession::sentences_made(const QStringList &files)
     releaser.release(std::exchange(cacheFolder, runFolder));
 }
 
-void ClusterSession::clustered(const ClusterFiles::Settings &settings, std::uint64_t seed)
+void ClusterSession::clustered(const ClusterFiles::Settings &settings, const ClusterData &result)
 {
     if (!settings.create_output) {
-        previewSeed = PreviewSeed{clusteringSettings(settings), seed};
+        previewed = Previewed{clusteringSettings(settings), std::make_shared<ClusterData>(result)};
     }
 }
 

@@ -19,7 +19,7 @@
 
 // What the clustering tab keeps from run to run, without widgets: the tagger
 // (loaded once), the sentence files of the last run that made them with their
-// origins and scratch folder, their vocabulary, and the seed of the last
+// origins and scratch folder, their vocabulary, and the clusters of the last
 // Preview. It knows when each is no longer true (another source folder drops
 // all; another choice of words drops the vocabulary; the weighting drops
 // nothing) and turns the tab's choices into an engine's settings, handing
@@ -51,8 +51,9 @@ public:
 
     // The engine's settings for `choices`: the cached sentences and
     // vocabulary handed over, and for Create Clusters with the settings of
-    // the last Preview, that Preview's seed, so it writes exactly the clusters
-    // previewed. Loads the tagger on first use (throws when it cannot).
+    // the last Preview, that Preview's clusters (and seed), so it writes
+    // exactly the clusters previewed without making them again. Loads the
+    // tagger on first use (throws when it cannot).
     ClusterFiles::Settings settings(const Choices &choices);
 
     // Another source folder: nothing cached is true any more.
@@ -66,8 +67,8 @@ public:
     void origins_made(const SentenceOrigins &origins) { origins_ = origins; }
     // The words as counted, before the vocabulary's limits.
     void vocabulary_made(const WordCounter &words) { vocabulary_ = words; }
-    // A run's result: a Preview's seed is kept for Create Clusters.
-    void clustered(const ClusterFiles::Settings &settings, std::uint64_t seed);
+    // A run's result: a Preview's clusters are kept for Create Clusters.
+    void clustered(const ClusterFiles::Settings &settings, const ClusterData &result);
     void run_ended();
 
     const std::optional<QStringList> &sentences() const { return sentences_; }
@@ -91,13 +92,13 @@ private:
     // while).
     SentenceFolderHold runFolder;
     SentenceFolderHold cacheFolder;
-    // The seed of the last Preview and the settings it ran with.
-    struct PreviewSeed
+    // The clusters of the last Preview and the settings it ran with.
+    struct Previewed
     {
         QString settings;
-        std::uint64_t seed = 0;
+        std::shared_ptr<const ClusterData> result;
     };
-    std::optional<PreviewSeed> previewSeed;
+    std::optional<Previewed> previewed;
     // Frees the folders this session lets go of; destroyed first, it waits
     // for them before the rest of the session goes.
     BackgroundRelease releaser;

@@ -284,7 +284,7 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
     to(&ClusterFiles::signal_vocabulary,
        [terms](const WordCounter &words) { *terms = words.size(); });
     to(&ClusterFiles::signal_cluster_data, [this, run, terms](const ClusterData &result) {
-        clusterSession.clustered(run->settings(), result.kmeans.seed);
+        clusterSession.clustered(run->settings(), result);
         show_plt(result, *terms, run->settings().weighting == Weighting::Topics);
     });
     to(&ClusterFiles::signal_report,

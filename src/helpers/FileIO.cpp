@@ -336,6 +336,37 @@ void FileIO::writeNewText(const QString &path, const QString &text)
     }
 }
 
+void FileIO::copyToNewFile(const QString &from, const QString &to)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly)) {
+        throw std::runtime_error(QStringLiteral("Cannot copy %1 to %2: %3")
+                                     .arg(from, to, source.errorString())
+                                     .toStdString());
+    }
+    QFile file(to);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        throw cannotWrite(to, file.errorString());
+    }
+    try {
+        constexpr qint64 kPiece = qint64(1) << 20;
+        while (!source.atEnd()) {
+            const QByteArray piece = source.read(kPiece);
+            if (piece.isEmpty() && source.error() != QFileDevice::NoError) {
+                throw std::runtime_error(QStringLiteral("Cannot copy %1 to %2: %3")
+                                             .arg(from, to, source.errorString())
+                                             .toStdString());
+            }
+            writeAll(file, to, piece, false);
+        }
+        file.setPermissions(source.permissions());
+    } catch (const std::runtime_error &) {
+        file.close();
+        file.remove();
+        throw;
+    }
+}
+
 void FileIO::writeTextAtomicUnsynced(const QString &path, const QString &text)
 {
     QTemporaryFile part(path + QStringLiteral(".XXXXXX.part"));

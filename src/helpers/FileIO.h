@@ -97,6 +97,10 @@ public:
     // write removes what it wrote and throws std::runtime_error naming the
     // file; an existing file is an error and stays as it was.
     static void writeNewText(const QString &path, const QString &text);
+    // Copies the file `from` into `to`, which does not exist yet, in place
+    // and with `from`'s permissions, by the same rules (no sync to the
+    // disk: for the many small files of a folder of the program's own).
+    static void copyToNewFile(const QString &from, const QString &to);
 
     // How a file that the user names for output is written.
     enum class OutputKind {

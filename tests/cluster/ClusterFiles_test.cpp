@@ -54,6 +54,7 @@ struct Settings
     bool scratch = true;
     int stabilityRuns = ClusterFiles::kDefaultStabilityRuns;
     bool includeFragments = false;
+    std::shared_ptr<const ClusterData> previewed;
 };
 
 // What a run handed out besides its events.
@@ -86,6 +87,7 @@ std::unique_ptr<ClusterFiles> engine(const Settings &s, QStringList &events,
     settings.scratch_files = s.scratch;
     settings.stability_runs = s.stabilityRuns;
     settings.include_fragments = s.includeFragments;
+    settings.previewed = s.previewed;
     settings.tagger = tagger;
     auto e = std::make_unique<ClusterFiles>(settings);
     ClusterFiles *raw = e.get();
@@ -165,6 +167,7 @@ private slots:
     void fragments_are_set_aside_and_reported();
     void words_never_matched_take_no_place();
     void a_second_run_into_one_folder_fails();
+    void create_clusters_writes_the_previewed_clusters();
 };
 
 void ClusterFilesTest::sentence_files_and_document_indexes()
@@ -984,6 +987,60 @@ void ClusterFilesTest::a_second_run_into_one_folder_fails()
     engine(s, events)->main();
     QVERIFY(QFileInfo::exists(out + "/run.json"));
     QVERIFY(!QFileInfo::exists(out + '/' + ClusterOutput::kLock));
+}
+
+// Handed a Preview's clusters, Create Clusters writes those (here with one
+// cat sentence moved among the market's) and clusters nothing again: no
+// search, no k-means.
+void ClusterFilesTest::create_clusters_writes_the_previewed_clusters()
+{
+    QTemporaryDir dir;
+    writeCorpus(dir.path() + "/src");
+    Settings s;
+    s.source = dir.path() + "/src";
+    s.maxK = 2;
+    QStringList events;
+    Handed handed;
+    auto preview = engine(s, events, &handed);
+    std::optional<ClusterData> shown;
+    QObject::connect(preview.get(), &ClusterFiles::signal_cluster_data, preview.get(),
+                     [&shown](const ClusterData &data) { shown = data; });
+    preview->main();
+    QVERIFY2(shown && shown->clusters.size() == 2, qPrintable(events.join(' ')));
+    ClusterData moved = *shown;
+    const int from = moved.kmeans.labels[0];
+    const int to = moved.kmeans.labels[3];
+    QVERIFY(from != to);
+    moved.kmeans.labels[0] = to;
+    --moved.clusters[static_cast<size_t>(from)].size;
+    ++moved.clusters[static_cast<size_t>(to)].size;
+
+    s.target = dir.path() + "/out";
+    s.output = true;
+    s.sentences = handed.sentences;
+    s.vocabulary = handed.vocabulary;
+    s.previewed = std::make_shared<ClusterData>(moved);
+    QStringList created;
+    auto create = engine(s, created);
+    create->set_stop_test_hook([](const char *where) {
+        QVERIFY2(QByteArray(where) != "after the count matrix", "it clustered again");
+    });
+    create->main();
+    QVERIFY2(created.contains(QStringLiteral("finished")), qPrintable(created.join(' ')));
+    QVERIFY(!created.join(' ').contains(QStringLiteral("size ")));
+    const std::vector<QStringList> rows =
+        CsvTable::parse(read(s.target + "/sentences.csv").toUtf8());
+    QMap<QString, QString> clusterOf;
+    for (const QStringList &row : rows) {
+        for (const QString &cell : row) {
+            if (cell.endsWith(QLatin1String(".txt"))) {
+                clusterOf[QFileInfo(cell).fileName()] = row.front();
+            }
+        }
+    }
+    QCOMPARE(clusterOf.value("0_0.txt"), clusterOf.value("1_0.txt"));
+    QVERIFY(clusterOf.value("0_1.txt") != clusterOf.value("1_0.txt"));
+    QCOMPARE(QDir(s.target).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 2);
 }
 
 QTEST_GUILESS_MAIN(ClusterFilesTest)

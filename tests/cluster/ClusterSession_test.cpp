@@ -9,7 +9,7 @@ class ClusterSessionTest : public QObject
 
 private slots:
     void caches_are_handed_until_they_change();
-    void create_clusters_takes_the_preview_seed();
+    void create_clusters_takes_the_previewed_clusters();
 };
 
 namespace {
@@ -54,27 +54,46 @@ void ClusterSessionTest::caches_are_handed_until_they_change()
     QVERIFY(!other.sent_paths && !other.vocabulary && !other.origins);
 }
 
-void ClusterSessionTest::create_clusters_takes_the_preview_seed()
+// Create Clusters with the settings of the last Preview writes that
+// Preview's clusters (handed whole, with its seed); any setting that decides
+// the clusters (k, weighting, Max k, stability runs) makes it cluster anew.
+void ClusterSessionTest::create_clusters_takes_the_previewed_clusters()
 {
     ClusterSession session;
     session.set_tagger_folder(APP_TAGGER_MODEL);
+    session.sentences_made({"/tmp/s/0_0.txt", "/tmp/s/0_1.txt"});
     ClusterSession::Choices preview = choices();
-    session.clustered(session.settings(preview), 42);
+    ClusterData shown;
+    shown.kmeans.labels = {0, 1};
+    shown.kmeans.seed = 42;
+    session.clustered(session.settings(preview), shown);
 
     ClusterSession::Choices create = preview;
     create.create_output = true;
     create.target = QStringLiteral("/out"); // the target decides nothing about the clusters
+    const ClusterFiles::Settings same = session.settings(create);
+    QCOMPARE(same.seed, std::optional<std::uint64_t>(42));
+    QVERIFY(same.previewed);
+    QCOMPARE(same.previewed->kmeans.labels, (std::vector<int>{0, 1}));
+    const auto changed = [&](const std::function<void(ClusterSession::Choices &)> &change) {
+        ClusterSession::Choices other = create;
+        change(other);
+        const ClusterFiles::Settings settings = session.settings(other);
+        return !settings.seed && !settings.previewed;
+    };
+    QVERIFY(changed([](ClusterSession::Choices &c) { c.k = 4; }));
+    QVERIFY(changed([](ClusterSession::Choices &c) { c.weighting = Weighting::TfIdf; }));
+    QVERIFY(changed([](ClusterSession::Choices &c) { c.max_k = 9; }));
+    QVERIFY(changed([](ClusterSession::Choices &c) { c.stability_runs = 0; }));
+    // A Preview never takes them, and Create Clusters records none.
+    QVERIFY(!session.settings(preview).seed && !session.settings(preview).previewed);
+    ClusterData written = shown;
+    written.kmeans.seed = 7;
+    session.clustered(session.settings(create), written);
     QCOMPARE(session.settings(create).seed, std::optional<std::uint64_t>(42));
-    create.k = 4;
-    QCOMPARE(session.settings(create).seed, std::nullopt);
-    create.k = 3;
-    create.weighting = Weighting::TfIdf;
-    QCOMPARE(session.settings(create).seed, std::nullopt);
-    // A Preview never takes a seed, and Create Clusters records none.
-    QCOMPARE(session.settings(preview).seed, std::nullopt);
-    create.weighting = Weighting::Counts;
-    session.clustered(session.settings(create), 7);
-    QCOMPARE(session.settings(create).seed, std::optional<std::uint64_t>(42));
+    // Another source folder: the Preview is of other sentences.
+    session.source_changed();
+    QVERIFY(!session.settings(create).previewed && !session.settings(create).seed);
 }
 
 QTEST_GUILESS_MAIN(ClusterSessionTest)

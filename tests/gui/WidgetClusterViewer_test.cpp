@@ -23,6 +23,8 @@
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
+
 namespace {
 
 const QString kNoClusters =
@@ -393,9 +395,16 @@ void WidgetClusterViewerTest::caches_are_reused_and_cleared()
 void WidgetClusterViewerTest::create_clusters_writes_the_previewed_clusters()
 {
     QList<ClusterData> results;
-    viewer->setEngineSetup([&](ClusterFiles &engine) {
+    // Runs that clustered: the count matrix is made only to cluster.
+    auto clustering = std::make_shared<std::atomic<int>>(0);
+    viewer->setEngineSetup([&, clustering](ClusterFiles &engine) {
         connect(&engine, &ClusterFiles::signal_cluster_data, this,
                 [&results](const ClusterData &data) { results << data; });
+        engine.set_stop_test_hook([clustering](const char *where) {
+            if (QByteArray(where) == "after the count matrix") {
+                ++*clustering;
+            }
+        });
     });
     const PromptAnswerer answerer(*viewer, {QMessageBox::Yes});
     viewer->form->checkBoxAutoClusterSize->click();
@@ -405,6 +414,7 @@ void WidgetClusterViewerTest::create_clusters_writes_the_previewed_clusters()
     viewer->pushButtonStart->click();
     waitForIdle();
     QTRY_COMPARE(results.size(), 2);
+    QCOMPARE(clustering->load(), 1); // Create Clusters wrote what the Preview made
     QCOMPARE(results[1].kmeans.seed, results[0].kmeans.seed);
     QCOMPARE(results[1].kmeans.labels, results[0].kmeans.labels);
     QCOMPARE(viewer->labelSearchProgress->text(),
@@ -424,6 +434,7 @@ void WidgetClusterViewerTest::create_clusters_writes_the_previewed_clusters()
     QTRY_COMPARE(results.size(), 4);
     waitForIdle();
     QVERIFY(results[3].kmeans.seed != results[0].kmeans.seed);
+    QCOMPARE(clustering->load(), 3);
     // Two confirmations, and the question about the folder between them.
     QCOMPARE(answerer.seen().size(), 3);
     QVERIFY(answerer.seen()[1].text.startsWith("The target folder is not empty"));

@@ -45,6 +45,7 @@ private slots:
     void chunks_of_lines();
     void atomic_write_replaces_whole_file();
     void atomic_write_failure_names_file_and_keeps_old_content();
+    void copy_to_a_new_file();
     void refused_data_keeps_the_old_file_data();
     void refused_data_keeps_the_old_file();
     void links_are_replaced_not_written_through_data() { writers(); }
@@ -228,6 +229,28 @@ void FileIOTest::atomic_write_failure_names_file_and_keeps_old_content()
                              std::runtime_error);
     QVERIFY(QFileInfo(folder + QStringLiteral("/inner")).isDir());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{});
+}
+
+// A copy has the bytes and permissions of its source; an existing file is
+// never copied over, and a source that cannot be read leaves no file.
+void FileIOTest::copy_to_a_new_file()
+{
+    QTemporaryDir dir;
+    const QString from = dir.filePath(QStringLiteral("from.txt"));
+    const QString to = dir.filePath(QStringLiteral("to.txt"));
+    const QByteArray bytes = QByteArray("\xEF\xBB\xBFA sentence.\n") + QByteArray(3 << 20, 'x');
+    writeRaw(from, bytes);
+    QVERIFY(QFile::setPermissions(from, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    FileIO::copyToNewFile(from, to);
+    QCOMPARE(readRaw(to), bytes);
+    QCOMPARE(QFile::permissions(to), QFile::permissions(from));
+    writeRaw(to, "kept");
+    QVERIFY_EXCEPTION_THROWN(FileIO::copyToNewFile(from, to), std::runtime_error);
+    QCOMPARE(readRaw(to), QByteArray("kept"));
+    const QString none = dir.filePath(QStringLiteral("none.txt"));
+    QVERIFY_EXCEPTION_THROWN(FileIO::copyToNewFile(dir.filePath(QStringLiteral("missing")), none),
+                             std::runtime_error);
+    QVERIFY(!QFileInfo::exists(none));
 }
 
 using Writer = std::function<void(const QString &path, const QString &text)>;
