@@ -289,8 +289,10 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
     });
     to(&ClusterFiles::signal_report,
        [this](const ReportSentences &rows, const RunRecord &record) { show_report(rows, record); });
+    // The bar fills as the documents are read, not only at their end.
     to(&ClusterFiles::signal_processing_exact, [this](int done, int total) {
-        progressBarClusters->setValue(total > 0 ? done / total : 0);
+        progressBarClusters->setRange(0, std::max(1, total));
+        progressBarClusters->setValue(done);
     });
     to(&ClusterFiles::signal_reading,
        [this](int done, int total) { show_reading(ReadingLine::Source::Documents, done, total); });
@@ -583,6 +585,8 @@ void WidgetClusterViewer::show_reading(ReadingLine::Source source, int done, int
     if (const std::optional<QString> line = readingLine.progress(source, done, total)) {
         labelSearchProgress->setText(*line);
     }
+    progressBarClusters->setRange(0, std::max(1, total));
+    progressBarClusters->setValue(done);
 }
 
 void WidgetClusterViewer::show_writing(int done, int total)

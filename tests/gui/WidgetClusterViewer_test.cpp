@@ -706,6 +706,9 @@ void WidgetClusterViewerTest::reading_line_counts_the_documents()
     viewer->pushButtonPreview->click();
     QTRY_COMPARE_WITH_TIMEOUT(viewer->labelSearchProgress->text(),
                               QStringLiteral("Reading the documents: 1 of 2"), 60000);
+    // The bar says it too.
+    QTRY_COMPARE(viewer->progressBarClusters->maximum(), 2);
+    QCOMPARE(viewer->progressBarClusters->value(), 1);
     viewer->pushButtonStop->click();
     waitForIdle();
     QCOMPARE(viewer->labelSearchProgress->text(),
