@@ -155,6 +155,33 @@ void ClusterResultView::clear()
 void ClusterResultView::hide_search_curve()
 {
     searchCurve->hide();
+    curve.clear();
+}
+
+QString ClusterResultView::fitLine(const ClusterData &clusters) const
+{
+    const numeric::SilhouetteEstimate &fit = clusters.final_silhouette;
+    QString line =
+        fit.standard_error > 0
+            ? QStringLiteral(
+                  "Silhouette of these clusters: %1 \u00b1 %2 (a sample of %3 sentences)")
+                  .arg(fit.mean, 0, 'f', 3)
+                  .arg(2 * fit.standard_error, 0, 'f', 3)
+                  .arg(NumberText::grouped(clusters.final_silhouette_rows))
+            : QStringLiteral("Silhouette of these clusters: %1").arg(fit.mean, 0, 'f', 3);
+    // The curve scored this k with a k-means of its own (one start, on its
+    // sample): another grouping, so another score, which is said, not hidden.
+    const int k = static_cast<int>(clusters.centers2D.rows());
+    for (const ClusterData::SearchPoint &point : curve) {
+        if (point.k == k &&
+            QString::number(point.silhouette, 'f', 3) != QString::number(fit.mean, 'f', 3)) {
+            line += QStringLiteral(". The search scored k = %1 at %2 with a k-means of its own; "
+                                   "each k-means run finds somewhat other clusters")
+                        .arg(k)
+                        .arg(point.silhouette, 0, 'f', 3);
+        }
+    }
+    return line;
 }
 
 void ClusterResultView::show_result(ClusterResult shown)
@@ -175,16 +202,13 @@ void ClusterResultView::show_result(ClusterResult shown)
     clusterTable->show_clusters(clusters.clusters, typical);
     crossTable->set_groupings(SentenceCategories::groupings(result->run.source_folder));
     cross_with(crossTable->comboGrouping->currentText());
-    const numeric::SilhouetteEstimate &fit = clusters.final_silhouette;
+    if (!clusters.search.empty()) {
+        curve = clusters.search;
+    } else if (!searchCurve->isVisible()) {
+        curve.clear();
+    }
     labelFit->setVisible(clusters.final_silhouette_rows > 0 && clusters.centers2D.rows() > 1);
-    labelFit->setText(
-        fit.standard_error > 0
-            ? QStringLiteral(
-                  "Silhouette of these clusters: %1 \u00b1 %2 (a sample of %3 sentences)")
-                  .arg(fit.mean, 0, 'f', 3)
-                  .arg(2 * fit.standard_error, 0, 'f', 3)
-                  .arg(NumberText::grouped(clusters.final_silhouette_rows))
-            : QStringLiteral("Silhouette of these clusters: %1").arg(fit.mean, 0, 'f', 3));
+    labelFit->setText(fitLine(clusters));
     labelStability->setVisible(clusters.stability_rand.has_value());
     if (clusters.stability_rand) {
         labelStability->setText(

@@ -127,6 +127,12 @@ private:
     QStringList findableTexts;
     // The sentences the find field matched, and the one centred last.
     std::vector<int> found;
+    // The k search's curve beside the plot, while it stays: a k picked on it
+    // is told against its score there.
+    std::vector<ClusterData::SearchPoint> curve;
+    // "Silhouette of these clusters: …", with the curve's score of the same
+    // k when that differs.
+    QString fitLine(const ClusterData &clusters) const;
     int foundAt = -1;
     bool cellFound = false; // found holds a cross-table cell's sentences
     QString journalUrl;

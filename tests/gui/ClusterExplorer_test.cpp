@@ -107,6 +107,7 @@ private slots:
     void many_clusters_number_only_what_can_be_read();
     void density_view_picks_what_the_points_pick();
     void cross_table_rings_the_sentences_of_a_cell();
+    void fit_line_tells_the_search_score_apart();
 
 private:
     void showResult();
@@ -653,6 +654,34 @@ void ClusterExplorerTest::cross_table_rings_the_sentences_of_a_cell()
     cross->comboGrouping->setCurrentText(QStringLiteral("section"));
     QCOMPARE(viewer->results->labelFindCount->text(), QString());
     QCOMPARE(viewer->results->canvas->markGraph->dataCount(), 0);
+}
+
+// The search scores each k with a k-means of its own: where its score of
+// the k shown differs from the clusters', the line says both, after the
+// search and after a k picked on its curve; once the curve is gone, one.
+void ClusterExplorerTest::fit_line_tells_the_search_score_apart()
+{
+    showResult();
+    ClusterData searched = handMadeResult();
+    searched.search = {{2, 0.4, 10, 0}, {3, 0.6, 5, 0}, {4, 0.042, 4, 0}};
+    RunRecord run;
+    run.source_folder = source->path();
+    viewer->results->show_result(ClusterResult{searched, handMadeRows(), run, sentenceFiles, {}});
+    QCOMPARE(viewer->results->labelFit->text(),
+             QStringLiteral("Silhouette of these clusters: 0.550. The search scored k = 3 at "
+                            "0.600 with a k-means of its own; each k-means run finds somewhat "
+                            "other clusters"));
+    // A pick of the same k on the curve, scored alike: one number.
+    ClusterData picked = handMadeResult();
+    picked.final_silhouette.mean = 0.6;
+    viewer->results->show_result(ClusterResult{picked, handMadeRows(), run, sentenceFiles, {}});
+    QCOMPARE(viewer->results->labelFit->text(),
+             QStringLiteral("Silhouette of these clusters: 0.600"));
+    viewer->results->hide_search_curve();
+    viewer->results->show_result(
+        ClusterResult{handMadeResult(), handMadeRows(), run, sentenceFiles, {}});
+    QCOMPARE(viewer->results->labelFit->text(),
+             QStringLiteral("Silhouette of these clusters: 0.550"));
 }
 
 MORVANE_GUI_TEST_MAIN(ClusterExplorerTest)
