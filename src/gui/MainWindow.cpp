@@ -238,14 +238,25 @@ void MainWindow::exportReport()
     widgetClusterViewer->export_report();
 }
 
+namespace {
+
+// Whether the settings file is a regular file (false) or something else that
+// is no settings file (true): a pipe there would keep the window from ever
+// appearing, or from closing.
+bool unfitSettingsFile(const QString &path, bool &exists)
+{
+    struct stat info = {};
+    exists = ::stat(QFile::encodeName(path).constData(), &info) == 0;
+    return exists && !S_ISREG(info.st_mode);
+}
+
+} // namespace
+
 void MainWindow::setSettingsFile(const QString &path)
 {
     settingsFile = path;
-    // Only a regular file is read: a pipe there would keep the window from
-    // ever appearing.
-    struct stat info = {};
-    if (!path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &info) == 0 &&
-        S_ISREG(info.st_mode)) {
+    bool exists = false;
+    if (!path.isEmpty() && !unfitSettingsFile(path, exists) && exists) {
         restore_settings(QSettings(path, QSettings::IniFormat));
     }
 }
@@ -284,7 +295,8 @@ void MainWindow::restore_settings(const QSettings &settings)
 
 void MainWindow::saveSettingsFile() const
 {
-    if (settingsFile.isEmpty()) {
+    bool exists = false;
+    if (settingsFile.isEmpty() || unfitSettingsFile(settingsFile, exists)) {
         return;
     }
     QSettings settings(settingsFile, QSettings::IniFormat);

@@ -5,7 +5,7 @@
 #include "MainWindow.h"
 
 #include <QIcon>
-#include <QSettings>
+#include <QStandardPaths>
 
 #include <cstdio>
 #include <exception>
@@ -67,6 +67,15 @@ QString configureApplication(QApplication &app, const SetupMainSettings &setting
     return sheet;
 }
 
+QString userSettingsPath()
+{
+    // Where QSettings keeps the user's INI file, found without building one:
+    // a QSettings reads its file at once, and a pipe there would never end.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/%1/%2.ini")
+               .arg(QApplication::organizationName(), QApplication::applicationName());
+}
+
 void finishMainWindow(MainWindow &window, const SetupMainSettings &settings)
 {
     try {
@@ -77,10 +86,7 @@ void finishMainWindow(MainWindow &window, const SetupMainSettings &settings)
         window.setWindowIcon(QIcon(settings.icon_resource));
         window.setWindowTitle(settings.app_name);
         // After the placement on the screen: a remembered size wins.
-        window.setSettingsFile(QSettings(QSettings::IniFormat, QSettings::UserScope,
-                                         QApplication::organizationName(),
-                                         QApplication::applicationName())
-                                   .fileName());
+        window.setSettingsFile(userSettingsPath());
         window.show();
     } catch (const std::exception &) {
         std::fputs("failed\n", stdout);

@@ -61,3 +61,5 @@ QString configureApplication(QApplication &app, const SetupMainSettings &setting
 // here skips the rest of these steps and writes "failed" to standard output;
 // start-up goes on.
 void finishMainWindow(MainWindow &window, const SetupMainSettings &settings);
+// The user's settings file, as QSettings names it (IniFormat, UserScope).
+QString userSettingsPath();

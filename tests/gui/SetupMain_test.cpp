@@ -5,8 +5,13 @@
 #include "PlosTestService.h"
 #include "SetupMain.h"
 
+#include <QDir>
+#include <QSettings>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -38,6 +43,7 @@ private slots:
     void no_sheet_without_font_override();
     void window_gets_about_texts_icon_and_title();
     void missing_icon_gives_window_without_icon();
+    void settings_file_that_is_a_pipe_is_left_alone();
 
 private:
     // The journal site the collection tab loads its categories from.
@@ -166,6 +172,26 @@ void SetupMainTest::missing_icon_gives_window_without_icon()
     finishMainWindow(*window, settings);
     QVERIFY(window->windowIcon().isNull() || window->windowIcon().availableSizes().isEmpty());
     QVERIFY(window->isVisible());
+}
+
+// The window appears with a pipe where its settings file would be: nothing
+// opens it (opened, it would wait for a writer forever).
+void SetupMainTest::settings_file_that_is_a_pipe_is_left_alone()
+{
+    QTemporaryDir config;
+    const QByteArray before = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    const QString path = userSettingsPath();
+    QCOMPARE(path, QSettings(QSettings::IniFormat, QSettings::UserScope,
+                             QApplication::organizationName(), QApplication::applicationName())
+                       .fileName());
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const SetupMainSettings settings = startupSettings();
+    const std::unique_ptr<MainWindow> window = settings.makeMainWindow();
+    finishMainWindow(*window, settings);
+    QVERIFY(window->isVisible());
+    qputenv("XDG_CONFIG_HOME", before);
 }
 
 MORVANE_GUI_TEST_MAIN(SetupMainTest)
