@@ -7,6 +7,8 @@
 #include <QDir>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -85,10 +87,20 @@ std::optional<CollectionRecord::Unfinished> CollectionRecord::unfinished() const
         earlier.value(QStringLiteral("outcome")).toString() == QLatin1String("finished")) {
         return std::nullopt;
     }
-    const int hits = earlier.value(QStringLiteral("hits")).toInt();
-    const QJsonValue limit = earlier.value(QStringLiteral("max_hits"));
-    const int planned = limit.isDouble() ? std::min(hits, limit.toInt()) : hits;
-    return Unfinished{static_cast<int>(CorpusManifest::collected(folder).size()), planned};
+    const int collected = static_cast<int>(CorpusManifest::collected(folder).size());
+    // Counts that are no whole numbers from 0 (a tampered record) say
+    // nothing: never "5 of -7".
+    const auto count = [](const QJsonValue &value) -> std::optional<int> {
+        const double number = value.toDouble(-1);
+        return value.isDouble() && number >= 0 && number <= std::numeric_limits<int>::max() &&
+                       number == std::floor(number)
+                   ? std::optional<int>(static_cast<int>(number))
+                   : std::nullopt;
+    };
+    const std::optional<int> hits = count(earlier.value(QStringLiteral("hits")));
+    const std::optional<int> limit = count(earlier.value(QStringLiteral("max_hits")));
+    const int planned = hits && limit ? std::min(*hits, *limit) : hits ? *hits : limit.value_or(0);
+    return Unfinished{collected, std::max(planned, collected)};
 }
 
 std::vector<CorpusManifest::Row> CollectionRecord::resumable(bool retry_missing) const

@@ -88,8 +88,13 @@ void SearchBudget::restore(const QJsonArray &times, Clock::time_point now)
     }
     std::sort(read.begin(), read.end());
     for (const Clock::time_point at : read) {
-        // A time after now (a clock set wrong, a tampered record) counts as
-        // now: it must not hold the requests back for longer than a window.
+        // A time far after now (a tampered record, a clock that was set
+        // wrong) is no request of ours: kept, it would hold every later run
+        // back for a whole window again. A little after now (clocks that
+        // differ) counts as now.
+        if (at > now + std::chrono::minutes(1)) {
+            continue;
+        }
         if (at > now - longest) {
             sent.push_back(std::max(std::min(at, now), latest()));
         }

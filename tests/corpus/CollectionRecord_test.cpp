@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QDirIterator>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -137,6 +139,26 @@ void CollectionRecordTest::resume_keeps_complete_articles_and_fetches_the_rest()
     QVERIFY(found);
     QCOMPARE(found->collected, 2);
     QCOMPARE(found->planned, 4);
+    {
+        // Counts that are none (a tampered record) never give "2 of -7".
+        const QString path = corpus.filePath(QStringLiteral("collection.json"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray original = file.readAll();
+        file.close();
+        QJsonObject tampered = QJsonDocument::fromJson(original).object();
+        tampered.insert(QStringLiteral("hits"), -7);
+        tampered.insert(QStringLiteral("max_hits"), 2.5);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(tampered).toJson());
+        file.close();
+        found = engine(service, unused, same)->unfinished();
+        QVERIFY(found);
+        QCOMPARE(found->collected, 2);
+        QCOMPARE(found->planned, 2);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(original);
+    }
     Options fewerFields = o;
     fewerFields.fields = QStringList{"title"};
     QVERIFY(!engine(service, unused, fewerFields)->unfinished());

@@ -226,17 +226,30 @@ void PlosServiceTest::search_budget_holds_every_window()
     SearchBudget later;
     later.restore(budget.toJson(now), now + std::chrono::hours(25));
     QVERIFY(!later.wait(now + std::chrono::hours(25)));
-    // Times after now (a clock set wrong, a tampered record) count as now:
-    // they hold a request back for a window at most, not for years.
+    // Times far after now (a tampered record) are no requests: they hold
+    // nothing back, so no run waits a window for them. Seconds after now
+    // (another clock) count as now.
     QJsonArray future;
     for (int i = 0; i < 10; ++i) {
         future.append(QStringLiteral("2100-01-01T00:00:0%1.000Z").arg(i));
     }
     SearchBudget poisoned;
     poisoned.restore(future, now);
-    const std::optional<SearchBudget::Wait> wait = poisoned.wait(now);
-    QVERIFY(!wait || wait->until <= now + std::chrono::hours(24));
-    QVERIFY(!poisoned.wait(now + std::chrono::hours(24)));
+    QVERIFY(!poisoned.wait(now));
+    QCOMPARE(poisoned.toJson(now).size(), 0);
+    QJsonArray skewed;
+    const QDateTime soon =
+        QDateTime::fromMSecsSinceEpoch(
+            std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count(),
+            Qt::UTC)
+            .addSecs(20);
+    for (int i = 0; i < 10; ++i) {
+        skewed.append(soon.toString(Qt::ISODateWithMs));
+    }
+    SearchBudget near;
+    near.restore(skewed, now);
+    const std::optional<SearchBudget::Wait> wait = near.wait(now);
+    QVERIFY(wait && wait->until <= now + std::chrono::minutes(1));
 }
 
 void PlosServiceTest::access_key_is_masked_in_messages()
