@@ -203,7 +203,7 @@ void ClusterOutput::write(const ClusterData &data, const QStringList &files,
         named = QStringList(placed.begin(), placed.end());
     }
     const ClusterReport report(data, sentences(named), run);
-    report.write_record(into, made);
+    report.write_record(into, made, false);
     if (folders) {
         copy_into(target, data.kmeans.labels, files, texts, going);
     }

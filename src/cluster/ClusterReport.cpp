@@ -183,9 +183,13 @@ QStringList ClusterReport::reportFiles() const
     return files << QLatin1String(kRun);
 }
 
-QByteArray ClusterReport::run_json(const std::vector<Folder> &folders) const
+QByteArray ClusterReport::run_json(const std::vector<Folder> &folders, bool complete) const
 {
     QJsonObject record = run.toJson();
+    record.insert(QStringLiteral("complete"), complete);
+    if (!complete) {
+        record.remove(QStringLiteral("finished"));
+    }
     QJsonArray written;
     for (const Folder &folder : folders) {
         written.append(
@@ -198,9 +202,11 @@ QByteArray ClusterReport::run_json(const std::vector<Folder> &folders) const
     return QJsonDocument(record).toJson(QJsonDocument::Indented);
 }
 
-void ClusterReport::write_record(const QString &folder, const std::vector<Folder> &folders) const
+void ClusterReport::write_record(const QString &folder, const std::vector<Folder> &folders,
+                                 bool complete) const
 {
-    FileIO::writeBytesAtomic(QDir(folder).filePath(QLatin1String(kRun)), run_json(folders));
+    FileIO::writeBytesAtomic(QDir(folder).filePath(QLatin1String(kRun)),
+                             run_json(folders, complete));
 }
 
 void ClusterReport::write(const QString &folder, const std::vector<Folder> &folders) const

@@ -73,8 +73,11 @@ public:
                                  const std::vector<Sentence> &sentences, const RunRecord &run);
 
     // run.json alone, naming the files and folders about to be written: a
-    // run that fails on the way still leaves the record of what it wrote.
-    void write_record(const QString &folder, const std::vector<Folder> &folders) const;
+    // run that fails or is stopped on the way still leaves the record of what
+    // it wrote. Until the tables follow, the record says "complete": false
+    // and has no "finished" time.
+    void write_record(const QString &folder, const std::vector<Folder> &folders,
+                      bool complete = true) const;
     // The tables, then run.json.
     void write(const QString &folder, const std::vector<Folder> &folders) const;
 
@@ -83,7 +86,7 @@ public:
     QByteArray clusters_csv() const;
     QByteArray search_csv() const;
     QByteArray crosstab_csv() const;
-    QByteArray run_json(const std::vector<Folder> &folders) const;
+    QByteArray run_json(const std::vector<Folder> &folders, bool complete = true) const;
 
 private:
     QStringList reportFiles() const;

@@ -560,6 +560,10 @@ void ClusterFilesTest::stop_in_the_cluster_folders_leaves_their_record()
         QCOMPARE(written.last(), stop ? qMakePair(3, 6) : qMakePair(6, 6));
         QVERIFY(QFileInfo::exists(out + "/run.json"));
         QCOMPARE(QFileInfo::exists(out + "/sentences.csv"), !stop);
+        // The record says whether the run got to its end.
+        const QJsonObject run = QJsonDocument::fromJson(read(out + "/run.json").toUtf8()).object();
+        QCOMPARE(run.value("complete").toBool(), !stop);
+        QCOMPARE(run.contains("finished"), !stop);
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
     }
     int sentenceFiles = 0;
