@@ -288,6 +288,37 @@ void ClusterFiles::run()
         return;
     }
 
+    // Whether k clusters can be made of the n sentences; says why not.
+    const auto fits = [this, n](int clusters) {
+        if (clusters > n && n > 0) {
+            emit signal_error(QStringLiteral("%1 clusters were asked for, but there are only %2 "
+                                             "sentences; choose at most %3")
+                                  .arg(clusters)
+                                  .arg(n)
+                                  .arg(std::max(1, n - 1)));
+            return false;
+        }
+        if (clusters <= 0 || clusters > n) {
+            emit signal_error(QString());
+            return false;
+        }
+        return true;
+    };
+    int k = given.no_of_clusters;
+    if (given.labels) {
+        if (static_cast<int>(given.labels->size()) != n) {
+            fail(QStringLiteral("%1 labels were given for %2 sentences")
+                     .arg(given.labels->size())
+                     .arg(n));
+        }
+        const std::vector<int> labels = ClusteredRows::numbered(*given.labels);
+        k = labels.empty() ? 0 : *std::max_element(labels.begin(), labels.end()) + 1;
+    }
+    const bool searching = !given.labels && given.auto_custer_size;
+    // A k that cannot be is refused before anything is written.
+    if (!searching && !fits(k)) {
+        return;
+    }
     if (!given.matrix_path.isEmpty()) {
         QStringList columns = words;
         if (topics) {
@@ -298,17 +329,7 @@ void ClusterFiles::run()
         }
         LibsvmFile::write(given.matrix_path, X, columns);
     }
-
-    int k = given.no_of_clusters;
-    if (given.labels) {
-        if (static_cast<int>(given.labels->size()) != n) {
-            fail(QStringLiteral("%1 labels were given for %2 sentences")
-                     .arg(given.labels->size())
-                     .arg(n));
-        }
-        const std::vector<int> labels = ClusteredRows::numbered(*given.labels);
-        k = labels.empty() ? 0 : *std::max_element(labels.begin(), labels.end()) + 1;
-    } else if (given.auto_custer_size) {
+    if (searching) {
         const qint64 searchStart = clock.elapsed();
         const numeric::SparseRows part =
             n == X.rows() ? numeric::SparseRows() : numeric::chosen_rows(X, clustered);
@@ -329,16 +350,7 @@ void ClusterFiles::run()
         emit signal_finished();
         return;
     }
-    if (k > n && n > 0) {
-        emit signal_error(QStringLiteral("%1 clusters were asked for, but there are only %2 "
-                                         "sentences; choose at most %3")
-                              .arg(k)
-                              .arg(n)
-                              .arg(std::max(1, n - 1)));
-        return;
-    }
-    if (k <= 0 || k > n) {
-        emit signal_error(QString());
+    if (!fits(k)) {
         return;
     }
 

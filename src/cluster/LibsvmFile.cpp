@@ -4,6 +4,7 @@
 #include "FileIO.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <stdexcept>
@@ -11,7 +12,11 @@
 
 QString LibsvmFile::vocabularyPath(const QString &path)
 {
-    return path + QStringLiteral(".vocabulary");
+    // Beside the matrix itself: a link named for it leads to where it is.
+    const QFileInfo info(path);
+    const QString matrix =
+        info.isSymLink() && !info.canonicalFilePath().isEmpty() ? info.canonicalFilePath() : path;
+    return matrix + QStringLiteral(".vocabulary");
 }
 
 void LibsvmFile::write(const QString &path, const numeric::SparseRows &rows,

@@ -55,6 +55,7 @@ struct Settings
     int stabilityRuns = ClusterFiles::kDefaultStabilityRuns;
     bool includeFragments = false;
     std::shared_ptr<const ClusterData> previewed;
+    QString matrix;
 };
 
 // What a run handed out besides its events.
@@ -88,6 +89,7 @@ std::unique_ptr<ClusterFiles> engine(const Settings &s, QStringList &events,
     settings.stability_runs = s.stabilityRuns;
     settings.include_fragments = s.includeFragments;
     settings.previewed = s.previewed;
+    settings.matrix_path = s.matrix;
     settings.tagger = tagger;
     auto e = std::make_unique<ClusterFiles>(settings);
     ClusterFiles *raw = e.get();
@@ -384,11 +386,15 @@ void ClusterFilesTest::k_out_of_range_is_an_error()
     events.clear();
     s.automatic = false;
     s.k = 4;
+    s.matrix = dir.path() + "/rows.libsvm";
     engine(s, events)->main();
     QCOMPARE(events.back(),
              QStringLiteral("error 4 clusters were asked for, but there are only 3 sentences; "
                             "choose at most 2"));
     QVERIFY(!events.contains(QStringLiteral("data")));
+    // Refused before anything was written.
+    QVERIFY(!QFileInfo::exists(s.matrix));
+    s.matrix.clear();
 
     // A bound on the search near the largest int is cut to the sentences
     // before any sum: the search tries k = 2 and 3 of four sentences.

@@ -14,6 +14,7 @@ private slots:
     void written_and_read_back_the_same();
     void a_matrix_of_many_pieces_is_written_whole();
     void wrong_lines_are_named();
+    void words_go_beside_the_matrix_a_link_leads_to();
 };
 
 void LibsvmFileTest::written_and_read_back_the_same()
@@ -80,6 +81,27 @@ void LibsvmFileTest::wrong_lines_are_named()
             QVERIFY2(QString::fromUtf8(e.what()).startsWith(path + ", line 2: "), e.what());
         }
     }
+}
+
+// Written through a link, the matrix lands where the link leads, and its
+// words beside it there, not beside the link.
+void LibsvmFileTest::words_go_beside_the_matrix_a_link_leads_to()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("store"));
+    const QString real = dir.filePath("store/m.libsvm");
+    QFile made(real);
+    QVERIFY(made.open(QIODevice::WriteOnly));
+    made.close();
+    const QString link = dir.filePath("m.libsvm");
+    QVERIFY(QFile::link(real, link));
+    numeric::DenseRows counts(2, 2);
+    counts << 1, 0, 0, 2;
+    LibsvmFile::write(link, counts.sparseView(), {"a", "b"});
+    QCOMPARE(LibsvmFile::vocabularyPath(link), real + ".vocabulary");
+    QVERIFY(QFileInfo(real + ".vocabulary").isFile());
+    QVERIFY(!QFileInfo::exists(link + ".vocabulary"));
+    QCOMPARE(LibsvmFile::read(link, 2).rows(), 2);
 }
 
 QTEST_APPLESS_MAIN(LibsvmFileTest)
