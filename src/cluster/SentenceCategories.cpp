@@ -2,12 +2,15 @@
 #include "SentenceCategories.h"
 
 #include "ArticleFields.h"
+#include "DecodedDocument.h"
 #include "SectionFamilies.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -138,12 +141,20 @@ QString SentenceCategories::fieldValue(const QString &field, const QString &docu
     if (!info.isFile() || info.isSymLink() || info.size() > kMaxFieldBytes) {
         return {};
     }
-    QFile file(info.filePath());
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Text alone is a value: a binary file (a PDF put there, say) is none,
+    // not a category of random characters.
+    QString text;
+    try {
+        text = DecodedDocument::readUtf8(info.filePath(), false);
+    } catch (const std::exception &) {
         return {};
     }
-    const QString value =
-        QString::fromUtf8(file.readAll()).section(QLatin1Char('\n'), 0, 0).trimmed();
+    const QString value = text.section(QLatin1Char('\n'), 0, 0).trimmed();
+    if (std::any_of(value.begin(), value.end(), [](QChar c) {
+            return c.category() == QChar::Other_Control && c != QLatin1Char('\t');
+        })) {
+        return {};
+    }
     // A date ("2019-05-03T00:00:00Z") counts by its year.
     static const QRegularExpression date(QStringLiteral("^(\\d{4})-\\d{2}-\\d{2}"));
     const QRegularExpressionMatch year = date.match(value);

@@ -119,10 +119,11 @@ void CrossTableTest::categories_of_a_collected_corpus()
     writeFile(corpus + "/publication_date/A1.txt", "2019-05-03T00:00:00Z\n");
     writeFile(corpus + "/publication_date/A2.txt", "\n"); // empty: no value
     writeFile(corpus + "/journal/A1.txt", "PLOS ONE\n");
+    // A binary file is no value (its bytes are no UTF-8).
+    writeFile(corpus + "/journal/A2.txt", "%PDF-1.4\n\xff\xfe");
     writeFile(corpus + "/article_type/A1.txt", "Research Article\n");
     writeFile(corpus + "/article_type/A2.txt", "research article\n");
     writeFile(corpus + "/title/A1.txt", "A title\n");
-    // A2 has no journal file at all.
     const QString source = corpus + "/auto";
     const QStringList documents{source + "/Materials_and_methods/A1.txt",
                                 source + "/Introduction/A1.txt",
