@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <omp.h>
+#include <stdexcept>
 
 namespace {
 
@@ -204,7 +205,18 @@ bool SentenceCorpus::read(const QStringList &sentence_files, bool tag, const Hoo
         sentence_files.size(),
         [&](int i) {
             Sentence sentence;
-            sentence.text = DecodedDocument::readUtf8(sentence_files.at(i), false);
+            const QString &path = sentence_files.at(i);
+            // A sentence holds at most kLongestSentence characters: a larger
+            // file is a document, which would become one huge "sentence".
+            if (QFileInfo(path).size() > kMaxSentenceFileBytes) {
+                throw std::runtime_error(
+                    QStringLiteral("%1 is no sentence file (larger than %2 KiB); give the "
+                                   "documents as the source folder instead")
+                        .arg(path)
+                        .arg(kMaxSentenceFileBytes / 1024)
+                        .toStdString());
+            }
+            sentence.text = DecodedDocument::readUtf8(path, false);
             if (tag) {
                 sentence.words = countedWords(tagger->tag_text(sentence.text));
             }

@@ -59,6 +59,9 @@ public:
     // Documents larger than this are left out: reading, splitting and
     // tagging hold a document many times over in memory.
     static constexpr qint64 kMaxDocumentBytes = qint64(64) << 20;
+    // A sentence file read back is at most this large: a sentence of
+    // SentenceSplitter::kLongestSentence characters takes up to 15,000 bytes.
+    static constexpr qint64 kMaxSentenceFileBytes = qint64(64) << 10;
 
 private:
     struct Sentence

@@ -669,6 +669,13 @@ void ClusterFilesTest::run_handed_sentences_and_vocabulary()
     again.vocabulary.reset();
     engine(again, third)->main();
     QCOMPARE(third.back(), "failed " + earlier.sentences[1] + " is not valid UTF-8 text");
+    // Nor is a document handed as a sentence file taken for one sentence.
+    writeFile(earlier.sentences[1], QByteArray(100 << 10, 'a'));
+    QStringList fourth;
+    engine(again, fourth)->main();
+    QCOMPARE(fourth.back(), "failed " + earlier.sentences[1] +
+                                " is no sentence file (larger than 64 KiB); give the documents "
+                                "as the source folder instead");
 }
 
 void ClusterFilesTest::unusable_sources_are_skipped()
