@@ -162,15 +162,6 @@ QByteArray ClusterReport::search_csv() const
     return table;
 }
 
-QByteArray ClusterReport::crosstab_csv() const
-{
-    QByteArray table = CrossTable::csv_header();
-    for (const CrossTable &crosstab : data.crosstabs) {
-        table += crosstab.csv_rows(run.spreadsheet_safe);
-    }
-    return table;
-}
-
 QStringList ClusterReport::reportFiles() const
 {
     QStringList files{QLatin1String(kSentences), QLatin1String(kClusters)};
@@ -220,7 +211,14 @@ void ClusterReport::write(const QString &folder, const std::vector<Folder> &fold
         FileIO::writeBytesAtomic(dir.filePath(QLatin1String(kSearch)), search_csv());
     }
     if (!data.crosstabs.empty()) {
-        FileIO::writeBytesAtomic(dir.filePath(QLatin1String(kCrosstab)), crosstab_csv());
+        // A piece at a time: a large table has millions of rows.
+        FileIO::AtomicWriter crosstab(dir.filePath(QLatin1String(kCrosstab)));
+        crosstab.write(CrossTable::csv_header());
+        for (const CrossTable &table : data.crosstabs) {
+            table.csv_rows([&crosstab](const QByteArray &piece) { crosstab.write(piece); },
+                           run.spreadsheet_safe);
+        }
+        crosstab.commit();
     }
     write_record(folder, folders);
 }

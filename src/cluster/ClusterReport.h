@@ -85,7 +85,6 @@ public:
     void write_sentences(FileIO::AtomicWriter &file) const;
     QByteArray clusters_csv() const;
     QByteArray search_csv() const;
-    QByteArray crosstab_csv() const;
     QByteArray run_json(const std::vector<Folder> &folders, bool complete = true) const;
 
 private:

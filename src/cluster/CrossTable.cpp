@@ -49,9 +49,11 @@ CrossTable::CrossTable(QString by, const std::vector<int> &labels, int clusters,
         index.insert(names[c], c);
     }
     const int m = static_cast<int>(names.size());
-    std::vector<int> counts(static_cast<size_t>(k) * static_cast<size_t>(m));
-    std::vector<double> clusterSize(static_cast<size_t>(k));
-    std::vector<double> categorySize(static_cast<size_t>(m));
+    clusterSize.assign(static_cast<size_t>(k), 0);
+    categorySize.assign(static_cast<size_t>(m), 0);
+    // One key per sentence, cluster then category, counted in order.
+    std::vector<long long> keys;
+    keys.reserve(labels.size());
     for (size_t i = 0; i < labels.size(); ++i) {
         const int label = labels[i];
         if (label == -1) {
@@ -61,37 +63,73 @@ CrossTable::CrossTable(QString by, const std::vector<int> &labels, int clusters,
             throw std::invalid_argument("cross table: a label is outside 0 .. k-1");
         }
         const int category = index.value(categories[static_cast<int>(i)]);
-        ++counts[static_cast<size_t>(label) * static_cast<size_t>(m) +
-                 static_cast<size_t>(category)];
+        keys.push_back(static_cast<long long>(label) * m + category);
         ++clusterSize[static_cast<size_t>(label)];
         ++categorySize[static_cast<size_t>(category)];
     }
-    const double n = static_cast<double>(
-        std::count_if(labels.begin(), labels.end(), [](int l) { return l >= 0; }));
+    sentences = static_cast<double>(keys.size());
+    std::sort(keys.begin(), keys.end());
+    for (size_t at = 0; at < keys.size();) {
+        size_t next = at;
+        while (next < keys.size() && keys[next] == keys[at]) {
+            ++next;
+        }
+        filled.push_back(made(static_cast<int>(keys[at] / m), static_cast<int>(keys[at] % m),
+                              static_cast<int>(next - at)));
+        at = next;
+    }
+}
+
+CrossTable::Cell CrossTable::made(int cluster, int category, int count) const
+{
+    Cell cell;
+    cell.cluster = cluster;
+    cell.category = category;
+    cell.count = count;
+    const double n = sentences;
+    const double row = clusterSize[static_cast<size_t>(cluster)];
+    const double column = categorySize[static_cast<size_t>(category)];
+    cell.share_of_cluster = row > 0 ? count / row : 0;
+    cell.share_of_category = column > 0 ? count / column : 0;
+    const double expected = n > 0 ? row * column / n : 0;
+    const double spread = n > 0 ? std::sqrt(expected * (1 - row / n) * (1 - column / n)) : 0;
+    cell.residual = spread > 0 ? (count - expected) / spread : 0;
+    return cell;
+}
+
+CrossTable::Cell CrossTable::at(int cluster, int category) const
+{
+    if (cluster < 0 || cluster >= k || category < 0 || category >= names.size()) {
+        throw std::out_of_range("cross table: no such cell");
+    }
+    const auto found =
+        std::lower_bound(filled.begin(), filled.end(), std::make_pair(cluster, category),
+                         [](const Cell &cell, const std::pair<int, int> &place) {
+                             return std::make_pair(cell.cluster, cell.category) < place;
+                         });
+    if (found != filled.end() && found->cluster == cluster && found->category == category) {
+        return *found;
+    }
+    return made(cluster, category, 0);
+}
+
+void CrossTable::for_each_cell(const std::function<void(const Cell &)> &visit) const
+{
+    size_t next = 0; // the next filled cell, in the same order
     for (int c = 0; c < k; ++c) {
-        for (int g = 0; g < m; ++g) {
-            Cell cell;
-            cell.cluster = c;
-            cell.category = g;
-            cell.count =
-                counts[static_cast<size_t>(c) * static_cast<size_t>(m) + static_cast<size_t>(g)];
-            const double row = clusterSize[static_cast<size_t>(c)];
-            const double column = categorySize[static_cast<size_t>(g)];
-            cell.share_of_cluster = row > 0 ? cell.count / row : 0;
-            cell.share_of_category = column > 0 ? cell.count / column : 0;
-            const double expected = n > 0 ? row * column / n : 0;
-            const double spread =
-                n > 0 ? std::sqrt(expected * (1 - row / n) * (1 - column / n)) : 0;
-            cell.residual = spread > 0 ? (cell.count - expected) / spread : 0;
-            table.push_back(cell);
+        for (int g = 0; g < names.size(); ++g) {
+            if (next < filled.size() && filled[next].cluster == c && filled[next].category == g) {
+                visit(filled[next++]);
+            } else {
+                visit(made(c, g, 0));
+            }
         }
     }
 }
 
-const CrossTable::Cell &CrossTable::at(int cluster, int category) const
+bool CrossTable::lists_every_cell() const
 {
-    return table.at(static_cast<size_t>(cluster) * static_cast<size_t>(names.size()) +
-                    static_cast<size_t>(category));
+    return static_cast<long long>(k) * names.size() <= kMaxListedCells;
 }
 
 QByteArray CrossTable::csv_header()
@@ -100,16 +138,36 @@ QByteArray CrossTable::csv_header()
                              "share_of_category", "residual"});
 }
 
-QByteArray CrossTable::csv_rows(bool spreadsheet_safe) const
+void CrossTable::csv_rows(const std::function<void(const QByteArray &)> &take,
+                          bool spreadsheet_safe) const
 {
+    constexpr int kPieceBytes = 1 << 20;
+    const QString by = spreadsheet_safe ? CsvTable::spreadsheetText(grouping) : grouping;
     QByteArray rows;
-    for (const Cell &cell : table) {
+    const auto add = [&](const Cell &cell) {
         const QString &name = names[cell.category];
-        rows += CsvTable::record({spreadsheet_safe ? CsvTable::spreadsheetText(grouping) : grouping,
-                                  QString::number(cell.cluster + 1),
+        rows += CsvTable::record({by, QString::number(cell.cluster + 1),
                                   spreadsheet_safe ? CsvTable::spreadsheetText(name) : name,
                                   QString::number(cell.count), number(cell.share_of_cluster),
                                   number(cell.share_of_category), number(cell.residual)});
+        if (rows.size() >= kPieceBytes) {
+            take(rows);
+            rows.clear();
+        }
+    };
+    if (lists_every_cell()) {
+        for_each_cell(add);
+    } else {
+        for (const Cell &cell : filled) {
+            add(cell);
+        }
     }
-    return rows;
+    take(rows);
+}
+
+QByteArray CrossTable::csv_rows(bool spreadsheet_safe) const
+{
+    QByteArray whole;
+    csv_rows([&whole](const QByteArray &piece) { whole += piece; }, spreadsheet_safe);
+    return whole;
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 // Clusters against the categories of one grouping of the sentences (their
@@ -14,6 +15,10 @@
 // (Haberman's: the count's distance from what independence predicts, in
 // standard errors), so that over-represented cells stand out: above about 2
 // a cluster holds more of the category than chance would give it.
+//
+// Only the cells that hold sentences are kept (a thousand clusters by twenty
+// thousand articles have twenty million cells, nearly all empty); any other
+// cell is worked out when asked for.
 class CrossTable
 {
 public:
@@ -35,20 +40,35 @@ public:
     const QString &by() const { return grouping; }
     const QStringList &categories() const { return names; }
     int clusters() const { return k; }
+    // The cells that hold sentences, cluster by cluster, categories in order.
+    const std::vector<Cell> &filled_cells() const { return filled; }
+    // Any pair of cluster and category.
+    Cell at(int cluster, int category) const;
     // Every pair of cluster and category, cluster by cluster.
-    const std::vector<Cell> &cells() const { return table; }
-    const Cell &at(int cluster, int category) const;
+    void for_each_cell(const std::function<void(const Cell &)> &visit) const;
+    // Whether crosstab.csv lists every pair (up to kMaxListedCells of them)
+    // or only the filled cells.
+    bool lists_every_cell() const;
+    static constexpr long long kMaxListedCells = 1000000;
 
-    // The rows of crosstab.csv for this grouping (no header): by, cluster
-    // (1..k), category, count, share_of_cluster, share_of_category, residual;
-    // categories that begin like a formula get a leading apostrophe when
-    // `spreadsheet_safe`.
+    // The rows of crosstab.csv for this grouping (no header), handed to
+    // `take` a piece at a time: by, cluster (1..k), category, count,
+    // share_of_cluster, share_of_category, residual; categories that begin
+    // like a formula get a leading apostrophe when `spreadsheet_safe`.
+    void csv_rows(const std::function<void(const QByteArray &)> &take,
+                  bool spreadsheet_safe = false) const;
+    // The same, whole.
     QByteArray csv_rows(bool spreadsheet_safe = false) const;
     static QByteArray csv_header();
 
 private:
+    Cell made(int cluster, int category, int count) const;
+
     QString grouping;
     QStringList names;
     int k = 0;
-    std::vector<Cell> table;
+    double sentences = 0;
+    std::vector<double> clusterSize;
+    std::vector<double> categorySize;
+    std::vector<Cell> filled;
 };

@@ -73,10 +73,10 @@ void CrossTableView::show_table(const CrossTable &shownTable)
     const int m = static_cast<int>(shownTable.categories().size());
     colours->data()->setSize(std::max(1, m), std::max(1, k));
     colours->data()->setRange(QCPRange(0, std::max(0, m - 1)), QCPRange(1, std::max(1, k)));
-    for (const CrossTable::Cell &cell : shownTable.cells()) {
+    shownTable.for_each_cell([this](const CrossTable::Cell &cell) {
         colours->data()->setCell(cell.category, cell.cluster,
                                  std::clamp(cell.residual, -kStrongest, kStrongest));
-    }
+    });
     QSharedPointer<QCPAxisTickerText> names(new QCPAxisTickerText);
     // Every few names of many categories (thousands of articles): the
     // tooltip names each cell.
@@ -113,7 +113,7 @@ std::optional<std::pair<int, int>> CrossTableView::cell_at(const QPoint &pixel) 
 
 QString CrossTableView::cell_text(int cluster, int category) const
 {
-    const CrossTable::Cell &cell = table->at(cluster, category);
+    const CrossTable::Cell cell = table->at(cluster, category);
     const QString name = table->categories()[category];
     // In one pass: a category's name may hold a '%'.
     return QStringLiteral("Cluster %1 \u00b7 %2: %3, %4 % of the cluster and %5 % of %2; "

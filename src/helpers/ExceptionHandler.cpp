@@ -8,6 +8,7 @@
 #include <cxxabi.h>
 #include <execinfo.h>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <typeinfo>
 
@@ -139,6 +140,10 @@ std::optional<QString> ExceptionHandler::attempt(const std::function<void()> &jo
     try {
         job();
         return std::nullopt;
+    } catch (const std::bad_alloc &) {
+        report(std::current_exception(), where);
+        // "std::bad_alloc" alone tells a user nothing.
+        return QStringLiteral("There was not enough memory for %1").arg(where);
     } catch (const std::exception &e) {
         report(std::current_exception(), where);
         return QString::fromUtf8(e.what());

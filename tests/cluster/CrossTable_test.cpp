@@ -21,6 +21,7 @@ private slots:
     void heading_families();
     void counts_shares_and_residuals();
     void categories_of_a_collected_corpus();
+    void a_large_table_keeps_only_its_filled_cells();
 };
 
 void CrossTableTest::heading_families_data()
@@ -77,11 +78,14 @@ void CrossTableTest::counts_shares_and_residuals()
                            SectionFamilies::families());
     QCOMPARE(table.categories(), (QStringList{"Methods", "Results", "(none)"}));
     int total = 0;
-    for (const CrossTable::Cell &cell : table.cells()) {
+    int cells = 0;
+    table.for_each_cell([&](const CrossTable::Cell &cell) {
         total += cell.count;
-    }
+        ++cells;
+    });
     QCOMPARE(total, static_cast<int>(labels.size()));
-    const CrossTable::Cell &methods = table.at(0, 0);
+    QCOMPARE(cells, 6);
+    const CrossTable::Cell methods = table.at(0, 0);
     QCOMPARE(methods.count, 12);
     QCOMPARE(methods.share_of_cluster, 4.0 / 6);
     QCOMPARE(methods.share_of_category, 4.0 / 5);
@@ -103,6 +107,31 @@ void CrossTableTest::counts_shares_and_residuals()
     QCOMPARE(without.csv_rows(), rows);
     QVERIFY_EXCEPTION_THROWN(CrossTable(QStringLiteral("x"), {-2}, 1, {QStringLiteral("a")}),
                              std::invalid_argument);
+}
+
+// A thousand clusters by a thousand articles: a million cells, nearly all
+// empty. The table keeps and lists the filled ones; an empty one is still
+// there when asked for.
+void CrossTableTest::a_large_table_keeps_only_its_filled_cells()
+{
+    const int k = 1001;
+    std::vector<int> labels;
+    QStringList articles;
+    for (int i = 0; i < 3000; ++i) {
+        labels.push_back(i % k);
+        articles << QStringLiteral("a%1").arg(i % 1000, 4, 10, QLatin1Char('0'));
+    }
+    const CrossTable table(QStringLiteral("article"), labels, k, articles);
+    QVERIFY(!table.lists_every_cell());
+    const size_t filled = table.filled_cells().size();
+    QVERIFY(filled <= labels.size());
+    QCOMPARE(static_cast<size_t>(table.csv_rows().count('\n')), filled);
+    const CrossTable::Cell first = table.filled_cells().front();
+    QCOMPARE(table.at(first.cluster, first.category).count, first.count);
+    const CrossTable::Cell empty = table.at(0, 999);
+    QCOMPARE(empty.count, 0);
+    QVERIFY(empty.residual < 0);
+    QVERIFY_EXCEPTION_THROWN(table.at(k, 0), std::out_of_range);
 }
 
 void CrossTableTest::categories_of_a_collected_corpus()

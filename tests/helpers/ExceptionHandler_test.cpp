@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <new>
 #include <stdexcept>
 
 namespace {
@@ -110,6 +111,9 @@ void ExceptionHandlerTest::guard_returns_whether_job_finished()
     QCOMPARE(runs, 1);
     QCOMPARE(recorder->reports().size(), 1);
     QVERIFY(recorder->reports().front().startsWith(QStringLiteral("Unhandled failure: int\n")));
+    // Memory that ran out is said in words, not as "std::bad_alloc".
+    QCOMPARE(ExceptionHandler::attempt([] { throw std::bad_alloc(); }, QStringLiteral("a run")),
+             std::optional<QString>(QStringLiteral("There was not enough memory for a run")));
 }
 
 void ExceptionHandlerTest::worker_failure_is_reported_once_and_thread_goes_on()
