@@ -3,8 +3,11 @@
 
 #include "OutlinedText.h"
 
+#include <QFontMetricsF>
+
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numeric>
 
 namespace {
@@ -17,7 +20,7 @@ constexpr double kPointSize = 7;     // pixels across
 constexpr double kPickTolerance = 5; // pixels
 constexpr int kClickSlack = 3;       // pixels a click may move
 constexpr double kViewMargin = 0.05; // of the data's extent, on each side
-constexpr int kDistinctColours = 20; // clusters the jet map tells apart
+constexpr int kDistinctColours = 20; // clusters whose colours are told apart
 constexpr int kReadableNumbers = 20; // centre numbers in view that can still be read
 const QColor kPanel(229, 229, 229);  // the grey panel with a white grid
 const QColor kText(77, 77, 77);
@@ -98,8 +101,27 @@ void ClusterPlot::applyStyle()
     }
 }
 
+namespace {
+
+// Kelly's colours of greatest contrast, without white and black, in his
+// order: each as unlike those before it as can be.
+const QRgb kContrasting[] = {0xF3C300, 0x875692, 0xF38400, 0xA1CAF1, 0xBE0032, 0xC2B280, 0x848482,
+                             0x008856, 0xE68FAC, 0x0067A5, 0xF99379, 0x604E97, 0xF6A600, 0xB3446C,
+                             0xDCD300, 0x882D17, 0x8DB600, 0x654522, 0xE25822, 0x2B3D26};
+static_assert(std::size(kContrasting) == kDistinctColours, "one colour per cluster told apart");
+
+// Up to this many clusters the jet map's colours differ plainly.
+constexpr int kJetDistinct = 7;
+
+} // namespace
+
 QColor ClusterPlot::cluster_colour(int label, int k)
 {
+    // Of eight to twenty clusters, the jet map gives neighbours nearly the
+    // same colour (three dark reds of thirteen): each gets one of its own.
+    if (k > kJetDistinct && k <= kDistinctColours && label >= 0 && label < k) {
+        return QColor::fromRgb(kContrasting[label]);
+    }
     QCPColorGradient jet(QCPColorGradient::gpJet);
     jet.setLevelCount(256);
     const double high = std::max(1, k - 1);
@@ -112,6 +134,7 @@ void ClusterPlot::clear_plot()
     clearItems();
     clusterGraphs.clear();
     centreLabels.clear();
+    centreAt.clear();
     sentencesOfGraph.clear();
     highlightGraphs.clear();
     veil = nullptr;
@@ -190,6 +213,7 @@ void ClusterPlot::show_clusters(const std::vector<int> &labels, const numeric::D
         number->setSelectable(false);
         number->setLayer(QStringLiteral("centres"));
         centreLabels.append(number);
+        centreAt.emplace_back(centers2D(c, 0), centers2D(c, 1));
     }
     title->setText(QStringLiteral("2D Visualization of Sentence Clusters"));
     xAxis->setLabel(QStringLiteral("1st principal component"));
@@ -224,6 +248,7 @@ void ClusterPlot::showReadableNumbers()
         for (QCPItemText *number : centreLabels) {
             number->setVisible(true);
         }
+        spreadNumbers();
         return;
     }
     const QCPRange x = xAxis->range();
@@ -240,6 +265,40 @@ void ClusterPlot::showReadableNumbers()
     for (int c = 0; c < centreLabels.size(); ++c) {
         centreLabels[c]->setVisible((readable || highlighted.contains(c)) &&
                                     inView[static_cast<size_t>(c)]);
+    }
+}
+
+void ClusterPlot::spreadNumbers()
+{
+    // Numbers of centres that lie close would read as one ("1" beside "6"
+    // as "16"): each in turn, the largest cluster first, takes the nearest
+    // place above or below its centre that no number placed before covers.
+    std::vector<int> order(static_cast<size_t>(centreLabels.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+        return sentencesOfGraph[static_cast<size_t>(a)].size() >
+               sentencesOfGraph[static_cast<size_t>(b)].size();
+    });
+    std::vector<QRectF> taken;
+    for (const int c : order) {
+        QCPItemText *number = centreLabels[c];
+        const QPointF centre = centreAt[static_cast<size_t>(c)];
+        const QPointF pixel(xAxis->coordToPixel(centre.x()), yAxis->coordToPixel(centre.y()));
+        const QSizeF size = QFontMetricsF(number->font()).size(0, number->text()) + QSizeF(4, 0);
+        QRectF place;
+        for (int step = 0; step < 9; ++step) {
+            // 0, +1, -1, +2, -2, ... lines away from the centre.
+            const double lines = (step + 1) / 2 * (step % 2 == 1 ? 1.0 : -1.0);
+            place = QRectF(QPointF(pixel.x() - size.width() / 2,
+                                   pixel.y() + lines * size.height() - size.height() / 2),
+                           size);
+            if (std::none_of(taken.begin(), taken.end(),
+                             [&place](const QRectF &other) { return other.intersects(place); })) {
+                break;
+            }
+        }
+        taken.push_back(place);
+        number->position->setPixelPosition(place.center());
     }
 }
 

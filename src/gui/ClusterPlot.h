@@ -81,6 +81,7 @@ public:
     QCPTextElement *title = nullptr;
     QList<QCPGraph *> clusterGraphs;
     QList<QCPItemText *> centreLabels;
+    std::vector<QPointF> centreAt; // where each number belongs, in plot coordinates
 
     // Over the points while something is highlighted: the veil that dims
     // them, each cluster's points again (shown when it is highlighted), the
@@ -110,6 +111,8 @@ private:
     void applyStyle();
     // Shows the centres' numbers that can be read at the current view.
     void showReadableNumbers();
+    // Moves numbers whose centres lie close out of each other's way.
+    void spreadNumbers();
     void addHighlightLayers();
     void replotHighlight();
     // Points or density image, as the view asks, and what shows over the veil.

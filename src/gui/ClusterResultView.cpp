@@ -30,7 +30,7 @@
 namespace {
 
 constexpr int kSidePaneWidth = 440;
-constexpr int kSearchCurveHeight = 200;
+constexpr int kLeastPaneHeight = 110; // of the tables and of the k curve
 constexpr int kHoverCharacters = 150;
 
 } // namespace
@@ -75,7 +75,9 @@ void ClusterResultView::layOut()
     labelFit->setToolTip(QStringLiteral(
         "The mean silhouette of the sentences in the clusters shown: near 1 when "
         "each lies well inside its cluster, near 0 when clusters touch. On many "
-        "sentences it is scored on a sample, with a margin of two standard errors."));
+        "sentences it is scored on a sample, with a margin of two standard errors. The k "
+        "search scores each k with a k-means of its own, and every k-means run finds "
+        "somewhat other clusters: its score of the same k may differ."));
     labelFit->hide();
     sideLayout->addWidget(labelFit);
     labelStability = new QLabel(side);
@@ -91,12 +93,20 @@ void ClusterResultView::layOut()
     crossTable = new CrossTableView(sidePages);
     sidePages->addTab(clusterTable, QStringLiteral("Clusters"));
     sidePages->addTab(crossTable, QStringLiteral("Cross-table"));
-    searchCurve = new SearchCurvePlot(side);
-    searchCurve->setMinimumHeight(kSearchCurveHeight);
-    searchCurve->setMaximumHeight(kSearchCurveHeight);
+    // The tables above the k search's curve, each with room of its own that
+    // the user may change: on a low screen neither is squeezed to nothing.
+    sideSplit = new QSplitter(Qt::Vertical, side);
+    sideSplit->setChildrenCollapsible(false);
+    sidePages->setParent(sideSplit);
+    sidePages->setMinimumHeight(kLeastPaneHeight);
+    searchCurve = new SearchCurvePlot(sideSplit);
+    searchCurve->setMinimumHeight(kLeastPaneHeight);
     searchCurve->hide();
-    sideLayout->addWidget(sidePages, 1);
-    sideLayout->addWidget(searchCurve);
+    sideSplit->addWidget(sidePages);
+    sideSplit->addWidget(searchCurve);
+    sideSplit->setStretchFactor(0, 3);
+    sideSplit->setStretchFactor(1, 2);
+    sideLayout->addWidget(sideSplit, 1);
     plots->addWidget(canvas);
     plots->addWidget(side);
     plots->setStretchFactor(0, 1);
@@ -175,8 +185,7 @@ QString ClusterResultView::fitLine(const ClusterData &clusters) const
     for (const ClusterData::SearchPoint &point : curve) {
         if (point.k == k &&
             QString::number(point.silhouette, 'f', 3) != QString::number(fit.mean, 'f', 3)) {
-            line += QStringLiteral(". The search scored k = %1 at %2 with a k-means of its own; "
-                                   "each k-means run finds somewhat other clusters")
+            line += QStringLiteral(" (the search's own k-means of k = %1: %2)")
                         .arg(k)
                         .arg(point.silhouette, 0, 'f', 3);
         }

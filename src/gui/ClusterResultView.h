@@ -85,6 +85,7 @@ public:
     NavigationToolbar2 *toolbar = nullptr;
     // The silhouette of every k of the last search; hidden until there is one.
     SearchCurvePlot *searchCurve = nullptr;
+    QSplitter *sideSplit = nullptr; // the tables above the k curve
     // The clusters of the shown result; selecting rows highlights them.
     ClusterTable *clusterTable = nullptr;
     // Finds the shown sentences holding a word or phrase (Ctrl+F).

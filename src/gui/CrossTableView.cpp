@@ -16,6 +16,21 @@ namespace {
 // Residuals beyond this are coloured as this: a few standard errors already
 // say "far more than chance".
 constexpr double kStrongest = 4;
+constexpr int kLeastMapHeight = 90;
+// Pixels a category's name needs down the map's side.
+constexpr int kNameSpacing = 16;
+
+// A category's name as the map's axis shows it: an article's identifier by
+// its last part ("pone.0000001"), any long name cut.
+QString shortName(const QString &name)
+{
+    static const QString doi = QStringLiteral("10.1371/journal.");
+    QString shown = name.startsWith(doi) ? name.mid(doi.size()) : name;
+    if (shown.size() > 18) {
+        shown = shown.left(17) + QChar(0x2026);
+    }
+    return shown;
+}
 
 } // namespace
 
@@ -28,10 +43,9 @@ CrossTableView::CrossTableView(QWidget *parent) : QWidget(parent)
                                              "section, their article or a collected field."));
     layout->addWidget(comboGrouping);
     map = new QCustomPlot(this);
-    map->setMinimumHeight(150);
-    map->xAxis->setLabel(QStringLiteral("category"));
-    map->yAxis->setLabel(QStringLiteral("cluster"));
-    map->yAxis->setRangeReversed(true);
+    map->setMinimumHeight(kLeastMapHeight);
+    map->xAxis->setLabel(QStringLiteral("cluster"));
+    map->yAxis->setRangeReversed(true); // the first category at the top
     colours = new QCPColorMap(map->xAxis, map->yAxis);
     // Blue below chance, white at it, red above.
     QCPColorGradient diverging;
@@ -41,6 +55,17 @@ CrossTableView::CrossTableView(QWidget *parent) : QWidget(parent)
     colours->setGradient(diverging);
     colours->setDataRange(QCPRange(-kStrongest, kStrongest));
     colours->setInterpolate(false);
+    // The key to the colours, beside the map.
+    auto *key = new QCPColorScale(map);
+    key->setType(QCPAxis::atRight);
+    key->setBarWidth(8);
+    key->axis()->setLabel(QStringLiteral("residual"));
+    key->axis()->setTicker(QSharedPointer<QCPAxisTickerFixed>::create());
+    qSharedPointerCast<QCPAxisTickerFixed>(key->axis()->ticker())->setTickStep(2);
+    map->plotLayout()->addElement(0, 1, key);
+    colours->setColorScale(key);
+    key->setDataRange(QCPRange(-kStrongest, kStrongest));
+    key->setGradient(diverging);
     layout->addWidget(map, 1);
     map->installEventFilter(this);
     connect(comboGrouping, &QComboBox::currentTextChanged, this, [this](const QString &by) {
@@ -71,29 +96,31 @@ void CrossTableView::show_table(const CrossTable &shownTable)
     table = shownTable;
     const int k = shownTable.clusters();
     const int m = static_cast<int>(shownTable.categories().size());
-    colours->data()->setSize(std::max(1, m), std::max(1, k));
-    colours->data()->setRange(QCPRange(0, std::max(0, m - 1)), QCPRange(1, std::max(1, k)));
+    // Clusters across, categories down: the names read level at the left,
+    // which a low pane has room for, and the cluster numbers are short.
+    colours->data()->setSize(std::max(1, k), std::max(1, m));
+    colours->data()->setRange(QCPRange(1, std::max(1, k)), QCPRange(0, std::max(0, m - 1)));
     shownTable.for_each_cell([this](const CrossTable::Cell &cell) {
-        colours->data()->setCell(cell.category, cell.cluster,
+        colours->data()->setCell(cell.cluster, cell.category,
                                  std::clamp(cell.residual, -kStrongest, kStrongest));
     });
     QSharedPointer<QCPAxisTickerText> names(new QCPAxisTickerText);
-    // Every few names of many categories (thousands of articles): the
-    // tooltip names each cell.
-    for (int g = 0; g < m; g += std::max(1, m / 40)) {
-        names->addTick(g, shownTable.categories()[g]);
+    // As many names of many categories (thousands of articles) as the
+    // height has room for: the tooltip names each cell.
+    const int room = std::max(1, (map->height() - 40) / kNameSpacing);
+    for (int g = 0; g < m; g += std::max(1, (m + room - 1) / room)) {
+        names->addTick(g, shortName(shownTable.categories()[g]));
     }
-    map->xAxis->setTicker(names);
+    map->yAxis->setTicker(names);
     // Cluster numbers as the table has them; every few of many.
     QSharedPointer<QCPAxisTickerText> numbers(new QCPAxisTickerText);
     const int every = std::max(1, k / 20);
     for (int c = 1; c <= k; c += every) {
         numbers->addTick(c, QString::number(c));
     }
-    map->yAxis->setTicker(numbers);
-    map->xAxis->setTickLabelRotation(m > 4 ? 60 : 0);
-    map->xAxis->setRange(-0.5, m - 0.5);
-    map->yAxis->setRange(0.5, k + 0.5);
+    map->xAxis->setTicker(numbers);
+    map->xAxis->setRange(0.5, k + 0.5);
+    map->yAxis->setRange(-0.5, m - 0.5);
     map->replot();
 }
 
@@ -102,8 +129,8 @@ std::optional<std::pair<int, int>> CrossTableView::cell_at(const QPoint &pixel) 
     if (!table || !map->axisRect()->rect().contains(pixel)) {
         return std::nullopt;
     }
-    const int category = static_cast<int>(std::lround(map->xAxis->pixelToCoord(pixel.x())));
-    const int cluster = static_cast<int>(std::lround(map->yAxis->pixelToCoord(pixel.y()))) - 1;
+    const int cluster = static_cast<int>(std::lround(map->xAxis->pixelToCoord(pixel.x()))) - 1;
+    const int category = static_cast<int>(std::lround(map->yAxis->pixelToCoord(pixel.y())));
     if (category < 0 || category >= table->categories().size() || cluster < 0 ||
         cluster >= table->clusters()) {
         return std::nullopt;

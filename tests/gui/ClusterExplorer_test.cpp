@@ -633,8 +633,9 @@ void ClusterExplorerTest::cross_table_rings_the_sentences_of_a_cell()
              qPrintable(cross->cell_text(1, 1)));
     QApplication::processEvents();
     cross->map->replot();
-    const QPoint cell(qRound(cross->map->xAxis->coordToPixel(1)),
-                      qRound(cross->map->yAxis->coordToPixel(2)));
+    // Clusters across (numbered from 1), categories down.
+    const QPoint cell(qRound(cross->map->xAxis->coordToPixel(2)),
+                      qRound(cross->map->yAxis->coordToPixel(1)));
     QCOMPARE(cross->cell_at(cell), std::make_optional(std::make_pair(1, 1)));
     QTest::mouseClick(cross->map, Qt::LeftButton, {}, cell);
     QCOMPARE(viewer->results->canvas->markGraph->dataCount(), 2);
@@ -668,9 +669,8 @@ void ClusterExplorerTest::fit_line_tells_the_search_score_apart()
     run.source_folder = source->path();
     viewer->results->show_result(ClusterResult{searched, handMadeRows(), run, sentenceFiles, {}});
     QCOMPARE(viewer->results->labelFit->text(),
-             QStringLiteral("Silhouette of these clusters: 0.550. The search scored k = 3 at "
-                            "0.600 with a k-means of its own; each k-means run finds somewhat "
-                            "other clusters"));
+             QStringLiteral("Silhouette of these clusters: 0.550 (the search's own k-means of "
+                            "k = 3: 0.600)"));
     // A pick of the same k on the curve, scored alike: one number.
     ClusterData picked = handMadeResult();
     picked.final_silhouette.mean = 0.6;
