@@ -238,7 +238,9 @@ void FileIOTest::copy_to_a_new_file()
     QTemporaryDir dir;
     const QString from = dir.filePath(QStringLiteral("from.txt"));
     const QString to = dir.filePath(QStringLiteral("to.txt"));
-    const QByteArray bytes = QByteArray("\xEF\xBB\xBF" "A sentence.\n") + QByteArray(3 << 20, 'x');
+    const QByteArray bytes = QByteArray("\xEF\xBB\xBF"
+                                        "A sentence.\n") +
+                             QByteArray(3 << 20, 'x');
     writeRaw(from, bytes);
     QVERIFY(QFile::setPermissions(from, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     FileIO::copyToNewFile(from, to);
