@@ -311,6 +311,14 @@ std::vector<PosTagger::Sentence> PosTagger::sentences(const QString &text,
                                                       const std::function<bool()> &goOn) const
 {
     std::vector<Sentence> found;
+    each_sentence(text, goOn,
+                  [&found](Sentence &sentence) { found.push_back(std::move(sentence)); });
+    return found;
+}
+
+void PosTagger::each_sentence(const QString &text, const std::function<bool()> &goOn,
+                              const std::function<void(Sentence &)> &visit) const
+{
     for (const SentenceSplitter::Span &span : splitter.split(text)) {
         if (goOn && !goOn()) {
             break;
@@ -320,9 +328,8 @@ std::vector<PosTagger::Sentence> PosTagger::sentences(const QString &text,
         sentence.tokens = tagged(words.tokenize(sentence.text));
         sentence.begin = span.begin;
         sentence.end = span.end;
-        found.push_back(std::move(sentence));
+        visit(sentence);
     }
-    return found;
 }
 
 std::vector<PosTagger::Token> PosTagger::tag_text(const QString &text) const

@@ -47,6 +47,10 @@ public:
     // done so far, once `goOn` (asked before each sentence) says no.
     std::vector<Sentence> sentences(const QString &text,
                                     const std::function<bool()> &goOn = {}) const;
+    // The same, each sentence handed to `visit` as it is tagged and then let
+    // go: a long document's tokens are never held all at once.
+    void each_sentence(const QString &text, const std::function<bool()> &goOn,
+                       const std::function<void(Sentence &)> &visit) const;
     // The sentences' places without tagging them.
     std::vector<SentenceSplitter::Span> split(const QString &text) const
     {

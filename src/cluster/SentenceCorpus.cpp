@@ -114,20 +114,26 @@ SentenceCorpus::Prepared SentenceCorpus::prepare(const QString &path, bool tag,
     try {
         const DecodedDocument document = DecodedDocument::read(path, kMaxDocumentBytes);
         const QString &text = document.text();
-        auto keep = [&](int begin, int end, QStringList words) {
+        auto keep = [&](int begin, int end, const QStringList &words) {
             const DecodedDocument::Place place = document.place(begin, end);
             const int index = static_cast<int>(prepared.sentences.size());
             prepared.sentences.push_back({text.mid(begin, end - begin),
                                           QString(),
                                           {-1, index, place.offset, place.length},
-                                          std::move(words)});
+                                          {}});
+            // Counted in the document's order, as the run counts them.
+            for (const QString &word : words) {
+                prepared.words.add(word);
+            }
         };
         if (tag) {
             // A stop is seen between the sentences of a long document too.
             const auto goOn = [hooks] { return !hooks || !hooks->going || hooks->going(); };
-            for (const PosTagger::Sentence &sentence : tagger->sentences(text, goOn)) {
+            // Each sentence's tokens go once its words are taken: a document
+            // of 200,000 sentences held them all at once (0.5 GB).
+            tagger->each_sentence(text, goOn, [&](const PosTagger::Sentence &sentence) {
                 keep(sentence.begin, sentence.end, countedWords(sentence.tokens));
-            }
+            });
         } else {
             for (const SentenceSplitter::Span &span : tagger->split(text)) {
                 keep(span.begin, span.end, QStringList());
@@ -187,9 +193,11 @@ bool SentenceCorpus::make(const QStringList &documents, const QString &scratch_f
                 sentenceFiles << sentence.path;
                 sentencePlaces.push_back(sentence.place);
                 sentenceTexts << std::move(sentence.text);
-                for (const QString &word : qAsConst(sentence.words)) {
-                    counted.add(word);
-                }
+            }
+            // A word first met in this document comes after those of the
+            // documents before, in the order met: as when counted one by one.
+            for (const WordCounter::Entry &entry : document.words.items()) {
+                counted.add(entry.first, entry.second);
             }
             hooks.progress(d + 1, total);
             return true;

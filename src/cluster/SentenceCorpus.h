@@ -73,7 +73,8 @@ private:
     };
     struct Prepared
     {
-        std::vector<Sentence> sentences;
+        std::vector<Sentence> sentences; // their words counted in `words`, not kept
+        WordCounter words;
         bool usable = false;
         QString unusable;
     };
