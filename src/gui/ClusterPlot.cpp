@@ -103,11 +103,11 @@ void ClusterPlot::applyStyle()
 
 namespace {
 
-// Kelly's colours of greatest contrast, without white and black, in his
-// order: each as unlike those before it as can be.
-const QRgb kContrasting[] = {0xF3C300, 0x875692, 0xF38400, 0xA1CAF1, 0xBE0032, 0xC2B280, 0x848482,
-                             0x008856, 0xE68FAC, 0x0067A5, 0xF99379, 0x604E97, 0xF6A600, 0xB3446C,
-                             0xDCD300, 0x882D17, 0x8DB600, 0x654522, 0xE25822, 0x2B3D26};
+// Twenty colours told apart at a glance (Sasha Trubetskoy's list of
+// distinct colours), in its order: the first ones differ the most.
+const QRgb kContrasting[] = {0xE6194B, 0x3CB44B, 0xFFE119, 0x4363D8, 0xF58231, 0x911EB4, 0x42D4F4,
+                             0xF032E6, 0xBFEF45, 0xFABED4, 0x469990, 0xDCBEFF, 0x9A6324, 0xFFFAC8,
+                             0x800000, 0xAAFFC3, 0x808000, 0xFFD8B1, 0x000075, 0xA9A9A9};
 static_assert(std::size(kContrasting) == kDistinctColours, "one colour per cluster told apart");
 
 // Up to this many clusters the jet map's colours differ plainly.

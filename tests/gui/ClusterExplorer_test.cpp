@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +30,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cmath>
 #include <random>
 
 namespace {
@@ -108,6 +110,7 @@ private slots:
     void density_view_picks_what_the_points_pick();
     void cross_table_rings_the_sentences_of_a_cell();
     void fit_line_tells_the_search_score_apart();
+    void close_centres_and_many_clusters_stay_readable();
 
 private:
     void showResult();
@@ -682,6 +685,49 @@ void ClusterExplorerTest::fit_line_tells_the_search_score_apart()
         ClusterResult{handMadeResult(), handMadeRows(), run, sentenceFiles, {}});
     QCOMPARE(viewer->results->labelFit->text(),
              QStringLiteral("Silhouette of these clusters: 0.550"));
+}
+
+// Thirteen clusters, three of whose centres lie almost on one spot: their
+// numbers do not overlap ("1" and "6" read as "16"), and no two clusters
+// share a colour that looks the same.
+void ClusterExplorerTest::close_centres_and_many_clusters_stay_readable()
+{
+    constexpr int k = 13;
+    std::vector<int> labels;
+    numeric::DenseRows points(k, 2);
+    numeric::DenseRows centres(k, 2);
+    for (int c = 0; c < k; ++c) {
+        const double x = c < 3 ? 50 + 0.01 * c : 8.0 * c;
+        centres.row(c) << x, 0;
+        points.row(c) << x, 1;
+        labels.push_back(c);
+    }
+    ClusterPlot *plot = viewer->results->canvas;
+    plot->show_clusters(labels, points, centres);
+    plot->replot();
+    std::vector<QRectF> boxes;
+    for (QCPItemText *number : plot->centreLabels) {
+        QVERIFY(number->visible());
+        const QPointF at = number->position->pixelPosition();
+        const QSizeF size = QFontMetricsF(number->font()).size(0, number->text());
+        boxes.emplace_back(at - QPointF(size.width() / 2, size.height() / 2), size);
+    }
+    for (size_t a = 0; a < boxes.size(); ++a) {
+        for (size_t b = a + 1; b < boxes.size(); ++b) {
+            QVERIFY2(!boxes[a].intersects(boxes[b]),
+                     qPrintable(QStringLiteral("%1 and %2 overlap").arg(a + 1).arg(b + 1)));
+        }
+    }
+    // Colours: every two at least this far apart in RGB.
+    for (int a = 0; a < k; ++a) {
+        for (int b = a + 1; b < k; ++b) {
+            const QColor x = ClusterPlot::cluster_colour(a, k);
+            const QColor y = ClusterPlot::cluster_colour(b, k);
+            const double apart =
+                std::hypot(x.red() - y.red(), x.green() - y.green(), x.blue() - y.blue());
+            QVERIFY2(apart > 40, qPrintable(QStringLiteral("%1 and %2").arg(a).arg(b)));
+        }
+    }
 }
 
 MORVANE_GUI_TEST_MAIN(ClusterExplorerTest)
