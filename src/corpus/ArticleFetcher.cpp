@@ -16,17 +16,19 @@ namespace {
 // A failed download's reason, short enough for a status clause.
 QString shortReason(const std::exception &e)
 {
-    const QString message = QString::fromUtf8(e.what());
-    if (message.startsWith(QLatin1String("No answer from"))) {
-        return QStringLiteral("timed out");
+    if (const auto *request = dynamic_cast<const net::RequestFailure *>(&e)) {
+        switch (request->kind) {
+        case net::RequestFailure::Kind::TimedOut:
+            return QStringLiteral("timed out");
+        case net::RequestFailure::Kind::BrokenOff:
+            return QStringLiteral("download broken off");
+        case net::RequestFailure::Kind::Unreachable:
+            return QStringLiteral("site not reached");
+        default:
+            break;
+        }
     }
-    if (message.contains(QLatin1String("broke off"))) {
-        return QStringLiteral("download broken off");
-    }
-    if (message.startsWith(QLatin1String("Cannot reach"))) {
-        return QStringLiteral("site not reached");
-    }
-    return message;
+    return QString::fromUtf8(e.what());
 }
 
 } // namespace

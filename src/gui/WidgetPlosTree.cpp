@@ -113,11 +113,12 @@ namespace {
 QString shortReason(const std::runtime_error &failure)
 {
     QString reason = QString::fromUtf8(failure.what()).trimmed();
-    if (reason.startsWith(QLatin1String("Cannot reach "))) {
-        reason = reason.section(QStringLiteral(": "), -1);
-    } else if (reason.startsWith(QLatin1String("No answer from "))) {
-        reason =
-            QStringLiteral("no answer within ") + reason.section(QStringLiteral(" within "), -1);
+    if (const auto *request = dynamic_cast<const net::RequestFailure *>(&failure)) {
+        if (request->kind == net::RequestFailure::Kind::Unreachable) {
+            reason = request->detail;
+        } else if (request->kind == net::RequestFailure::Kind::TimedOut) {
+            reason = QStringLiteral("no answer within ") + request->detail;
+        }
     }
     if (reason.endsWith(QLatin1Char('.'))) {
         reason.chop(1);

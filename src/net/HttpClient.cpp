@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HttpClient.h"
 
-#include "Fail.h"
-
 #include <QEventLoop>
 #include <QFileDevice>
 #include <QIODevice>
@@ -95,7 +93,8 @@ HttpDownload HttpClient::fetch(const QString &url, const HttpHeaders &headers, Q
     }
     const QUrl target = toUrl(url);
     if (!target.isValid() || target.scheme().isEmpty()) {
-        fail(QStringLiteral("Not a valid address: %1").arg(masked(url)));
+        throw RequestFailure(RequestFailure::Kind::BadAddress,
+                             QStringLiteral("Not a valid address: %1").arg(masked(url)));
     }
     QNetworkRequest request(target);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -204,16 +203,21 @@ HttpDownload HttpClient::fetch(const QString &url, const HttpHeaders &headers, Q
         throw SinkFailure(failure, sinkFailure);
     }
     if (!failure.isEmpty()) {
-        fail(failure);
+        throw RequestFailure(RequestFailure::Kind::Refused, failure);
     }
     if (timedOut) {
-        fail(
-            QStringLiteral("No answer from %1 within %2 seconds")
-                .arg(masked(url), QString::number(std::chrono::duration<double>(timeout).count())));
+        const QString seconds = QString::number(std::chrono::duration<double>(timeout).count());
+        throw RequestFailure(
+            RequestFailure::Kind::TimedOut,
+            QStringLiteral("No answer from %1 within %2 seconds").arg(masked(url), seconds),
+            QStringLiteral("%1 seconds").arg(seconds));
     }
     const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!code.isValid()) {
-        fail(QStringLiteral("Cannot reach %1: %2").arg(masked(url), reply->errorString()));
+        throw RequestFailure(
+            RequestFailure::Kind::Unreachable,
+            QStringLiteral("Cannot reach %1: %2").arg(masked(url), reply->errorString()),
+            reply->errorString());
     }
     // A body shorter than its announced length broke off too, whatever the
     // connection said (a compressed body is announced at its compressed size).
@@ -221,16 +225,19 @@ HttpDownload HttpClient::fetch(const QString &url, const HttpHeaders &headers, Q
     const bool shortBody = length.isValid() && !reply->hasRawHeader("Content-Encoding") &&
                            result.size < length.toLongLong();
     if (brokeOff(reply->error()) || shortBody) {
-        fail(QStringLiteral("The answer from %1 broke off: %2")
-                 .arg(masked(url), shortBody ? QStringLiteral("%1 of %2 bytes arrived")
-                                                   .arg(result.size)
-                                                   .arg(length.toLongLong())
-                                             : reply->errorString()));
+        const QString why =
+            shortBody
+                ? QStringLiteral("%1 of %2 bytes arrived").arg(result.size).arg(length.toLongLong())
+                : reply->errorString();
+        throw RequestFailure(
+            RequestFailure::Kind::BrokenOff,
+            QStringLiteral("The answer from %1 broke off: %2").arg(masked(url), why), why);
     }
     const QVariant redirect = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
     if (redirect.isValid() && code.toInt() / 100 == 3) {
-        fail(QStringLiteral("%1 redirects to an address that is not followed: %2")
-                 .arg(masked(url), masked(redirect.toUrl().toString())));
+        throw RequestFailure(RequestFailure::Kind::Redirect,
+                             QStringLiteral("%1 redirects to an address that is not followed: %2")
+                                 .arg(masked(url), masked(redirect.toUrl().toString())));
     }
     result.status = code.toInt();
     return result;

@@ -37,24 +37,47 @@ using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 struct Stopped
 {};
 
-// A download whose sink would not take what arrived (a full disk): the
-// fault is the sink's, not the service's.
-class SinkFailure : public std::runtime_error
+// A request that failed, with its kind carried as a value beside the words a
+// user reads: callers that say it shorter ("timed out") ask the kind, never
+// the message.
+class RequestFailure : public std::runtime_error
 {
 public:
-    SinkFailure(const QString &message, QString why)
-        : std::runtime_error(message.toStdString()), reason(std::move(why))
+    enum class Kind {
+        BadAddress,  // not a URL that can be asked
+        TimedOut,    // no whole answer within the time limit
+        Unreachable, // no HTTP answer at all (refused, no such host, ...)
+        BrokenOff,   // the answer ended before its end
+        Refused,     // the answer was not taken (too large, not kept)
+        Redirect,    // sent on to an address that is not followed
+    };
+    RequestFailure(Kind failureKind, const QString &message, QString why = QString())
+        : std::runtime_error(message.toStdString()), kind(failureKind), detail(std::move(why))
+    {}
+    const Kind kind;
+    // The system's or the connection's own words ("Connection refused"),
+    // where there are any.
+    const QString detail;
+};
+
+// A download whose sink would not take what arrived (a full disk): the
+// fault is the sink's, not the service's.
+class SinkFailure : public RequestFailure
+{
+public:
+    SinkFailure(const QString &message, const QString &why)
+        : RequestFailure(Kind::Refused, message, why), reason(why)
     {}
     const QString reason; // the system's words ("No space left on device")
 };
 
 // Blocking HTTP GET in the calling thread. Redirects are followed, but never
 // from https to http. A request that takes longer than the time limit, that
-// gets no HTTP answer at all, or whose answer breaks off before its end throws
-// std::runtime_error; any complete HTTP answer, error statuses included, is
-// returned to the caller. The stop test is asked several times a second while
-// a request is under way: when it says yes, the request is given up and
-// Stopped is thrown.
+// gets no HTTP answer at all, or whose answer breaks off before its end
+// throws RequestFailure (a std::runtime_error) of its kind; any complete HTTP
+// answer, error statuses included, is returned to the caller. The stop test
+// is asked several times a second while a request is under way: when it says
+// yes, the request is given up and Stopped is thrown.
 class HttpClient
 {
 public:

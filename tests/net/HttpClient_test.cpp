@@ -97,7 +97,9 @@ void HttpClientTest::time_limit_is_a_clear_failure()
         http.get(QString::fromStdString(stalled.baseUrl()) +
                  QStringLiteral("/search?q=title%3A%22x%22&api_key=SECRET_KEY"));
         QFAIL("a stalled request must fail");
-    } catch (const std::runtime_error &e) {
+    } catch (const net::RequestFailure &e) {
+        QCOMPARE(e.kind, net::RequestFailure::Kind::TimedOut);
+        QCOMPARE(e.detail, QStringLiteral("0.2 seconds"));
         const QString message = QString::fromUtf8(e.what());
         QVERIFY2(message.contains(QStringLiteral("No answer from")), qPrintable(message));
         // The address's own escapes are not taken for places of the message.
@@ -133,10 +135,13 @@ void HttpClientTest::unreachable_service_is_a_clear_failure()
     try {
         http.get(QStringLiteral("http://127.0.0.1:%1/search?q=x").arg(port));
         QFAIL("a closed port must fail");
-    } catch (const std::runtime_error &e) {
+    } catch (const net::RequestFailure &e) {
         QVERIFY2(QString::fromUtf8(e.what()).startsWith(
                      QStringLiteral("Cannot reach http://127.0.0.1:")),
                  e.what());
+        // The kind is a value, and the connection's words come apart.
+        QCOMPARE(e.kind, net::RequestFailure::Kind::Unreachable);
+        QVERIFY(QString::fromUtf8(e.what()).endsWith(e.detail) && !e.detail.isEmpty());
     }
     QVERIFY_EXCEPTION_THROWN(http.get(QStringLiteral("no address at all")), std::runtime_error);
 }
