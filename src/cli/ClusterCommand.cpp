@@ -5,6 +5,7 @@
 #include "ClusterOutput.h"
 #include "Console.h"
 #include "DurationText.h"
+#include "Fail.h"
 #include "FileIO.h"
 #include "NumberText.h"
 #include "OptionTable.h"
@@ -34,8 +35,7 @@ QStringList readLines(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw std::runtime_error(
-            QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()).toStdString());
+        fail(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
     }
     QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
     for (QString &line : lines) {
@@ -54,9 +54,7 @@ std::vector<qint64> readLabels(const QString &path)
         bool ok = false;
         labels.push_back(line.trimmed().toLongLong(&ok));
         if (!ok) {
-            throw std::runtime_error(QStringLiteral("%1: not a whole number: %2")
-                                         .arg(path, printable(line))
-                                         .toStdString());
+            fail(QStringLiteral("%1: not a whole number: %2").arg(path, printable(line)));
         }
     }
     return labels;
@@ -70,8 +68,7 @@ WordCounter readVocabulary(const QString &path)
         bool ok = false;
         const long long count = fields.size() == 2 ? fields[1].toLongLong(&ok) : 0;
         if (!ok) {
-            throw std::runtime_error(
-                QStringLiteral("%1: not a word<TAB>count line: %2").arg(path, line).toStdString());
+            fail(QStringLiteral("%1: not a word<TAB>count line: %2").arg(path, line));
         }
         counter.add(fields[0], count);
     }

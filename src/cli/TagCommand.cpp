@@ -2,6 +2,7 @@
 #include "TagCommand.h"
 
 #include "Console.h"
+#include "Fail.h"
 #include "GetBaseNames.h"
 #include "PosTagger.h"
 
@@ -20,7 +21,7 @@ int tag(const Arguments &args)
     const PosTagger tagger = PosTagger::load(folder);
     QFile in;
     if (!in.open(stdin, QIODevice::ReadOnly)) {
-        throw std::runtime_error("Cannot read standard input");
+        fail(QStringLiteral("Cannot read standard input"));
     }
     const auto label = [&](const PosTagger::Tag fine, const QString &coarse) {
         return args.penn ? tagger.model().tagName(fine) : coarse;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EnglishStemmer.h"
 
+#include "Fail.h"
+
 #include <libstemmer.h>
 #include <stdexcept>
 
@@ -12,7 +14,7 @@ void EnglishStemmer::Free::operator()(sb_stemmer *stemmer) const
 EnglishStemmer::EnglishStemmer() : stemmer(sb_stemmer_new("english", "UTF_8"))
 {
     if (!stemmer) {
-        throw std::runtime_error("The Snowball English stemmer is not available");
+        fail(QStringLiteral("The Snowball English stemmer is not available"));
     }
 }
 

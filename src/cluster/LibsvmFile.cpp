@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LibsvmFile.h"
 
+#include "Fail.h"
 #include "FileIO.h"
 
 #include <QFile>
@@ -62,8 +63,7 @@ numeric::SparseRows LibsvmFile::read(const QString &path, Eigen::Index columns)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw std::runtime_error(
-            QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()).toStdString());
+        fail(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
     }
     std::vector<Eigen::Triplet<double, int>> cells;
     int row = 0;

@@ -2,6 +2,7 @@
 #include "SentenceCorpus.h"
 
 #include "DecodedDocument.h"
+#include "Fail.h"
 #include "FileIO.h"
 #include "ParallelFailure.h"
 
@@ -217,12 +218,10 @@ bool SentenceCorpus::read(const QStringList &sentence_files, bool tag, const Hoo
             // A sentence holds at most kLongestSentence characters: a larger
             // file is a document, which would become one huge "sentence".
             if (QFileInfo(path).size() > kMaxSentenceFileBytes) {
-                throw std::runtime_error(
-                    QStringLiteral("%1 is no sentence file (larger than %2 KiB); give the "
-                                   "documents as the source folder instead")
-                        .arg(path)
-                        .arg(kMaxSentenceFileBytes / 1024)
-                        .toStdString());
+                fail(QStringLiteral("%1 is no sentence file (larger than %2 KiB); give the "
+                                    "documents as the source folder instead")
+                         .arg(path)
+                         .arg(kMaxSentenceFileBytes / 1024));
             }
             sentence.text = DecodedDocument::readUtf8(path, false);
             if (tag) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SentenceFolder.h"
 
+#include "Fail.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QTemporaryDir>
@@ -99,9 +101,7 @@ std::shared_ptr<const SentenceFolder> SentenceFolder::create()
 {
     QTemporaryDir made(QDir(QDir::tempPath()).filePath(QLatin1String(kPrefix) + "XXXXXX"));
     if (!made.isValid()) {
-        throw std::runtime_error(QStringLiteral("Cannot make a sentence folder: %1")
-                                     .arg(made.errorString())
-                                     .toStdString());
+        fail(QStringLiteral("Cannot make a sentence folder: %1").arg(made.errorString()));
     }
     // The lock tells a later start that the folder is still in use. Not
     // inherited by programs this process starts: they must not keep it.
@@ -112,8 +112,7 @@ std::shared_ptr<const SentenceFolder> SentenceFolder::create()
         if (lock >= 0) {
             ::close(lock);
         }
-        throw std::runtime_error(
-            QStringLiteral("Cannot make a sentence folder: %1").arg(reason).toStdString());
+        fail(QStringLiteral("Cannot make a sentence folder: %1").arg(reason));
     }
     made.setAutoRemove(false);
     return std::shared_ptr<const SentenceFolder>(new SentenceFolder(made.path(), lock));

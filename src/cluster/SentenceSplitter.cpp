@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SentenceSplitter.h"
 
+#include "Fail.h"
+
 #include <QRegularExpression>
 
 #include <unicode/brkiter.h>
@@ -15,8 +17,8 @@ namespace {
 void check(UErrorCode status, const char *what)
 {
     if (U_FAILURE(status)) {
-        throw std::runtime_error(std::string("The sentence splitter cannot ") + what + ": " +
-                                 u_errorName(status));
+        fail(QStringLiteral("The sentence splitter cannot %1: %2")
+                 .arg(QLatin1String(what), QLatin1String(u_errorName(status))));
     }
 }
 

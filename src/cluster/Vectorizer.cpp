@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Vectorizer.h"
 
+#include "Fail.h"
 #include "ParallelFailure.h"
 #include "WordCharacters.h"
 
@@ -84,9 +85,8 @@ numeric::SparseRows Vectorizer::count_files(const QStringList &paths) const
     for (const QString &path : paths) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
-            throw std::runtime_error(QStringLiteral("Cannot read the sentence file %1: %2")
-                                         .arg(path, file.errorString())
-                                         .toStdString());
+            fail(QStringLiteral("Cannot read the sentence file %1: %2")
+                     .arg(path, file.errorString()));
         }
         texts << QString::fromUtf8(file.readAll());
     }

@@ -2,6 +2,7 @@
 #include "CorpusManifest.h"
 
 #include "CsvTable.h"
+#include "Fail.h"
 #include "FileIO.h"
 
 #include <QDateTime>
@@ -264,9 +265,8 @@ CorpusManifest::Kept CorpusManifest::keep_earlier(const QString &folder)
     const auto move = [&corpus](const char *from, const QString &to) {
         if (QFileInfo::exists(corpus.filePath(QLatin1String(from))) &&
             !QFile::rename(corpus.filePath(QLatin1String(from)), corpus.filePath(to))) {
-            throw std::runtime_error(QStringLiteral("Cannot keep the earlier collection's %1 as %2")
-                                         .arg(QLatin1String(from), corpus.filePath(to))
-                                         .toStdString());
+            fail(QStringLiteral("Cannot keep the earlier collection's %1 as %2")
+                     .arg(QLatin1String(from), corpus.filePath(to)));
         }
     };
     move(kManifest, names.manifest);

@@ -3,6 +3,7 @@
 
 #include "CorpusNames.h"
 #include "ExceptionHandler.h"
+#include "Fail.h"
 #include "FileIO.h"
 
 #include <QDateTime>
@@ -122,7 +123,7 @@ int PlosSearch::get_total_hits()
         return PlosService::hit_count(client.search(query(req_fields), std::nullopt, 1));
     } catch (const std::exception &e) {
         // A reply may echo the request, key and all.
-        throw std::runtime_error(client.mask_key(QString::fromUtf8(e.what())).toStdString());
+        fail(client.mask_key(QString::fromUtf8(e.what())));
     }
 }
 
@@ -163,7 +164,7 @@ void PlosSearch::main()
                     } catch (const std::exception &) {
                         // The run's own failure is the one to report.
                     }
-                    throw std::runtime_error(message.toStdString());
+                    fail(message);
                 }
                 emit signal_summary(summary);
                 emit signal_finished();

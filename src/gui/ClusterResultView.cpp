@@ -6,6 +6,7 @@
 #include "ClusterTable.h"
 #include "CrossTableView.h"
 #include "ExceptionHandler.h"
+#include "Fail.h"
 #include "NavigationToolbar2.h"
 #include "NumberText.h"
 #include "PlosService.h"
@@ -258,8 +259,7 @@ void ClusterResultView::canvas_onclick(const QList<int> &sentences)
     const QString path = result->files.at(sentences.first());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw std::runtime_error(
-            QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()).toStdString());
+        fail(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
     }
     const QString text = QString::fromUtf8(file.readAll());
     // A box of its own, not one of the tab's.

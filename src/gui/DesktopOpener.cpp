@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DesktopOpener.h"
 
+#include "Fail.h"
+
 #include <QDesktopServices>
 #include <QObject>
 #include <QProcess>
@@ -27,9 +29,7 @@ void DesktopOpener::open(const QString &path)
         handedOver = QProcess::startDetached(opener.program, opener.arguments);
     }
     if (!handedOver) {
-        throw std::runtime_error(QStringLiteral("Cannot hand %1 to the desktop's document viewer")
-                                     .arg(path)
-                                     .toStdString());
+        fail(QStringLiteral("Cannot hand %1 to the desktop's document viewer").arg(path));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "ClusterResultView.h"
 #include "DesktopOpener.h"
 #include "ExceptionHandler.h"
+#include "Fail.h"
 #include "WidgetClusterViewer.h"
 #include "WidgetPlosCollector.h"
 
@@ -31,8 +32,7 @@ namespace {
 void changeWorkingDirectory(const QString &folder)
 {
     if (!QDir::setCurrent(folder)) {
-        throw std::runtime_error(
-            QStringLiteral("Cannot make %1 the working directory").arg(folder).toStdString());
+        fail(QStringLiteral("Cannot make %1 the working directory").arg(folder));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "DurationText.h"
 #include "EngineRun.h"
 #include "ExceptionHandler.h"
+#include "Fail.h"
 #include "FileIOGUI.h"
 #include "NumberText.h"
 #include "PlosConfig.h"
@@ -185,8 +186,7 @@ bool WidgetClusterViewer::do_sanity_test_dont_use_non_empty_target_folder()
     }
     const QFileInfo info(path);
     if (!info.isDir() || !info.isReadable()) {
-        throw std::runtime_error(
-            QStringLiteral("Cannot list the target folder %1").arg(path).toStdString());
+        fail(QStringLiteral("Cannot list the target folder %1").arg(path));
     }
     if (QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
         return false;

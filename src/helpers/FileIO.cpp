@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FileIO.h"
 
+#include "Fail.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -340,9 +342,7 @@ void FileIO::copyToNewFile(const QString &from, const QString &to)
 {
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly)) {
-        throw std::runtime_error(QStringLiteral("Cannot copy %1 to %2: %3")
-                                     .arg(from, to, source.errorString())
-                                     .toStdString());
+        fail(QStringLiteral("Cannot copy %1 to %2: %3").arg(from, to, source.errorString()));
     }
     QFile file(to);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
@@ -353,9 +353,8 @@ void FileIO::copyToNewFile(const QString &from, const QString &to)
         while (!source.atEnd()) {
             const QByteArray piece = source.read(kPiece);
             if (piece.isEmpty() && source.error() != QFileDevice::NoError) {
-                throw std::runtime_error(QStringLiteral("Cannot copy %1 to %2: %3")
-                                             .arg(from, to, source.errorString())
-                                             .toStdString());
+                fail(
+                    QStringLiteral("Cannot copy %1 to %2: %3").arg(from, to, source.errorString()));
             }
             writeAll(file, to, piece, false);
         }
@@ -372,12 +371,8 @@ void FileIO::writeTextAtomicUnsynced(const QString &path, const QString &text)
     QTemporaryFile part(path + QStringLiteral(".XXXXXX.part"));
     part.setAutoRemove(true);
     const QByteArray bytes = text.toUtf8();
-    const auto fail = [&] {
-        throw std::runtime_error(
-            QStringLiteral("Cannot write %1: %2").arg(path, part.errorString()).toStdString());
-    };
     if (!part.open()) {
-        fail();
+        fail(QStringLiteral("Cannot write %1: %2").arg(path, part.errorString()));
     }
     const QFileInfo existing(path);
     if (existing.exists() && !existing.isSymLink()) {
@@ -390,9 +385,8 @@ void FileIO::writeTextAtomicUnsynced(const QString &path, const QString &text)
     // rename(2) replaces an existing file in one step.
     if (std::rename(QFile::encodeName(part.fileName()).constData(),
                     QFile::encodeName(path).constData()) != 0) {
-        throw std::runtime_error(QStringLiteral("Cannot write %1: %2")
-                                     .arg(path, QString::fromLocal8Bit(std::strerror(errno)))
-                                     .toStdString());
+        fail(QStringLiteral("Cannot write %1: %2")
+                 .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     }
     part.setAutoRemove(false);
 }
@@ -513,7 +507,7 @@ FileIO::OutputWriter::OutputWriter(const QString &path) : target(path)
     case OutputKind::Refused:
         break;
     }
-    throw std::runtime_error(outputRefusal(path).toStdString());
+    fail(outputRefusal(path));
 }
 
 FileIO::OutputWriter::~OutputWriter() = default;

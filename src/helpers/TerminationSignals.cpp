@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TerminationSignals.h"
 
+#include "Fail.h"
+
 #include <QSocketNotifier>
 
 #include <algorithm>
@@ -68,7 +70,7 @@ TerminationSignals::TerminationSignals(QObject *parent, const QByteArray &progra
     firstSignal = 0;
     endsStuckRuns = !program.isEmpty();
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
-        throw std::runtime_error("Cannot watch for termination signals");
+        fail(QStringLiteral("Cannot watch for termination signals"));
     }
     notifier = std::make_unique<QSocketNotifier>(fds[1], QSocketNotifier::Read);
     connect(notifier.get(), &QSocketNotifier::activated, this, [this] { readSignal(); });
