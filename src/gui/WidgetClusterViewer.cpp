@@ -36,9 +36,6 @@ namespace {
 
 constexpr int kMinimumHeight = 400;
 constexpr int kProgressBarWidth = 320;
-// The keys of the remembered check boxes, in the order of optionBoxes().
-const QStringList kBoxKeys{"adjectives", "adpositions", "conjunctions", "nouns",
-                           "pronouns",   "adverbs",     "verbs",        "auto_k"};
 QHBoxLayout *row()
 {
     auto *layout = new QHBoxLayout;

@@ -22,6 +22,7 @@
 #include <Spectra/LinAlg/Lanczos.h>
 #include <Spectra/LinAlg/UpperHessenbergQR.h>
 #include <Spectra/MatOp/internal/ArnoldiOp.h>
+#include <Spectra/Util/Version.h>
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -85,6 +86,10 @@ inline void multiply(const Eigen::MatrixXd &V, const Eigen::Ref<const Eigen::Mat
 }
 
 } // namespace numeric::gram_lanczos
+
+// Written for Spectra 1.0 (the build checks the version too).
+static_assert(SPECTRA_MAJOR_VERSION == 1 && SPECTRA_MINOR_VERSION == 0,
+              "GramLanczos specialises a class of Spectra 1.0");
 
 namespace Spectra {
 
