@@ -3,6 +3,7 @@
 
 #include "CsvTable.h"
 #include "FileIO.h"
+#include "NumberText.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,9 +19,7 @@ namespace {
 
 QString number(double value)
 {
-    // The shortest text that reads back as the same double.
-    return std::isfinite(value) ? QString::number(value, 'g', QLocale::FloatingPointShortest)
-                                : QString();
+    return NumberText::shortest(value);
 }
 
 QString number(const std::optional<double> &value)

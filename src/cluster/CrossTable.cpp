@@ -2,6 +2,7 @@
 #include "CrossTable.h"
 
 #include "CsvTable.h"
+#include "NumberText.h"
 
 #include <QHash>
 #include <QLocale>
@@ -15,7 +16,7 @@ namespace {
 
 QString number(double value)
 {
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+    return NumberText::shortest(value);
 }
 
 } // namespace

@@ -12,4 +12,7 @@ public:
     static const QLocale &english();
     // `n` with thousands separators: "1,240".
     static QString grouped(qint64 n);
+    // The shortest text that reads back as the same double, as the report's
+    // tables write it: "0.1", "1e-05"; empty for NaN and the infinities.
+    static QString shortest(double value);
 };
