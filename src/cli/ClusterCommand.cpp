@@ -122,9 +122,14 @@ void writeJson(const QString &path, const ClusterData &data, const QStringList &
     if (!data.search.empty()) {
         QJsonArray curve;
         for (const ClusterData::SearchPoint &point : data.search) {
-            curve.append(QJsonObject{{QStringLiteral("k"), point.k},
-                                     {QStringLiteral("silhouette"), point.silhouette},
-                                     {QStringLiteral("inertia"), point.inertia}});
+            QJsonObject scored{{QStringLiteral("k"), point.k},
+                               {QStringLiteral("silhouette"), point.silhouette},
+                               {QStringLiteral("inertia"), point.inertia}};
+            // As k_search.csv: a sampled search gives each score's error.
+            if (data.search_sample > 0) {
+                scored.insert(QStringLiteral("standard_error"), point.error);
+            }
+            curve.append(scored);
         }
         result.insert(QStringLiteral("k_search"), curve);
     }

@@ -475,6 +475,7 @@ void MorvaneCliTest::cluster_runs_the_engine_and_writes_json()
         const QJsonObject point = curve.at(i).toObject();
         QCOMPARE(point.value("k").toInt(), i + 2);
         QVERIFY(point.value("inertia").toDouble() >= 0);
+        QVERIFY(!point.contains("standard_error")); // every sentence scored, as in k_search.csv
         best = std::max(best, point.value("silhouette").toDouble());
     }
     QCOMPARE(second.value("silhouette").toDouble(), best);
