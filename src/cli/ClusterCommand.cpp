@@ -10,6 +10,7 @@
 #include "NumberText.h"
 #include "OptionTable.h"
 #include "ProgressLine.h"
+#include "RunLines.h"
 #include "SearchForecast.h"
 #include "SearchProgressLine.h"
 #include "SentenceCategories.h"
@@ -82,20 +83,6 @@ QJsonArray pairs(const numeric::DenseRows &points)
         rows.append(QJsonArray{points(i, 0), points.cols() > 1 ? points(i, 1) : 0.0});
     }
     return rows;
-}
-
-// The silhouette of the clusters made, with its margin (two standard
-// errors) when it was scored on a sample.
-QString finalSilhouetteLine(const ClusterData &data)
-{
-    const numeric::SilhouetteEstimate &fit = data.final_silhouette;
-    return fit.standard_error > 0
-               ? QStringLiteral("silhouette of these clusters: %1 \u00b1 %2 (scored on a sample "
-                                "of %3 sentences)\n")
-                     .arg(fit.mean, 0, 'f', 4)
-                     .arg(2 * fit.standard_error, 0, 'f', 4)
-                     .arg(NumberText::grouped(data.final_silhouette_rows))
-               : QStringLiteral("silhouette of these clusters: %1\n").arg(fit.mean, 0, 'f', 4);
 }
 
 void writeJson(const QString &path, const ClusterData &data, const QStringList &sentences,
@@ -595,13 +582,10 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
         }
     }
     if (result && result->final_silhouette_rows > 0 && result->kmeans.centers.rows() > 1) {
-        print(stderr, finalSilhouetteLine(*result));
+        print(stderr, RunLines::lowered(RunLines::fit(*result)) + QLatin1Char('\n'));
     }
     if (result && result->stability_rand) {
-        print(stderr, QStringLiteral("stability: adjusted Rand index %1 between the final k-means "
-                                     "and %2 runs from other seeds\n")
-                          .arg(*result->stability_rand, 0, 'f', 3)
-                          .arg(result->stability_runs));
+        print(stderr, RunLines::lowered(RunLines::stability(*result)) + QLatin1Char('\n'));
     }
     const ClusterFiles::Settings &asked = args.settings;
     if (result && (asked.create_output || !asked.report_folder_path.isEmpty())) {

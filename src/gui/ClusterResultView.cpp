@@ -10,6 +10,7 @@
 #include "NavigationToolbar2.h"
 #include "NumberText.h"
 #include "PlosService.h"
+#include "RunLines.h"
 #include "SearchCurvePlot.h"
 #include "SentenceCategories.h"
 
@@ -172,14 +173,7 @@ void ClusterResultView::hide_search_curve()
 QString ClusterResultView::fitLine(const ClusterData &clusters) const
 {
     const numeric::SilhouetteEstimate &fit = clusters.final_silhouette;
-    QString line =
-        fit.standard_error > 0
-            ? QStringLiteral(
-                  "Silhouette of these clusters: %1 \u00b1 %2 (a sample of %3 sentences)")
-                  .arg(fit.mean, 0, 'f', 3)
-                  .arg(2 * fit.standard_error, 0, 'f', 3)
-                  .arg(NumberText::grouped(clusters.final_silhouette_rows))
-            : QStringLiteral("Silhouette of these clusters: %1").arg(fit.mean, 0, 'f', 3);
+    QString line = RunLines::fit(clusters);
     // The curve scored this k with a k-means of its own (one start, on its
     // sample): another grouping, so another score, which is said, not hidden.
     const int k = static_cast<int>(clusters.centers2D.rows());
@@ -220,19 +214,7 @@ void ClusterResultView::show_result(ClusterResult shown)
     labelFit->setVisible(clusters.final_silhouette_rows > 0 && clusters.centers2D.rows() > 1);
     labelFit->setText(fitLine(clusters));
     labelStability->setVisible(clusters.stability_rand.has_value());
-    if (clusters.stability_rand) {
-        labelStability->setText(
-            QStringLiteral("Stability: adjusted Rand index %3 between the final k-means and %1 "
-                           "runs from other seeds%2")
-                .arg(clusters.stability_runs)
-                .arg(clusters.stability_rows >= ClusterFiles::kStabilitySample &&
-                             clusters.stability_rows <
-                                 static_cast<int>(clusters.kmeans.labels.size())
-                         ? QStringLiteral(" (on a sample of %1 sentences)")
-                               .arg(NumberText::grouped(clusters.stability_rows))
-                         : QString())
-                .arg(*clusters.stability_rand, 0, 'f', 2));
-    }
+    labelStability->setText(RunLines::stability(clusters));
     if (!clusters.search.empty()) {
         searchCurve->show_curve(clusters.search, static_cast<int>(clusters.centers2D.rows()),
                                 clusters.search_sample, clusters.search_sample_seed);
