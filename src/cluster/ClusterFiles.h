@@ -106,7 +106,7 @@ public:
         bool spreadsheet_safe = false;
         // Up to this many sentences the k search holds the table of every
         // pair's distance; above it, it computes them as it goes.
-        int max_cached_distances = 6000;
+        int max_cached_distances = static_cast<int>(numeric::KSearch::kCachedRows);
         // Above this many sentences the silhouette of every k is that of one
         // fixed random sample of this many (0: never sampled).
         int silhouette_sample = kDefaultSilhouetteSample;

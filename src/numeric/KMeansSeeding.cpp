@@ -15,7 +15,7 @@ namespace {
 using Narrow = SquaredDistances::Narrow;
 
 // out[i] = min(row[i], closest[i]) and their sum. Whole 16-bit distances of
-// at most 32768 rows sum exactly in 32 bits.
+// at most SquaredDistances::kMaxNarrowRows rows sum exactly in 32 bits.
 APP_VECTOR_CLONES std::uint32_t nearerWhole(const std::uint16_t *row, const std::uint16_t *closest,
                                             std::uint16_t *out, size_t n)
 {

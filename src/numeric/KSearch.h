@@ -33,13 +33,16 @@ struct KSearch
         std::uint64_t sample_seed = 0;
     };
 
+    // Up to this many rows, by default, the search holds every pair's distance.
+    static constexpr Eigen::Index kCachedRows = 6000;
+
     struct Options
     {
         // The rows hold whole numbers: their distance table may be narrow.
         bool whole_numbers = false;
         // Up to this many rows the table of every pair's squared distance is
         // held; above it, distances are computed for every k.
-        Eigen::Index cached_rows = 6000;
+        Eigen::Index cached_rows = kCachedRows;
         // Above this many rows (0: never) every k is scored on one fixed
         // random sample of this many rows, the same for every k, whose
         // distance table is held; the k-means still cluster every row.

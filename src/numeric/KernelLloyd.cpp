@@ -101,7 +101,8 @@ APP_VECTOR_CLONES KernelStart nearestSeeds(const SquaredDistances &squares,
                                : nearestSeedsOn(squares.wide_table(), seeds);
 }
 
-// Whole 16-bit distances sum exactly in 32 bits (up to 32768 rows).
+// Whole 16-bit distances sum exactly in 32 bits (up to
+// SquaredDistances::kMaxNarrowRows rows).
 APP_VECTOR_CLONES KernelRun kernelLloyd(const SquaredDistances &squares, int k, KernelStart start,
                                         int maxIterations, KernelWorkspace &workspace)
 {

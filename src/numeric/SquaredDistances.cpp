@@ -9,7 +9,6 @@
 namespace numeric {
 
 namespace {
-constexpr Eigen::Index kMaxNarrowRows = 32768;
 // Rows with at least this share of their cells filled are multiplied as dense
 // rows: a sparse product of full rows spends its time on bookkeeping.
 constexpr double kDenseShare = 0.25;

@@ -16,6 +16,9 @@ class SquaredDistances
 {
 public:
     using Narrow = Eigen::Matrix<std::uint16_t, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
+    // The most rows a narrow table holds: their whole 16-bit distances, summed
+    // over all of them, stay exact in 32 bits.
+    static constexpr Eigen::Index kMaxNarrowRows = 32768;
 
     // From the Euclidean distances themselves. With `wholeNumbers` the
     // squares are rounded to the nearest whole number, which undoes a square
