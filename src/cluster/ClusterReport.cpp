@@ -4,6 +4,7 @@
 #include "CsvTable.h"
 #include "FileIO.h"
 #include "NumberText.h"
+#include "PlainName.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,15 +28,6 @@ QString number(const std::optional<double> &value)
     return value ? number(*value) : QString();
 }
 
-// A name read from a record that may have been edited: one plain entry of
-// the folder, never a path that leads elsewhere.
-bool plainName(const QString &name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
-           !name.contains(QChar(0));
-}
-
 // The names this program gives cluster folders ("2_87": cluster 2 of 87
 // sentences) and sentence files ("14_191.txt": sentence 191 of document 14).
 // A record only leads the clean-up to entries of these shapes: it may be
@@ -43,13 +35,13 @@ bool plainName(const QString &name)
 bool madeFolderName(const QString &name)
 {
     static const QRegularExpression shape(QStringLiteral("^[0-9]+_[0-9]+$"));
-    return plainName(name) && shape.match(name).hasMatch();
+    return PlainName::entry(name) && shape.match(name).hasMatch();
 }
 
 bool madeFileName(const QString &name)
 {
     static const QRegularExpression shape(QStringLiteral("^[0-9]+_[0-9]+\\.txt$"));
-    return plainName(name) && shape.match(name).hasMatch();
+    return PlainName::entry(name) && shape.match(name).hasMatch();
 }
 
 QJsonObject writtenBy(const QString &folder, bool &isRecord)

@@ -3,6 +3,7 @@
 
 #include "ArticleFields.h"
 #include "DecodedDocument.h"
+#include "PlainName.h"
 #include "SectionFamilies.h"
 
 #include <QDir>
@@ -16,19 +17,11 @@ namespace {
 
 const char kAuto[] = "auto";
 
-// A plain name of one folder: never a path that leads elsewhere.
-bool plainName(const QString &name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
-           !name.contains(QChar(0));
-}
-
 } // namespace
 
 std::optional<QString> SentenceCategories::refusal(const QString &by)
 {
-    if (plainName(by)) {
+    if (PlainName::entry(by)) {
         return std::nullopt;
     }
     return QStringLiteral("%1 is no grouping: give section, article or the name of a collected "
@@ -131,7 +124,7 @@ QString SentenceCategories::category_of(const QString &by, const QString &docume
 QString SentenceCategories::fieldValue(const QString &field, const QString &document) const
 {
     // A folder of the corpus itself, not a link that leads out of it.
-    if (!plainName(field) || QFileInfo(QDir(corpus).filePath(field)).isSymLink()) {
+    if (!PlainName::entry(field) || QFileInfo(QDir(corpus).filePath(field)).isSymLink()) {
         return {};
     }
     const QFileInfo info(QDir(corpus).filePath(field + QLatin1Char('/') +

@@ -4,6 +4,7 @@
 #include "CsvTable.h"
 #include "Fail.h"
 #include "FileIO.h"
+#include "PlainName.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -168,21 +169,12 @@ std::vector<CorpusManifest::Row> CorpusManifest::read(const QString &folder)
 
 namespace {
 
-// A name this program gives a file or folder of the corpus: word characters
-// only, so never a path that leads elsewhere.
-bool plainName(const QString &name)
-{
-    static const QRegularExpression word(QStringLiteral("^\\w+$"),
-                                         QRegularExpression::UseUnicodePropertiesOption);
-    return word.match(name).hasMatch();
-}
-
 // A row as this program writes it: a plain name and plain field names, at
 // least one field. Anything else was edited, and its article is fetched again.
 bool wellFormed(const CorpusManifest::Row &row)
 {
-    return !row.id.isEmpty() && plainName(row.name) && !row.fields.isEmpty() &&
-           std::all_of(row.fields.begin(), row.fields.end(), plainName);
+    return !row.id.isEmpty() && PlainName::word(row.name) && !row.fields.isEmpty() &&
+           std::all_of(row.fields.begin(), row.fields.end(), PlainName::word);
 }
 
 } // namespace
