@@ -54,9 +54,10 @@ Arguments parse(const QCoreApplication &app)
                       return std::optional<QString>();
                   });
     flag("pdf", QStringLiteral("Also download each article's PDF."),
-         [](Arguments &args) { args.search.req_fields << QStringLiteral("pdf"); });
-    flag("sections", QStringLiteral("Also cut each article's full text into sections."),
-         [](Arguments &args) { args.search.req_fields << QStringLiteral("auto"); });
+         [](Arguments &args) { args.search.req_fields << QLatin1String(ArticleFields::kPdf); });
+    flag(
+        "sections", QStringLiteral("Also cut each article's full text into sections."),
+        [](Arguments &args) { args.search.req_fields << QLatin1String(ArticleFields::kSections); });
     options.value(QStringLiteral("max-hits"), QStringLiteral("Collect at most N articles."),
                   QStringLiteral("N"), [](Arguments &args, const QString &value) {
                       int most = 0;

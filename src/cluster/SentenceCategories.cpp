@@ -13,12 +13,6 @@
 
 #include <algorithm>
 
-namespace {
-
-const char kAuto[] = "auto";
-
-} // namespace
-
 std::optional<QString> SentenceCategories::refusal(const QString &by)
 {
     if (PlainName::entry(by)) {
@@ -90,8 +84,8 @@ QStringList SentenceCategories::groupings(const QString &source_folder)
     for (const QFileInfo &entry :
          QDir(corpus).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
         const QString name = entry.fileName();
-        if (!entry.isSymLink() && name != QLatin1String(kAuto) && !found.contains(name) &&
-            !ArticleFields::free_text(name)) {
+        if (!entry.isSymLink() && name != QLatin1String(ArticleFields::kSections) &&
+            !found.contains(name) && !ArticleFields::free_text(name)) {
             found << name;
         }
     }
@@ -113,7 +107,7 @@ QString SentenceCategories::category_of(const QString &by, const QString &docume
     if (by == QLatin1String(kSection)) {
         // CORPUS/auto/<section>/<name>.txt
         const QStringList parts = QDir(corpus).relativeFilePath(document).split(QLatin1Char('/'));
-        return parts.size() == 3 && parts[0] == QLatin1String(kAuto)
+        return parts.size() == 3 && parts[0] == QLatin1String(ArticleFields::kSections)
                    ? SectionFamilies::family_of(parts[1])
                    : QLatin1String(kNone);
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ArticleFetcher.h"
 
+#include "ArticleFields.h"
 #include "ArticleNames.h"
 #include "Fail.h"
 #include "FileIO.h"
@@ -111,7 +112,7 @@ ArticleFetcher::Piece ArticleFetcher::get_auto(const QString &clean_doc_id,
         return {0, QStringLiteral("no sections (the manuscript is not well-formed XML)")};
     }
     // The titles are cleaned names already; the empty one files directly in auto.
-    const QString autoFolder = QDir(corpus).filePath(QStringLiteral("auto"));
+    const QString autoFolder = QDir(corpus).filePath(QLatin1String(ArticleFields::kSections));
     Piece piece;
     for (const auto &[title, text] : *sections) {
         QString folder = autoFolder;

@@ -33,8 +33,8 @@ const std::vector<ArticleFields::Group> &ArticleFields::groups()
         {QStringLiteral("Collected Fields (Extras)"),
          {{QStringLiteral("Body"), QStringLiteral("body"), false},
           {QStringLiteral("All Fields (Combined)"), QStringLiteral("everything"), false},
-          {QStringLiteral("All Fields (Auto Generated)"), QStringLiteral("auto"), false},
-          {QStringLiteral("PDF File"), QStringLiteral("pdf"), false}}},
+          {QStringLiteral("All Fields (Auto Generated)"), QLatin1String(kSections), false},
+          {QStringLiteral("PDF File"), QLatin1String(kPdf), false}}},
     };
     return table;
 }

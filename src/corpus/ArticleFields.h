@@ -24,6 +24,12 @@ public:
         std::vector<Field> fields;
     };
 
+    // The two keys that are no field of the service: the article's sections
+    // (one file per section, below the corpus's folder of this name) and its
+    // PDF (into the folder of this name).
+    static constexpr char kSections[] = "auto";
+    static constexpr char kPdf[] = "pdf";
+
     // The group of the fields articles are grouped by (dates, journals, ...).
     static constexpr char kGroupingFields[] = "Collected Fields (For Grouping)";
 

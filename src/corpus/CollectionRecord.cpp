@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CollectionRecord.h"
 
+#include "ArticleFields.h"
 #include "Fail.h"
 
 #include <QDateTime>
@@ -112,12 +113,13 @@ std::vector<CorpusManifest::Row> CollectionRecord::resumable(bool retry_missing)
     }
     std::vector<CorpusManifest::Row> kept = CorpusManifest::collected(folder);
     if (retry_missing) {
-        const bool pdfAsked = identity.fields.contains(QStringLiteral("pdf"));
-        const bool sectionsAsked = identity.fields.contains(QStringLiteral("auto"));
+        const bool pdfAsked = identity.fields.contains(QLatin1String(ArticleFields::kPdf));
+        const bool sectionsAsked =
+            identity.fields.contains(QLatin1String(ArticleFields::kSections));
         // A field the service gave no value for is missing as well.
         QStringList fieldsAsked = identity.fields;
-        fieldsAsked.removeAll(QStringLiteral("pdf"));
-        fieldsAsked.removeAll(QStringLiteral("auto"));
+        fieldsAsked.removeAll(QLatin1String(ArticleFields::kPdf));
+        fieldsAsked.removeAll(QLatin1String(ArticleFields::kSections));
         const auto lacksField = [&fieldsAsked](const CorpusManifest::Row &row) {
             return std::any_of(fieldsAsked.begin(), fieldsAsked.end(),
                                [&row](const QString &f) { return !row.fields.contains(f); });

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CorpusManifest.h"
 
+#include "ArticleFields.h"
 #include "CsvTable.h"
 #include "Fail.h"
 #include "FileIO.h"
@@ -62,8 +63,8 @@ QByteArray recordOf(const CorpusManifest::Row &row)
 QHash<QString, int> sectionFiles(const QString &folder)
 {
     QHash<QString, int> counts;
-    QDirIterator files(QDir(folder).filePath(QStringLiteral("auto")), {QStringLiteral("*.txt")},
-                       QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator files(QDir(folder).filePath(QLatin1String(ArticleFields::kSections)),
+                       {QStringLiteral("*.txt")}, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         files.next();
         ++counts[files.fileInfo().completeBaseName()];

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PlosSearch.h"
 
+#include "ArticleFields.h"
 #include "CorpusNames.h"
 #include "ExceptionHandler.h"
 #include "Fail.h"
@@ -327,8 +328,8 @@ void PlosSearch::run()
         }
         ArticleFetcher::make_folder(settings.base_name, key);
     }
-    const bool collectPdf = req_fields.removeAll(QStringLiteral("pdf")) > 0;
-    const bool collectSections = req_fields.removeAll(QStringLiteral("auto")) > 0;
+    const bool collectPdf = req_fields.removeAll(QLatin1String(ArticleFields::kPdf)) > 0;
+    const bool collectSections = req_fields.removeAll(QLatin1String(ArticleFields::kSections)) > 0;
     summary.pdf_asked = collectPdf;
     summary.sections_asked = collectSections;
 
