@@ -18,9 +18,25 @@
 
 namespace {
 
-// The keys of the remembered check boxes, in the order of optionBoxes().
-const QStringList kBoxKeys{"adjectives", "adpositions", "conjunctions", "nouns",
-                           "pronouns",   "adverbs",     "verbs",        "auto_k"};
+// The parts of speech the form offers, in the order shown: each with its
+// box's label, the key it is remembered by and the box.
+struct PartBox
+{
+    CoarseTag tag;
+    const char *label;
+    const char *key;
+    QCheckBox *ClusterForm::*box;
+};
+const PartBox kParts[] = {
+    {CoarseTag::Adj, "Adjectives", "adjectives", &ClusterForm::checkBoxAdjectives},
+    {CoarseTag::Adp, "Adpositions", "adpositions", &ClusterForm::checkBoxAdpositions},
+    {CoarseTag::Conj, "Conjunctions", "conjunctions", &ClusterForm::checkBoxConjunctions},
+    {CoarseTag::Noun, "Nouns", "nouns", &ClusterForm::checkBoxNouns},
+    {CoarseTag::Pron, "Pronouns", "pronouns", &ClusterForm::checkBoxPronouns},
+    {CoarseTag::Adv, "Adverbs", "adverbs", &ClusterForm::checkBoxAderbs},
+    {CoarseTag::Verb, "Verbs", "verbs", &ClusterForm::checkBoxVerbs},
+};
+constexpr char kAutoKey[] = "auto_k";
 
 QHBoxLayout *row()
 {
@@ -74,10 +90,14 @@ void ClusterForm::show_dims()
     spinBoxDims->setVisible(topics);
 }
 
-QList<QCheckBox *> ClusterForm::optionBoxes() const
+QList<QPair<QString, QCheckBox *>> ClusterForm::optionBoxes() const
 {
-    return {checkBoxAdjectives, checkBoxAdpositions, checkBoxConjunctions, checkBoxNouns,
-            checkBoxPronouns,   checkBoxAderbs,      checkBoxVerbs,        checkBoxAutoClusterSize};
+    QList<QPair<QString, QCheckBox *>> boxes;
+    for (const PartBox &part : kParts) {
+        boxes.append({QLatin1String(part.key), this->*part.box});
+    }
+    boxes.append({QLatin1String(kAutoKey), checkBoxAutoClusterSize});
+    return boxes;
 }
 
 void ClusterForm::save_settings(QSettings &settings) const
@@ -85,9 +105,8 @@ void ClusterForm::save_settings(QSettings &settings) const
     settings.beginGroup(QStringLiteral("clustering"));
     settings.setValue(QStringLiteral("source"), lineEditClusterSourcePath->text());
     settings.setValue(QStringLiteral("target"), lineEditClusterTargetPath->text());
-    const QList<QCheckBox *> boxes = optionBoxes();
-    for (int i = 0; i < boxes.size(); ++i) {
-        settings.setValue(kBoxKeys[i], boxes[i]->isChecked());
+    for (const auto &[key, box] : optionBoxes()) {
+        settings.setValue(key, box->isChecked());
     }
     settings.setValue(QStringLiteral("max_features"), spinBoxF->value());
     settings.setValue(QStringLiteral("min_freq"), spinBoxMinF->value());
@@ -119,10 +138,9 @@ void ClusterForm::restore_settings(const QSettings &settings)
     if (const QVariant target = value(QStringLiteral("target")); target.isValid()) {
         lineEditClusterTargetPath->setText(target.toString());
     }
-    const QList<QCheckBox *> boxes = optionBoxes();
-    for (int i = 0; i < boxes.size(); ++i) {
-        if (const QVariant ticked = value(kBoxKeys[i]); ticked.isValid()) {
-            boxes[i]->setChecked(ticked.toBool());
+    for (const auto &[key, box] : optionBoxes()) {
+        if (const QVariant ticked = value(key); ticked.isValid()) {
+            box->setChecked(ticked.toBool());
         }
     }
     number(QStringLiteral("max_features"), spinBoxF);
@@ -191,13 +209,9 @@ void ClusterForm::layOut()
         connect(check, &QCheckBox::stateChanged, this, &ClusterForm::signal_words_changed);
         return check;
     };
-    checkBoxAdjectives = box(QStringLiteral("Adjectives"));
-    checkBoxAdpositions = box(QStringLiteral("Adpositions"));
-    checkBoxConjunctions = box(QStringLiteral("Conjunctions"));
-    checkBoxNouns = box(QStringLiteral("Nouns"));
-    checkBoxPronouns = box(QStringLiteral("Pronouns"));
-    checkBoxAderbs = box(QStringLiteral("Adverbs"));
-    checkBoxVerbs = box(QStringLiteral("Verbs"));
+    for (const PartBox &part : kParts) {
+        this->*part.box = box(QLatin1String(part.label));
+    }
     features->addStretch();
     layout->addLayout(features);
 
@@ -282,23 +296,14 @@ void ClusterForm::choose_target_folder()
 
 QList<QWidget *> ClusterForm::optionWidgets() const
 {
-    return {lineEditClusterSourcePath,
-            pushButtonChooseClusterSource,
-            lineEditClusterTargetPath,
-            pushButtonChooseClusterTarget,
-            checkBoxAdjectives,
-            checkBoxAdpositions,
-            checkBoxConjunctions,
-            checkBoxNouns,
-            checkBoxPronouns,
-            checkBoxAderbs,
-            checkBoxVerbs,
-            spinBoxF,
-            spinBoxMinF,
-            comboBoxWeighting,
-            spinBoxDims,
-            checkBoxAutoClusterSize,
-            spinBoxMaxK};
+    QList<QWidget *> widgets{lineEditClusterSourcePath, pushButtonChooseClusterSource,
+                             lineEditClusterTargetPath, pushButtonChooseClusterTarget};
+    for (const PartBox &part : kParts) {
+        widgets << this->*part.box;
+    }
+    return widgets << QList<QWidget *>{
+               spinBoxF,   spinBoxMinF, comboBoxWeighting, spinBoxDims, checkBoxAutoClusterSize,
+               spinBoxMaxK};
 }
 
 void ClusterForm::set_enabled(bool enabled)
@@ -314,14 +319,11 @@ ClusterSession::Choices ClusterForm::choices(bool create_output) const
     ClusterSession::Choices choices;
     choices.source = lineEditClusterSourcePath->text();
     choices.target = lineEditClusterTargetPath->text();
-    choices.parts_of_speech = PartsOfSpeech()
-                                  .set(CoarseTag::Adj, checkBoxAdjectives->isChecked())
-                                  .set(CoarseTag::Adp, checkBoxAdpositions->isChecked())
-                                  .set(CoarseTag::Conj, checkBoxConjunctions->isChecked())
-                                  .set(CoarseTag::Noun, checkBoxNouns->isChecked())
-                                  .set(CoarseTag::Pron, checkBoxPronouns->isChecked())
-                                  .set(CoarseTag::Adv, checkBoxAderbs->isChecked())
-                                  .set(CoarseTag::Verb, checkBoxVerbs->isChecked());
+    PartsOfSpeech parts;
+    for (const PartBox &part : kParts) {
+        parts.set(part.tag, (this->*part.box)->isChecked());
+    }
+    choices.parts_of_speech = parts;
     choices.k = spinBoxK->value();
     choices.auto_k = checkBoxAutoClusterSize->isChecked();
     choices.max_features = spinBoxF->value();

@@ -4,6 +4,7 @@
 #include "ClusterSession.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QWidget>
 
@@ -87,7 +88,8 @@ private:
     void show_dims();
     QLabel *labelDims = nullptr;
     QList<QWidget *> optionWidgets() const;
-    QList<QCheckBox *> optionBoxes() const;
+    // The remembered check boxes, each with its key in the settings file.
+    QList<QPair<QString, QCheckBox *>> optionBoxes() const;
 
     FolderChooser chooseFolder;
 };
