@@ -15,8 +15,9 @@
 
 namespace {
 
-// The sample's seed: the same sentences give the same clusters' values.
-constexpr std::uint64_t kSampleSeed = 20000;
+// The seed of the final silhouette's sample (not the search's, KSearch::kSampleSeed):
+// the same sentences give the same clusters' values.
+constexpr std::uint64_t kSilhouetteSampleSeed = 20000;
 
 // The rows of each label, in row order; rows set aside (-1) in none.
 std::vector<std::vector<int>> members(const std::vector<int> &labels, int k)
@@ -207,7 +208,7 @@ ClusterProfile::Silhouettes ClusterProfile::silhouettes(const numeric::SparseRow
     Silhouettes result;
     const Eigen::Index n = rows.rows();
     // Above the limit, a fixed sample of rows, in row order.
-    const std::vector<int> scored = numeric::row_sample(n, sampleLimit, kSampleSeed);
+    const std::vector<int> scored = numeric::row_sample(n, sampleLimit, kSilhouetteSampleSeed);
     std::vector<int> scoredLabels;
     scoredLabels.reserve(scored.size());
     for (const int row : scored) {
