@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PosTagger.h"
+#include "TestFiles.h"
 
 #include <QtTest>
 
@@ -9,25 +10,18 @@ namespace {
 
 const QString kModel = QStringLiteral(APP_TAGGER_MODEL);
 
-void write(const QString &path, const QByteArray &text)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(text);
-}
-
 // A model of four tags in which the locally best first tag leads nowhere.
 QString writeTinyModel(const QTemporaryDir &dir)
 {
-    write(dir.filePath("tags.yml"), "pp: { x: 0.5, y: 0.5 }\n"
-                                    "x: { z: 0.01, pp: 0.99 }\n"
-                                    "y: { z: 0.9, pp: 0.1 }\n"
-                                    "z: { pp: 1.0 }\n"
-                                    "nn: { pp: 0.5, x: 0.25, y: 0.25 }\n");
-    write(dir.filePath("words.yml"), "a: { x: 10, y: 9 }\nb: { z: 10 }\nq: { z: 5 }\n");
-    write(dir.filePath("unknown.yml"), "\"-unknown-\": { nn: 1 }\n");
-    write(dir.filePath("abbreviations.txt"), "");
-    write(dir.filePath("tagmap.txt"), "x X\ny NOUN\nz VERB\nnn NOUN\n");
+    writeFile(dir.filePath("tags.yml"), "pp: { x: 0.5, y: 0.5 }\n"
+                                        "x: { z: 0.01, pp: 0.99 }\n"
+                                        "y: { z: 0.9, pp: 0.1 }\n"
+                                        "z: { pp: 1.0 }\n"
+                                        "nn: { pp: 0.5, x: 0.25, y: 0.25 }\n");
+    writeFile(dir.filePath("words.yml"), "a: { x: 10, y: 9 }\nb: { z: 10 }\nq: { z: 5 }\n");
+    writeFile(dir.filePath("unknown.yml"), "\"-unknown-\": { nn: 1 }\n");
+    writeFile(dir.filePath("abbreviations.txt"), "");
+    writeFile(dir.filePath("tagmap.txt"), "x X\ny NOUN\nz VERB\nnn NOUN\n");
     return dir.path();
 }
 

@@ -1,18 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TaggerModel.h"
+#include "TestFiles.h"
 
 #include <QtTest>
 
 #include <stdexcept>
 
 namespace {
-
-void write(const QString &path, const QByteArray &text)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(text);
-}
 
 QString loadError(const QString &folder)
 {
@@ -41,13 +35,13 @@ void TaggerModelTest::reads_quoted_keys_and_exponents()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("s.yml"));
-    write(path, "--- #YAML:1.0\n"
-                "\"``\": { ppl: 8735 }\n"
-                "\":\": { pps: 1664 }\n"
-                "\"'s\": { vbz: 1489, pos: 10023 }\n"
-                "plain: { cc: 0.000237618, ls: 6.7891e-05 }\n"
-                "\n"
-                "Caf\xc3\xa9: { nn: 2 }\n");
+    writeFile(path, "--- #YAML:1.0\n"
+                    "\"``\": { ppl: 8735 }\n"
+                    "\":\": { pps: 1664 }\n"
+                    "\"'s\": { vbz: 1489, pos: 10023 }\n"
+                    "plain: { cc: 0.000237618, ls: 6.7891e-05 }\n"
+                    "\n"
+                    "Caf\xc3\xa9: { nn: 2 }\n");
     QStringList keys;
     QList<double> values;
     TaggerModel::readStatistics(path, [&](std::string_view key, const TaggerModel::Values &v) {
@@ -73,7 +67,7 @@ void TaggerModelTest::damaged_line_is_named()
                                   QByteArray("ok: { nn: 1 }\ninf: { nn: inf }\n"),
                                   QByteArray("ok: { nn: 1 }\nnegative: { nn: -3 }\n"),
                                   QByteArray("ok: { nn: 1 }\nhuge: { nn: 1e300 }\n")}) {
-        write(path, bad);
+        writeFile(path, bad);
         try {
             TaggerModel::readStatistics(path, [](std::string_view, const TaggerModel::Values &) {});
             QFAIL(bad.constData());
@@ -94,7 +88,7 @@ void TaggerModelTest::missing_or_damaged_model_names_folder_and_remedy()
              qPrintable(error));
 
     QVERIFY(QDir().mkpath(missing));
-    write(missing + QStringLiteral("/tags.yml"), "pp: { nn: 1.0 }\nnn: { pp: 1.0 }\n");
+    writeFile(missing + QStringLiteral("/tags.yml"), "pp: { nn: 1.0 }\nnn: { pp: 1.0 }\n");
     error = loadError(missing);
     QVERIFY2(error.contains(missing + QStringLiteral("/words.yml")) &&
                  error.contains(QStringLiteral("install-deps")),

@@ -9,6 +9,7 @@
 #include "PromptAnswerer.h"
 #include "ReportRecorder.h"
 #include "SearchCurvePlot.h"
+#include "TestFiles.h"
 #include "WidgetClusterViewer.h"
 
 #include <QAction>
@@ -31,21 +32,13 @@ const QString kNoClusters =
     QStringLiteral("The current settings could not produce clusters. Try increasing the max "
                    "features or decreasing the min frequency. ");
 
-void write(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 // Two topics, six sentences.
 void writeCorpus(const QString &folder)
 {
-    write(folder + "/cats.txt",
-          "The cat chased the mouse. The cat slept on the mat.\nThe cat drank the milk.");
-    write(folder + "/sub/market.txt",
-          "The market fell today. Investors sold the stocks. The market recovered.");
+    writeFile(folder + "/cats.txt",
+              "The cat chased the mouse. The cat slept on the mat.\nThe cat drank the milk.");
+    writeFile(folder + "/sub/market.txt",
+              "The market fell today. Investors sold the stocks. The market recovered.");
 }
 
 // Twelve groups of three identical sentences: the search finds k = 12.
@@ -59,7 +52,7 @@ void writeTwelveGroups(const QString &folder)
             text += QStringLiteral("The %1 %1 %1 stood there. ").arg(word).toUtf8();
         }
     }
-    write(folder + "/groups.txt", text);
+    writeFile(folder + "/groups.txt", text);
 }
 
 } // namespace
@@ -233,7 +226,7 @@ void WidgetClusterViewerTest::refused_starts_warn_in_order()
     QFETCH(bool, targetHasFile);
     QFETCH(QStringList, messages);
     if (targetHasFile) {
-        write(target->filePath(QStringLiteral(".keep")), "x");
+        writeFile(target->filePath(QStringLiteral(".keep")), "x");
     }
     viewer->form->lineEditClusterSourcePath->setText(sourceLine == "src" ? source->path()
                                                                          : sourceLine);
@@ -632,7 +625,7 @@ void WidgetClusterViewerTest::failed_run_names_the_problem()
 {
     // Only files that are no UTF-8 text: nothing to cluster.
     const QTemporaryDir latin1;
-    write(latin1.filePath(QStringLiteral("broken.txt")), QByteArray("caf\xe9 au lait."));
+    writeFile(latin1.filePath(QStringLiteral("broken.txt")), QByteArray("caf\xe9 au lait."));
     viewer->form->lineEditClusterSourcePath->setText(latin1.path());
     const ReportRecorder recorder;
     const PromptAnswerer answerer(*viewer);
@@ -664,7 +657,7 @@ void WidgetClusterViewerTest::failed_run_names_the_problem()
 
 void WidgetClusterViewerTest::skipped_files_do_not_stop_the_run()
 {
-    write(source->filePath(QStringLiteral("broken.txt")), QByteArray("caf\xe9 au lait."));
+    writeFile(source->filePath(QStringLiteral("broken.txt")), QByteArray("caf\xe9 au lait."));
     const PromptAnswerer answerer(*viewer);
     preview();
     QTRY_COMPARE(answerer.seen().size(), 1);
@@ -779,7 +772,7 @@ void WidgetClusterViewerTest::click_on_a_point_shows_its_sentence()
     QStringList paths;
     for (int i = 0; i < texts.size(); ++i) {
         paths << sentences.filePath(QStringLiteral("0_%1.txt").arg(i));
-        write(paths.back(), texts[i].toUtf8());
+        writeFile(paths.back(), texts[i].toUtf8());
     }
     ClusterData result;
     result.kmeans.labels = {0, 1, 0};

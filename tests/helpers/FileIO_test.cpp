@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FileIO.h"
 #include "FileSizeLimit.h"
+#include "TestFiles.h"
 
 #include <QtTest>
 
@@ -9,22 +10,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 
-namespace {
-
-void writeRaw(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readRaw(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
+namespace {} // namespace
 
 class FileIOTest : public QObject
 {
@@ -103,7 +89,7 @@ void FileIOTest::walk_lists_files_at_any_depth_with_limit()
     QDir root(dir.path());
     QVERIFY(root.mkpath(QStringLiteral("sub/deeper")));
     for (const char *name : {"b.txt", "a.txt", "sub/c.txt", "sub/deeper/d.txt"}) {
-        writeRaw(root.filePath(QString::fromLatin1(name)), "x");
+        writeFile(root.filePath(QString::fromLatin1(name)), "x");
     }
 
     QCOMPARE(FileIO::walkFilePaths(dir.path(), 0),
@@ -122,7 +108,7 @@ void FileIOTest::sub_dirs_are_immediate_only()
     QDir root(dir.path());
     QVERIFY(root.mkpath(QStringLiteral("b/inner")));
     QVERIFY(root.mkpath(QStringLiteral("a")));
-    writeRaw(root.filePath(QStringLiteral("file.txt")), "x");
+    writeFile(root.filePath(QStringLiteral("file.txt")), "x");
 
     QCOMPARE(FileIO::get_sub_dirs(dir.path()),
              (QStringList{root.filePath("a"), root.filePath("b")}));
@@ -133,7 +119,7 @@ void FileIOTest::reading_skips_byte_order_mark()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bom.txt"));
-    writeRaw(path, QByteArray("\xEF\xBB\xBF") + QString::fromUtf8("Ærø line\nsecond").toUtf8());
+    writeFile(path, QByteArray("\xEF\xBB\xBF") + QString::fromUtf8("Ærø line\nsecond").toUtf8());
     auto handle = FileIO::getFileHandle(path);
     QVERIFY(handle);
     QCOMPARE(handle->stream->readLine(), QString::fromUtf8("Ærø line"));
@@ -152,8 +138,8 @@ void FileIOTest::writing_handle_adds_byte_order_mark_on_request()
         *a->stream << QStringLiteral("é");
         *b->stream << QStringLiteral("é");
     }
-    QCOMPARE(readRaw(withBom), QByteArray("\xEF\xBB\xBF\xC3\xA9"));
-    QCOMPARE(readRaw(plain), QByteArray("\xC3\xA9"));
+    QCOMPARE(readBytes(withBom), QByteArray("\xEF\xBB\xBF\xC3\xA9"));
+    QCOMPARE(readBytes(plain), QByteArray("\xC3\xA9"));
 }
 
 void FileIOTest::missing_file_gives_no_handle()
@@ -167,7 +153,7 @@ void FileIOTest::chunks_of_lines()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("lines.txt"));
-    writeRaw(path, "1\n2\n3\n4\n5\n");
+    writeFile(path, "1\n2\n3\n4\n5\n");
     QList<QStringList> chunks;
     QVERIFY(FileIO::genFileChunks(path, 2, [&](const QStringList &c) { chunks << c; }));
     QCOMPARE(chunks, (QList<QStringList>{{"1", "2"}, {"3", "4"}, {"5"}}));
@@ -182,28 +168,28 @@ void FileIOTest::atomic_write_replaces_whole_file()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("out.txt"));
-    writeRaw(path, "old content that is longer");
+    writeFile(path, "old content that is longer");
     FileIO::writeTextAtomic(path, QString::fromUtf8("ny tekst\nmed æ\n"));
-    QCOMPARE(readRaw(path), QString::fromUtf8("ny tekst\nmed æ\n").toUtf8());
+    QCOMPARE(readBytes(path), QString::fromUtf8("ny tekst\nmed æ\n").toUtf8());
     FileIO::writeTextAtomicUnsynced(path, QStringLiteral("quick\n"));
-    QCOMPARE(readRaw(path), QByteArray("quick\n"));
+    QCOMPARE(readBytes(path), QByteArray("quick\n"));
     FileIO::writeBytesAtomic(path, QByteArray("%PDF-1.4\r\n", 10));
-    QCOMPARE(readRaw(path), QByteArray("%PDF-1.4\r\n"));
+    QCOMPARE(readBytes(path), QByteArray("%PDF-1.4\r\n"));
     // Written in pieces, the file is there only once committed; a writer
     // given up on leaves it as it was.
     {
         FileIO::AtomicWriter pieces(path);
         pieces.write("a,b\r\n");
         pieces.write("1,2\r\n");
-        QCOMPARE(readRaw(path), QByteArray("%PDF-1.4\r\n"));
+        QCOMPARE(readBytes(path), QByteArray("%PDF-1.4\r\n"));
         pieces.commit();
     }
-    QCOMPARE(readRaw(path), QByteArray("a,b\r\n1,2\r\n"));
+    QCOMPARE(readBytes(path), QByteArray("a,b\r\n1,2\r\n"));
     {
         FileIO::AtomicWriter abandoned(path);
         abandoned.write("half");
     }
-    QCOMPARE(readRaw(path), QByteArray("a,b\r\n1,2\r\n"));
+    QCOMPARE(readBytes(path), QByteArray("a,b\r\n1,2\r\n"));
     // Nothing but the file itself is left in the folder.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.txt"});
 }
@@ -241,14 +227,14 @@ void FileIOTest::copy_to_a_new_file()
     const QByteArray bytes = QByteArray("\xEF\xBB\xBF"
                                         "A sentence.\n") +
                              QByteArray(3 << 20, 'x');
-    writeRaw(from, bytes);
+    writeFile(from, bytes);
     QVERIFY(QFile::setPermissions(from, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     FileIO::copyToNewFile(from, to);
-    QCOMPARE(readRaw(to), bytes);
+    QCOMPARE(readBytes(to), bytes);
     QCOMPARE(QFile::permissions(to), QFile::permissions(from));
-    writeRaw(to, "kept");
+    writeFile(to, "kept");
     QVERIFY_EXCEPTION_THROWN(FileIO::copyToNewFile(from, to), std::runtime_error);
-    QCOMPARE(readRaw(to), QByteArray("kept"));
+    QCOMPARE(readBytes(to), QByteArray("kept"));
     const QString none = dir.filePath(QStringLiteral("none.txt"));
     QVERIFY_EXCEPTION_THROWN(FileIO::copyToNewFile(dir.filePath(QStringLiteral("missing")), none),
                              std::runtime_error);
@@ -294,7 +280,7 @@ void FileIOTest::refused_data_keeps_the_old_file()
     const QString path = dir.filePath(QStringLiteral("record.json"));
     const QByteArray old = "{\"whole\": true}\n";
     if (replaces) {
-        writeRaw(path, old);
+        writeFile(path, old);
     }
     QString message;
     {
@@ -308,7 +294,7 @@ void FileIOTest::refused_data_keeps_the_old_file()
     QVERIFY2(message.contains(path), qPrintable(message));
     QVERIFY2(message.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(message));
     if (replaces) {
-        QCOMPARE(readRaw(path), old);
+        QCOMPARE(readBytes(path), old);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"record.json"});
     } else {
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{});
@@ -323,20 +309,20 @@ void FileIOTest::links_are_replaced_not_written_through()
     QTemporaryDir dir;
     QTemporaryDir outside;
     const QString victim = outside.filePath(QStringLiteral("victim"));
-    writeRaw(victim, "precious");
+    writeFile(victim, "precious");
     const QString path = dir.filePath(QStringLiteral("record.json"));
     QVERIFY(QFile::link(victim, path));
     QFETCH(bool, replaces);
     if (!replaces) {
         // A new file's place is taken: it is not written at all.
         QVERIFY_EXCEPTION_THROWN(write(path, QStringLiteral("ours")), std::runtime_error);
-        QCOMPARE(readRaw(victim), QByteArray("precious"));
+        QCOMPARE(readBytes(victim), QByteArray("precious"));
         return;
     }
     write(path, QStringLiteral("ours"));
-    QCOMPARE(readRaw(victim), QByteArray("precious"));
+    QCOMPARE(readBytes(victim), QByteArray("precious"));
     QVERIFY(!QFileInfo(path).isSymLink());
-    QCOMPARE(readRaw(path), QByteArray("ours"));
+    QCOMPARE(readBytes(path), QByteArray("ours"));
 }
 
 void FileIOTest::initTestCase()
