@@ -2,6 +2,8 @@
 #include "ClusterCommand.h"
 
 #include "ClusterFiles.h"
+#include "ClusterInputs.h"
+#include "ClusterJson.h"
 #include "ClusterOutput.h"
 #include "Console.h"
 #include "DurationText.h"
@@ -18,10 +20,6 @@
 #include "WorkerThread.h"
 
 #include <QCommandLineParser>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <cstdio>
 #include <memory>
@@ -31,123 +29,6 @@
 namespace cli {
 
 namespace {
-
-QStringList readLines(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        fail(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    }
-    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    for (QString &line : lines) {
-        if (line.endsWith(QLatin1Char('\r'))) {
-            line.chop(1);
-        }
-    }
-    lines.removeAll(QString());
-    return lines;
-}
-
-std::vector<qint64> readLabels(const QString &path)
-{
-    std::vector<qint64> labels;
-    for (const QString &line : readLines(path)) {
-        bool ok = false;
-        labels.push_back(line.trimmed().toLongLong(&ok));
-        if (!ok) {
-            fail(QStringLiteral("%1: not a whole number: %2").arg(path, printable(line)));
-        }
-    }
-    return labels;
-}
-
-WordCounter readVocabulary(const QString &path)
-{
-    WordCounter counter;
-    for (const QString &line : readLines(path)) {
-        const QStringList fields = line.split(QLatin1Char('\t'));
-        bool ok = false;
-        const long long count = fields.size() == 2 ? fields[1].toLongLong(&ok) : 0;
-        if (!ok) {
-            fail(QStringLiteral("%1: not a word<TAB>count line: %2").arg(path, line));
-        }
-        counter.add(fields[0], count);
-    }
-    return counter;
-}
-
-QJsonArray pairs(const numeric::DenseRows &points)
-{
-    QJsonArray rows;
-    for (Eigen::Index i = 0; i < points.rows(); ++i) {
-        rows.append(QJsonArray{points(i, 0), points.cols() > 1 ? points(i, 1) : 0.0});
-    }
-    return rows;
-}
-
-void writeJson(const QString &path, const ClusterData &data, const QStringList &sentences,
-               const WordCounter &vocabulary)
-{
-    QJsonObject result;
-    result.insert(QStringLiteral("k"), static_cast<int>(data.kmeans.centers.rows()));
-    result.insert(QStringLiteral("seed"), QString::number(data.kmeans.seed));
-    result.insert(QStringLiteral("silhouette"),
-                  data.silhouette ? QJsonValue(*data.silhouette) : QJsonValue());
-    if (data.final_silhouette_rows > 0) {
-        result.insert(
-            QStringLiteral("final_silhouette"),
-            QJsonObject{{QStringLiteral("mean"), data.final_silhouette.mean},
-                        {QStringLiteral("standard_error"), data.final_silhouette.standard_error},
-                        {QStringLiteral("sentences"), data.final_silhouette_rows}});
-    }
-    QJsonArray labels;
-    for (const int label : data.kmeans.labels) {
-        labels.append(label);
-    }
-    result.insert(QStringLiteral("labels"), labels); // -1: set aside
-    result.insert(QStringLiteral("set_aside"), Fragments::count(data.set_aside));
-    if (!data.search.empty()) {
-        QJsonArray curve;
-        for (const ClusterData::SearchPoint &point : data.search) {
-            QJsonObject scored{{QStringLiteral("k"), point.k},
-                               {QStringLiteral("silhouette"), point.silhouette},
-                               {QStringLiteral("inertia"), point.inertia}};
-            // As k_search.csv: a sampled search gives each score's error.
-            if (data.search_sample > 0) {
-                scored.insert(QStringLiteral("standard_error"), point.error);
-            }
-            curve.append(scored);
-        }
-        result.insert(QStringLiteral("k_search"), curve);
-    }
-    QJsonArray clusters;
-    for (size_t c = 0; c < data.clusters.size(); ++c) {
-        const ClusterData::Cluster &cluster = data.clusters[c];
-        QJsonArray nearest;
-        for (const int sentence : cluster.representatives) {
-            nearest.append(sentence);
-        }
-        clusters.append(
-            QJsonObject{{QStringLiteral("cluster"), static_cast<int>(c) + 1},
-                        {QStringLiteral("size"), cluster.size},
-                        {QStringLiteral("silhouette"),
-                         cluster.silhouette ? QJsonValue(*cluster.silhouette) : QJsonValue()},
-                        {QStringLiteral("keywords"), QJsonArray::fromStringList(cluster.keywords)},
-                        {QStringLiteral("representatives"), nearest},
-                        {QStringLiteral("stability"),
-                         cluster.stability ? QJsonValue(*cluster.stability) : QJsonValue()}});
-    }
-    result.insert(QStringLiteral("clusters"), clusters);
-    result.insert(QStringLiteral("data2D"), pairs(data.data2D));
-    result.insert(QStringLiteral("centers2D"), pairs(data.centers2D));
-    result.insert(QStringLiteral("sentences"), QJsonArray::fromStringList(sentences));
-    QJsonArray words;
-    for (const auto &[word, count] : vocabulary.items()) {
-        words.append(QJsonArray{word, static_cast<double>(count)});
-    }
-    result.insert(QStringLiteral("vocabulary"), words);
-    FileIO::writeOutput(path, QJsonDocument(result).toJson(QJsonDocument::Indented));
-}
 
 // The line before a k search: how long it will take, and when that is over
 // the budget and no --max-k bounds it, the bound that keeps it within.
@@ -411,11 +292,11 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
 {
     std::optional<QStringList> sentences;
     if (!args.sentencesFile.isEmpty()) {
-        sentences = readLines(args.sentencesFile);
+        sentences = ClusterInputs::lines(args.sentencesFile);
     }
     std::optional<WordCounter> vocabulary;
     if (!args.vocabularyFile.isEmpty()) {
-        vocabulary = readVocabulary(args.vocabularyFile);
+        vocabulary = ClusterInputs::vocabulary(args.vocabularyFile);
     }
     ClusterFiles::Settings settings = args.settings;
     // Nothing reads sentence files back after the command: the sentences
@@ -424,7 +305,7 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
     settings.sent_paths = sentences;
     settings.vocabulary = vocabulary;
     if (!args.labelsFile.isEmpty()) {
-        settings.labels = readLabels(args.labelsFile);
+        settings.labels = ClusterInputs::labels(args.labelsFile);
         settings.auto_custer_size = false;
     }
     EngineRun<ClusterFiles> run(std::make_unique<ClusterFiles>(std::move(settings)));
@@ -557,7 +438,7 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
         return 3;
     }
     if (result && !args.json.isEmpty()) {
-        writeJson(args.json, *result, sentPaths, words);
+        ClusterJson::write(args.json, *result, sentPaths, words);
     }
     const int setAside = result ? Fragments::count(result->set_aside) : 0;
     const QString clustered =
