@@ -11,6 +11,7 @@
 #include "ExceptionHandler.h"
 #include "Fail.h"
 #include "FileIOGUI.h"
+#include "Fragments.h"
 #include "NumberText.h"
 #include "PlosConfig.h"
 
@@ -409,9 +410,12 @@ void WidgetClusterViewer::confirm_written_output()
     }
     prompter.inform(this, QStringLiteral("Create Clusters"),
                     QStringLiteral("Wrote %1 cluster folders with %2 sentences and the report to "
-                                   "%3.")
+                                   "%3%4.")
                         .arg(NumberText::grouped(shownClusters),
-                             NumberText::grouped(shownSentences), writingTo));
+                             NumberText::grouped(shownSentences), writingTo,
+                             shownSetAside > 0 ? QStringLiteral(" (%1, listed in sentences.csv)")
+                                                     .arg(Fragments::summary(shownSetAside))
+                                               : QString()));
 }
 
 void WidgetClusterViewer::keep_stopped_search()
@@ -525,7 +529,11 @@ void WidgetClusterViewer::warn_before_finishing(const QString &text)
 void WidgetClusterViewer::show_plt(const ClusterData &result, int terms, bool topics)
 {
     resultShown = true;
-    shownSentences = static_cast<int>(result.kmeans.labels.size());
+    // The sentences in clusters: fragments set aside are in no folder.
+    shownSentences =
+        static_cast<int>(std::count_if(result.kmeans.labels.begin(), result.kmeans.labels.end(),
+                                       [](int label) { return label >= 0; }));
+    shownSetAside = static_cast<int>(result.kmeans.labels.size()) - shownSentences;
     form->spinBoxK->setMaximum(std::max({1, shownSentences - 1, form->spinBoxK->value()}));
     shownClusters = static_cast<int>(
         std::count_if(result.clusters.begin(), result.clusters.end(),

@@ -167,7 +167,8 @@ private:
     ReadingLine readingLine;
     QString resultLine; // what the progress line said before
     int shownClusters = 0;
-    int shownSentences = 0;
+    int shownSentences = 0; // in clusters
+    int shownSetAside = 0;
     Prompter prompter = Prompter::dialogs();
     FolderChooser chooseFolder;
     std::function<void(ClusterFiles &)> engineSetup;

@@ -286,7 +286,9 @@ void WidgetClusterViewerTest::preview_plots_and_ignores_the_target()
 
 void WidgetClusterViewerTest::create_clusters_writes_cluster_folders()
 {
-    // A target folder still to be made is made when the user says Yes.
+    // A target folder still to be made is made when the user says Yes. A
+    // figure's identifier is set aside: in no folder, and not counted there.
+    writeFile(source->filePath("figure.txt"), "10.1371/journal.pone.0185809.g002\n");
     QVERIFY(QDir(target->path()).removeRecursively());
     const PromptAnswerer answerer(*viewer, {QMessageBox::Yes});
     viewer->form->checkBoxAutoClusterSize->click();
@@ -311,7 +313,8 @@ void WidgetClusterViewerTest::create_clusters_writes_cluster_folders()
         answerer.seen()[0].text,
         QStringLiteral("The target folder %1 does not exist. Create it? ").arg(target->path()));
     QCOMPARE(answerer.seen()[1].text,
-             QStringLiteral("Wrote 2 cluster folders with 6 sentences and the report to %1.")
+             QStringLiteral("Wrote 2 cluster folders with 6 sentences and the report to %1 (1 "
+                            "fragment set aside, listed in sentences.csv).")
                  .arg(target->path()));
     QVERIFY(viewer->form->checkBoxNouns->isEnabled());
     QVERIFY(viewer->form->spinBoxK->isEnabled()); // Auto Detect is off
