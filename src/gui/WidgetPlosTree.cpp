@@ -188,6 +188,7 @@ void WidgetPlosTree::levelArrived(const QString &path,
     if (path.isEmpty()) {
         add_children(tree->invisibleRootItem(), entries);
         labelLoadFailure->hide();
+        failedLevel.reset();
         pushButtonReload->hide();
         emit signal_top_level_loaded(true);
     } else if (QTreeWidgetItem *item = itemWithPath(path)) {
@@ -201,8 +202,9 @@ void WidgetPlosTree::levelArrived(const QString &path,
                 item->child(i)->setCheckState(0, Qt::Checked);
             }
         }
-        if (labelLoadFailure->text().contains(lastComponent(path))) {
+        if (failedLevel == path) {
             labelLoadFailure->hide(); // the failure it told of is mended
+            failedLevel.reset();
         }
         announceActive();
         emit signal_level_loaded(path, true);
@@ -238,6 +240,7 @@ void WidgetPlosTree::levelFailed(const QString &path, const std::exception_ptr &
     text[0] = text.at(0).toUpper();
     if (path.isEmpty()) {
         labelLoadFailure->setText(text + QLatin1Char(' '));
+        failedLevel.reset();
         pushButtonReload->show();
         emit signal_top_level_loaded(false);
     } else {
@@ -245,6 +248,7 @@ void WidgetPlosTree::levelFailed(const QString &path, const std::exception_ptr &
             item->setIcon(0, QIcon());
         }
         labelLoadFailure->setText(text + QStringLiteral(" Click it to try again. "));
+        failedLevel = path;
         pushButtonReload->hide();
         if (waitingTicks) {
             waitingTicks->unopened << path;

@@ -115,6 +115,7 @@ private:
     // The fetches under way, by subject path ("" for the top level).
     std::map<QString, std::unique_ptr<BackgroundCall>> fetches;
     std::optional<WaitingTicks> waitingTicks;
+    std::optional<QString> failedLevel; // the category whose failure the pane tells of
     bool announcePending = false;
     std::optional<QPair<QStringList, int>> announced; // the choice last announced
 };

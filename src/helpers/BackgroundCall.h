@@ -39,7 +39,6 @@ public:
 
     // Asks the call to stop; its outcome (often a Stopped failure) still comes.
     void stop() { *stopFlag = true; }
-    bool stop_asked() const { return *stopFlag; }
 
 private:
     BackgroundCall() = default;
