@@ -340,6 +340,10 @@ void FileIO::writeNewText(const QString &path, const QString &text)
 
 void FileIO::copyToNewFile(const QString &from, const QString &to)
 {
+    // A pipe or a device in its place would be waited on, or read forever.
+    if (!QFileInfo(from).isFile()) {
+        fail(QStringLiteral("Cannot copy %1 to %2: it is not a regular file").arg(from, to));
+    }
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly)) {
         fail(QStringLiteral("Cannot copy %1 to %2: %3").arg(from, to, source.errorString()));

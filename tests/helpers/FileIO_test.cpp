@@ -239,6 +239,11 @@ void FileIOTest::copy_to_a_new_file()
     QVERIFY_EXCEPTION_THROWN(FileIO::copyToNewFile(dir.filePath(QStringLiteral("missing")), none),
                              std::runtime_error);
     QVERIFY(!QFileInfo::exists(none));
+    // A pipe is refused, not waited on.
+    const QString pipe = dir.filePath(QStringLiteral("pipe"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QVERIFY_EXCEPTION_THROWN(FileIO::copyToNewFile(pipe, none), std::runtime_error);
+    QVERIFY(!QFileInfo::exists(none));
 }
 
 using Writer = std::function<void(const QString &path, const QString &text)>;
