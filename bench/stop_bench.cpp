@@ -38,7 +38,7 @@ int main(int argc, char **argv)
         return 2;
     }
     const QCoreApplication app(argc, argv);
-    const std::optional<Weighting> weighting = weightingNamed(QString::fromLocal8Bit(argv[3]));
+    const Weightings::Entry *weighting = Weightings::named(QString::fromLocal8Bit(argv[3]));
     if (!weighting) {
         std::fprintf(stderr, "unknown weighting %s\n", argv[3]);
         return 2;
@@ -49,7 +49,7 @@ int main(int argc, char **argv)
         ClusterFiles::Settings settings;
         settings.source_folder_path = QString::fromLocal8Bit(argv[2]);
         settings.tagger_folder = QString::fromLocal8Bit(argv[1]);
-        settings.weighting = *weighting;
+        settings.weighting = weighting->weighting;
         settings.auto_custer_size = automatic;
         settings.no_of_clusters = automatic ? 2 : std::atoi(argv[4]);
         settings.seed = 1;

@@ -17,6 +17,7 @@
 #include "SearchProgressLine.h"
 #include "SentenceCategories.h"
 #include "TerminationSignals.h"
+#include "Weightings.h"
 #include "WorkerThread.h"
 
 #include <QCommandLineParser>
@@ -29,6 +30,52 @@
 namespace cli {
 
 namespace {
+
+// "a, b or c".
+QString listed(const QStringList &names)
+{
+    return names.size() < 2 ? names.join(QString())
+                            : names.mid(0, names.size() - 1).join(QStringLiteral(", ")) +
+                                  QStringLiteral(" or ") + names.back();
+}
+
+QString weightingNames()
+{
+    QStringList names;
+    for (const Weightings::Entry &entry : Weightings::all()) {
+        names << QLatin1String(entry.name);
+    }
+    return listed(names);
+}
+
+// The names of the weightings that take --dims.
+QString dimensionWeightings()
+{
+    QStringList names;
+    for (const Weightings::Entry &entry : Weightings::all()) {
+        if (entry.dimensions) {
+            names << QLatin1String(entry.name);
+        }
+    }
+    return listed(names);
+}
+
+// "counts (default); tfidf: rows weighted ...; topics: ...".
+QString weightingsHelp()
+{
+    QStringList parts;
+    for (const Weightings::Entry &entry : Weightings::all()) {
+        QString part = QLatin1String(entry.name);
+        if (&entry == &Weightings::fallback()) {
+            part += QStringLiteral(" (default)");
+        }
+        if (*entry.summary) {
+            part += QStringLiteral(": ") + QString::fromUtf8(entry.summary);
+        }
+        parts << part;
+    }
+    return parts.join(QStringLiteral("; ")) + QLatin1Char('.');
+}
 
 // The line before a k search: how long it will take, and when that is over
 // the budget and no --max-k bounds it, the bound that keeps it within.
@@ -178,21 +225,18 @@ ClusterArguments parseCluster(const QCoreApplication &app)
     options.value(QStringLiteral("model"), QStringLiteral("The tagger's model folder."),
                   QStringLiteral("DIR"), text("model", &Settings::tagger_folder));
     options.value(
-        QStringLiteral("weighting"),
-        QStringLiteral("counts (default); tfidf: rows weighted by inverse document frequency "
-                       "and scaled to unit length; topics: stemmed terms without stop words, "
-                       "sublinear TF-IDF reduced to --dims directions by a truncated SVD (LSA)."),
-        QStringLiteral("W"), [](ClusterArguments &args, const QString &value) {
-            const std::optional<Weighting> named = weightingNamed(value);
-            args.settings.weighting = named.value_or(Weighting::Counts);
+        QStringLiteral("weighting"), weightingsHelp(), QStringLiteral("W"),
+        [](ClusterArguments &args, const QString &value) {
+            const Weightings::Entry *named = Weightings::named(value);
+            args.settings.weighting = (named ? *named : Weightings::fallback()).weighting;
             return named ? std::nullopt
                          : std::optional<QString>(
-                               QStringLiteral("--weighting takes counts, tfidf or topics"));
+                               QStringLiteral("--weighting takes %1").arg(weightingNames()));
         });
     options.value(QStringLiteral("dims"),
-                  QStringLiteral("Directions of the topic space with --weighting topics "
-                                 "(default %1).")
-                      .arg(ClusterFiles::kDefaultDims),
+                  QStringLiteral("Directions of the topic space with --weighting %1 "
+                                 "(default %2).")
+                      .arg(dimensionWeightings(), QString::number(ClusterFiles::kDefaultDims)),
                   QStringLiteral("D"), [](ClusterArguments &args, const QString &value) {
                       return wholeNumberInto(args.settings.dims, value, 2, "--dims",
                                              ClusterFiles::kMostDims);

@@ -15,9 +15,9 @@
 #include "RowSample.h"
 #include "SentenceCategories.h"
 #include "SentenceCorpus.h"
-#include "TfIdf.h"
-#include "TopicVectors.h"
+#include "TopicRows.h"
 #include "Vectorizer.h"
+#include "Weightings.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -77,6 +77,7 @@ ClusterFiles::ClusterFiles(Settings settings)
     , documents(given.origins ? given.origins->documents : QStringList())
     , sentence_places(given.origins ? given.origins->places : SentencePlaces())
     , vocabulary(given.vocabulary.value_or(WordCounter()))
+    , space(Weightings::space(given.weighting, given.dims))
 {
     qRegisterMetaType<WordCounter>();
     qRegisterMetaType<ClusterData>();
@@ -223,14 +224,11 @@ void ClusterFiles::run()
         return;
     }
     emit signal_word_counts(vocabulary);
-    const WordCounter counted = matchable(vocabulary);
-    const bool topics = given.weighting == Weighting::Topics;
-    const int most = std::max(0, given.no_of_features);
-    // The keywords are terms whatever is clustered; with Topics the limits
-    // apply to the terms themselves.
-    const TermVocabulary terms = topics ? TermVocabulary(counted, most, given.min_freq)
-                                        : TermVocabulary(counted.kept(most, given.min_freq));
-    vocabulary = topics ? terms.terms() : counted.kept(most, given.min_freq);
+    // The keywords are terms whatever is clustered.
+    RowSpace::Vocabulary made =
+        space->vocabulary(matchable(vocabulary), std::max(0, given.no_of_features), given.min_freq);
+    const TermVocabulary terms = std::move(made.terms);
+    vocabulary = std::move(made.clustered);
     emit signal_vocabulary(vocabulary);
     emit signal_processing_unknown(0, 0);
     if (vocabulary.isEmpty()) {
@@ -251,33 +249,26 @@ void ClusterFiles::run()
     }
     const numeric::SparseRows termCounts =
         Vectorizer(terms.columns(), terms.size()).count_texts(sentence_texts);
-    numeric::SparseRows X;
-    if (topics) {
-        const qint64 textDone = clock.elapsed();
+    const std::optional<RowSpace::Step> step = space->own_step();
+    const qint64 textDone = clock.elapsed();
+    if (step) {
         seconds.emplace_back(QStringLiteral("sentences"), textDone / 1000.0);
-        emit signal_phase(QStringLiteral("Building the topic space"));
-        const numeric::StopCheck stopTopics = stopCheck("in the topic space");
-        // Swapped in: assigned, Eigen's sparse matrix is copied.
-        numeric::SparseRows vectors =
-            numeric::sparse_rows(numeric::topic_vectors(termCounts, given.dims, stopTopics));
-        X.swap(vectors);
-        numeric::throw_if_stopped(stopTopics);
-        seconds.emplace_back(QStringLiteral("topic space"), (clock.elapsed() - textDone) / 1000.0);
+        emit signal_phase(step->phase);
+    }
+    const numeric::HeldRows rows =
+        space->rows({sentence_texts, words, termCounts}, stopCheck("in the topic space"));
+    if (step) {
+        seconds.emplace_back(step->timed, (clock.elapsed() - textDone) / 1000.0);
     } else {
-        numeric::SparseRows counts = Vectorizer(words).count_texts(sentence_texts);
-        if (given.weighting == Weighting::TfIdf) {
-            numeric::SparseRows weighted = numeric::tfidf(counts);
-            X.swap(weighted);
-        } else {
-            X.swap(counts);
-        }
         seconds.emplace_back(QStringLiteral("sentences"), clock.elapsed() / 1000.0);
     }
+    const numeric::SparseRows &X = rows.sparse;
     std::vector<Fragment> setAside;
     const std::vector<int> clustered = clusteredRows(termCounts, X, setAside);
     const int n = static_cast<int>(clustered.size());
     if (n == 0 && X.rows() > 0) {
-        static_assert(kPlacedTerms == 2, "the message says how many terms place a sentence");
+        static_assert(TopicRows::kPlacedTerms == 2,
+                      "the message says how many terms place a sentence");
         const bool allFragments = std::none_of(setAside.begin(), setAside.end(),
                                                [](Fragment f) { return f == Fragment::FewTerms; });
         emit signal_error(
@@ -320,24 +311,16 @@ void ClusterFiles::run()
         return;
     }
     if (!given.matrix_path.isEmpty()) {
-        QStringList columns = words;
-        if (topics) {
-            columns.clear();
-            for (Eigen::Index j = 0; j < X.cols(); ++j) {
-                columns << QStringLiteral("dimension %1").arg(j + 1);
-            }
-        }
-        LibsvmFile::write(given.matrix_path, X, columns);
+        LibsvmFile::write(given.matrix_path, X,
+                          space->column_names(words, static_cast<int>(X.cols())));
     }
     if (searching) {
         const qint64 searchStart = clock.elapsed();
-        const numeric::SparseRows part =
-            n == X.rows() ? numeric::SparseRows() : numeric::chosen_rows(X, clustered);
-        // Topics rarely say "as many clusters as sentences": without a bound
-        // their search stops at kTopicsLargestK.
-        const int largest = given.max_k ? *given.max_k : topics ? kTopicsLargestK : n - 1;
+        const numeric::HeldRows part =
+            n == X.rows() ? numeric::HeldRows() : numeric::HeldRows::chosen(rows.view(), clustered);
+        const int largest = given.max_k ? *given.max_k : space->largest_k().value_or(n - 1);
         const std::optional<int> found =
-            searchK(n == X.rows() ? X : part, std::min(largest, n - 1));
+            searchK(n == X.rows() ? rows.view() : part.view(), std::min(largest, n - 1));
         if (!found) {
             return;
         }
@@ -356,7 +339,7 @@ void ClusterFiles::run()
 
     std::optional<ClusterData> clusters;
     try {
-        clusters = cluster(termCounts, X, clustered, std::move(setAside), k, terms);
+        clusters = cluster(termCounts, rows.view(), clustered, std::move(setAside), k, terms);
     } catch (const std::invalid_argument &) {
         emit signal_error(QString());
         return;
@@ -396,10 +379,10 @@ void ClusterFiles::deliver(const ClusterData &data, const ClusterOutput &output)
     endWithProgress();
 }
 
-std::optional<int> ClusterFiles::searchK(const numeric::SparseRows &X, int largest_k)
+std::optional<int> ClusterFiles::searchK(const numeric::Rows &X, int largest_k)
 {
     numeric::KSearch::Options options;
-    options.whole_numbers = given.weighting == Weighting::Counts;
+    options.whole_numbers = space->whole_numbers();
     options.cached_rows = given.max_cached_distances;
     options.sample_above = std::max(0, given.silhouette_sample);
     emit signal_search_planned(static_cast<int>(X.rows()), largest_k);
@@ -414,7 +397,7 @@ std::optional<int> ClusterFiles::searchK(const numeric::SparseRows &X, int large
         return std::nullopt;
     }
     search = std::move(*found);
-    if (given.weighting == Weighting::Topics) {
+    if (space->proposes_knee()) {
         search.best_k = numeric::KSearch::knee(search.curve);
         for (const numeric::KSearch::Point &point : search.curve) {
             if (point.k == search.best_k) {
@@ -435,13 +418,12 @@ std::vector<int> ClusterFiles::clusteredRows(const numeric::SparseRows &terms,
         std::iota(every.begin(), every.end(), 0);
         return every;
     }
-    return ClusteredRows::taking_part(terms, X, sentence_texts,
-                                      given.weighting == Weighting::Topics ? kPlacedTerms : 0,
+    return ClusteredRows::taking_part(terms, X, sentence_texts, space->placed_terms(),
                                       given.include_fragments, setAside);
 }
 
 std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &terms,
-                                                 const numeric::SparseRows &rows,
+                                                 const numeric::Rows &X,
                                                  const std::vector<int> &clustered,
                                                  std::vector<Fragment> setAside, int k,
                                                  const TermVocabulary &termWords)
@@ -463,10 +445,11 @@ std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &term
         seconds.emplace_back(QLatin1String(phase), (now - from) / 1000.0);
         from = now;
     };
+    const numeric::SparseRows &rows = X.sparse();
     const bool all = static_cast<Eigen::Index>(clustered.size()) == rows.rows();
-    const numeric::SparseRows part =
-        all ? numeric::SparseRows() : numeric::chosen_rows(rows, clustered);
-    const numeric::SparseRows &taking = all ? rows : part;
+    const numeric::HeldRows part =
+        all ? numeric::HeldRows() : numeric::HeldRows::chosen(X, clustered);
+    const numeric::Rows taking = all ? X : part.view();
     std::optional<numeric::ClusterStability> stable;
     if (given.labels) {
         data.kmeans.labels = ClusteredRows::numbered(*given.labels);
@@ -498,7 +481,7 @@ std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &term
         return std::nullopt;
     }
     emit signal_phase(QStringLiteral("Projecting the sentences onto the plot"));
-    const numeric::Pca pca(taking, 2, stopCheck("in the projection"));
+    const numeric::Pca pca(taking.sparse(), 2, stopCheck("in the projection"));
     data.data2D = pca.transform(rows);
     data.centers2D = pca.transform(data.kmeans.centers);
     lap("projection");
@@ -508,7 +491,7 @@ std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &term
         tagged.push_back(static_cast<double>(entry.second));
     }
     emit signal_phase(QStringLiteral("Describing the clusters"));
-    ClusterProfile::describe(data, terms, rows, termWords.names(), tagged, sentence_texts,
+    ClusterProfile::describe(data, terms, X, termWords.names(), tagged, sentence_texts,
                              all ? std::vector<int>() : clustered);
     lap("profile");
     // A cluster without a member among the compared rows has no measure.
@@ -529,18 +512,20 @@ std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &term
     return data;
 }
 
-numeric::ClusterStability ClusterFiles::stability(const numeric::SparseRows &rows,
+numeric::ClusterStability ClusterFiles::stability(const numeric::Rows &rows,
                                                   const std::vector<int> &labels, int k,
                                                   std::uint64_t seed, int &compared)
 {
     const bool sampled = rows.rows() > kStabilitySample;
     const std::vector<int> sample =
         sampled ? numeric::row_sample(rows.rows(), kStabilitySample, seed) : std::vector<int>();
-    const numeric::SparseRows sampledRows =
-        sampled ? numeric::chosen_rows(rows, sample) : numeric::SparseRows();
-    const numeric::SparseRows &source = sampled ? sampledRows : rows;
-    const std::optional<numeric::SparseRows> compact = ClusteredRows::used_columns(source);
-    const numeric::SparseRows &part = compact ? *compact : source;
+    const numeric::HeldRows sampledRows =
+        sampled ? numeric::HeldRows::chosen(rows, sample) : numeric::HeldRows();
+    const numeric::Rows source = sampled ? sampledRows.view() : rows;
+    // Word rows drop the columns no sampled row uses; dense rows fill theirs.
+    const std::optional<numeric::SparseRows> compact =
+        source.dense() ? std::nullopt : ClusteredRows::used_columns(source.sparse());
+    const numeric::Rows part = compact ? numeric::Rows(*compact) : source;
     std::vector<int> reference = labels;
     if (sampled) {
         reference.clear();
@@ -596,7 +581,7 @@ RunRecord ClusterFiles::runRecord(const ClusterData &data) const
         }
     }
     run.weighting = given.weighting;
-    if (given.weighting == Weighting::Topics) {
+    if (Weightings::of(given.weighting).dimensions) {
         run.dimensions = given.dims;
     }
     run.auto_k = given.auto_custer_size;

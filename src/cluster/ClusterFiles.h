@@ -6,6 +6,7 @@
 #include "ClusterStability.h"
 #include "PartsOfSpeech.h"
 #include "PosTagger.h"
+#include "RowSpace.h"
 #include "RunRecord.h"
 #include "SentenceFolder.h"
 #include "SentencePlace.h"
@@ -47,15 +48,6 @@ public:
     // eigenproblem takes minutes that no Stop can cut short.
     static constexpr int kDefaultDims = 100;
     static constexpr int kMostDims = 1000;
-    // With Topics, a sentence of fewer different terms (a one-word heading,
-    // a caption such as "(TIFF)") has no place of its own: it is set aside,
-    // or, when fragments are included, joins the cluster of the next
-    // sentence of its document that is clustered, or of the one before.
-    static constexpr int kPlacedTerms = 2;
-    // With Topics, the search's largest k when none is set, and its choice
-    // is the knee of the silhouette curve (KSearch::knee), not its highest
-    // point: in a topic space the silhouette keeps rising with k.
-    static constexpr int kTopicsLargestK = 40;
     // Above this many sentences the k search scores each k on a fixed random
     // sample of this many, unless told otherwise.
     static constexpr int kDefaultSilhouetteSample = 10000;
@@ -230,13 +222,12 @@ private:
     // The k of the best silhouette (0 when no score is positive), with
     // Topics the knee of the curve; nothing when a stop test ended the run
     // inside the search.
-    std::optional<int> searchK(const numeric::SparseRows &X, int largest_k);
+    std::optional<int> searchK(const numeric::Rows &X, int largest_k);
     // The final k-means, its projection and profile; nothing when stopped.
     // `clustered` lists the rows that take part (all when empty); the others
     // are set aside for the reasons given, or without reasons join a
     // neighbour's cluster.
-    std::optional<ClusterData> cluster(const numeric::SparseRows &terms,
-                                       const numeric::SparseRows &rows,
+    std::optional<ClusterData> cluster(const numeric::SparseRows &terms, const numeric::Rows &X,
                                        const std::vector<int> &clustered,
                                        std::vector<Fragment> setAside, int k,
                                        const TermVocabulary &termWords);
@@ -247,9 +238,8 @@ private:
     // The final labelling of `rows` against k-means runs from other seeds
     // (on a fixed sample of the rows above kStabilitySample); the rows it
     // compared go to `compared`.
-    numeric::ClusterStability stability(const numeric::SparseRows &rows,
-                                        const std::vector<int> &labels, int k, std::uint64_t seed,
-                                        int &compared);
+    numeric::ClusterStability stability(const numeric::Rows &rows, const std::vector<int> &labels,
+                                        int k, std::uint64_t seed, int &compared);
     std::vector<ClusterReport::Sentence> reportSentences(const QStringList &files) const;
     RunRecord runRecord(const ClusterData &data) const;
     // Hands the result on, and writes the folders and the report.
@@ -263,6 +253,7 @@ private:
     QStringList documents;      // the source documents of the sentences, when known
     SentencePlaces sentence_places;
     WordCounter vocabulary;
+    const std::unique_ptr<const RowSpace> space;
     ClusterData::SearchResult search;
     std::function<void(const char *)> stop_test_hook;
     std::atomic<bool> still_running{false};

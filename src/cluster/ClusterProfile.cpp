@@ -201,7 +201,7 @@ std::vector<std::vector<int>> ClusterProfile::representatives(const numeric::Spa
     return found;
 }
 
-ClusterProfile::Silhouettes ClusterProfile::silhouettes(const numeric::SparseRows &rows,
+ClusterProfile::Silhouettes ClusterProfile::silhouettes(const numeric::Rows &rows,
                                                         const std::vector<int> &labels, int k,
                                                         Eigen::Index sampleLimit)
 {
@@ -215,9 +215,9 @@ ClusterProfile::Silhouettes ClusterProfile::silhouettes(const numeric::SparseRow
         scoredLabels.push_back(labels.at(static_cast<size_t>(row)));
     }
     const std::vector<double> values =
-        n > sampleLimit
-            ? numeric::silhouette_samples(numeric::chosen_rows(rows, scored), scoredLabels, k)
-            : numeric::silhouette_samples(rows, labels, k);
+        n > sampleLimit ? numeric::silhouette_samples(
+                              numeric::HeldRows::chosen(rows, scored).view(), scoredLabels, k)
+                        : numeric::silhouette_samples(rows, labels, k);
     std::vector<double> sums(static_cast<size_t>(std::max(k, 0)), 0.0);
     std::vector<int> sizes(sums.size(), 0);
     for (size_t i = 0; i < values.size(); ++i) {
@@ -237,15 +237,15 @@ ClusterProfile::Silhouettes ClusterProfile::silhouettes(const numeric::SparseRow
 }
 
 void ClusterProfile::describe(ClusterData &data, const numeric::SparseRows &counts,
-                              const numeric::SparseRows &rows, const QStringList &words,
+                              const numeric::Rows &rows, const QStringList &words,
                               const std::vector<double> &tagged, const QStringList &texts,
                               const std::vector<int> &clustered)
 {
     const std::vector<int> &labels = data.kmeans.labels;
     const int k = static_cast<int>(data.kmeans.centers.rows());
     const std::vector<QStringList> words_of = keywords(counts, labels, k, words, kKeywords, tagged);
-    const std::vector<std::vector<int>> nearest =
-        representatives(rows, labels, data.kmeans.centers, kRepresentatives, texts, clustered);
+    const std::vector<std::vector<int>> nearest = representatives(
+        rows.sparse(), labels, data.kmeans.centers, kRepresentatives, texts, clustered);
     const bool all = clustered.empty() || clustered.size() == labels.size();
     Silhouettes fit;
     if (all) {
@@ -256,7 +256,7 @@ void ClusterProfile::describe(ClusterData &data, const numeric::SparseRows &coun
         for (const int row : clustered) {
             partLabels.push_back(labels.at(static_cast<size_t>(row)));
         }
-        fit = silhouettes(numeric::chosen_rows(rows, clustered), partLabels, k);
+        fit = silhouettes(numeric::HeldRows::chosen(rows, clustered).view(), partLabels, k);
         if (!fit.rows.empty()) {
             std::vector<double> every(labels.size(), std::numeric_limits<double>::quiet_NaN());
             for (size_t i = 0; i < clustered.size(); ++i) {

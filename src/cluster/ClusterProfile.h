@@ -71,8 +71,8 @@ public:
     // The silhouette of every row and each cluster's mean; above `sampleLimit`
     // rows, the clusters' means over a sample of that many rows, drawn with a
     // fixed seed.
-    static Silhouettes silhouettes(const numeric::SparseRows &rows, const std::vector<int> &labels,
-                                   int k, Eigen::Index sampleLimit = kSilhouetteSample);
+    static Silhouettes silhouettes(const numeric::Rows &rows, const std::vector<int> &labels, int k,
+                                   Eigen::Index sampleLimit = kSilhouetteSample);
 
     // The clusters of `data` filled in from the counts, the clustered rows,
     // the vocabulary (its words and how often each was tagged as a chosen
@@ -80,7 +80,7 @@ public:
     // lists the rows that took part in the clustering: the silhouettes are
     // theirs alone (the others get none).
     static void describe(ClusterData &data, const numeric::SparseRows &counts,
-                         const numeric::SparseRows &rows, const QStringList &words,
+                         const numeric::Rows &rows, const QStringList &words,
                          const std::vector<double> &tagged = {}, const QStringList &texts = {},
                          const std::vector<int> &clustered = {});
 };

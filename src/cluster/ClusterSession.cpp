@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ClusterSession.h"
 
+#include "Weightings.h"
+
 #include <QDir>
 
 #include <utility>
@@ -11,7 +13,7 @@ namespace {
 QString clusteringSettings(const ClusterFiles::Settings &settings)
 {
     QStringList parts{settings.source_folder_path,
-                      weightingName(settings.weighting),
+                      Weightings::name(settings.weighting),
                       QString::number(settings.dims),
                       QString::number(settings.no_of_features),
                       QString::number(settings.min_freq),

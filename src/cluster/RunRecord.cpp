@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RunRecord.h"
 
+#include "Weightings.h"
+
 #include <QJsonArray>
 
 QJsonObject RunRecord::toJson() const
@@ -9,7 +11,7 @@ QJsonObject RunRecord::toJson() const
         {QStringLiteral("source_folder"), source_folder},
         {QStringLiteral("target_folder"), target_folder},
         {QStringLiteral("parts_of_speech"), QJsonArray::fromStringList(parts_of_speech)},
-        {QStringLiteral("weighting"), weightingName(weighting)},
+        {QStringLiteral("weighting"), Weightings::name(weighting)},
         {QStringLiteral("auto_k"), auto_k},
         {QStringLiteral("max_features"), max_features},
         {QStringLiteral("min_freq"), min_freq},

@@ -3,6 +3,8 @@
 
 #include "BoldLabel.h"
 #include "ExceptionHandler.h"
+#include "TopicRows.h"
+#include "Weightings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -84,10 +86,11 @@ ClusterForm::ClusterForm(QWidget *parent) : QWidget(parent)
 
 void ClusterForm::show_dims()
 {
-    const bool topics =
-        comboBoxWeighting->currentData().toString() == weightingName(Weighting::Topics);
-    labelDims->setVisible(topics);
-    spinBoxDims->setVisible(topics);
+    const Weightings::Entry *chosen =
+        Weightings::named(comboBoxWeighting->currentData().toString());
+    const bool dimensions = chosen && chosen->dimensions;
+    labelDims->setVisible(dimensions);
+    spinBoxDims->setVisible(dimensions);
 }
 
 QList<QPair<QString, QCheckBox *>> ClusterForm::optionBoxes() const
@@ -225,16 +228,14 @@ void ClusterForm::layOut()
     limits->addWidget(boldLabel(QStringLiteral("Min Freq (per feature)"), this));
     limits->addWidget(spinBoxMinF);
     comboBoxWeighting = new QComboBox(this);
-    comboBoxWeighting->addItem(QStringLiteral("Word counts"), weightingName(Weighting::Counts));
-    comboBoxWeighting->addItem(QStringLiteral("TF-IDF"), weightingName(Weighting::TfIdf));
-    comboBoxWeighting->addItem(QStringLiteral("Topics (LSA)"), weightingName(Weighting::Topics));
-    comboBoxWeighting->setToolTip(
-        QStringLiteral("TF-IDF weighs rare words above common ones and makes long and short "
-                       "sentences alike: clusters follow topics rather than sentence length.\n"
-                       "Topics (LSA) drops stop words, joins the forms of a word (\"cell\", "
-                       "\"cells\") and places each sentence in a space of a few topics, where "
-                       "sentences that share no word can still be near: clusters follow "
-                       "meaning."));
+    QStringList tips;
+    for (const Weightings::Entry &entry : Weightings::all()) {
+        comboBoxWeighting->addItem(QString::fromUtf8(entry.label), QLatin1String(entry.name));
+        if (*entry.tooltip) {
+            tips << QString::fromUtf8(entry.tooltip);
+        }
+    }
+    comboBoxWeighting->setToolTip(tips.join(QLatin1Char('\n')));
     limits->addWidget(boldLabel(QStringLiteral("Weighting"), this));
     limits->addWidget(comboBoxWeighting);
     spinBoxDims = spinBox(2, 1000, ClusterFiles::kDefaultDims, this);
@@ -264,7 +265,7 @@ void ClusterForm::layOut()
     spinBoxMaxK->setToolTip(
         QStringLiteral("The largest number of clusters Auto Detect tries; with Topics and no "
                        "limit, %1.")
-            .arg(ClusterFiles::kTopicsLargestK));
+            .arg(TopicRows::kLargestK));
     kRow->addWidget(boldLabel(QStringLiteral("Max k"), this));
     kRow->addWidget(spinBoxMaxK);
     kRow->addStretch();
@@ -331,8 +332,9 @@ ClusterSession::Choices ClusterForm::choices(bool create_output) const
     if (spinBoxMaxK->value() > spinBoxMaxK->minimum()) {
         choices.max_k = spinBoxMaxK->value();
     }
-    choices.weighting =
-        weightingNamed(comboBoxWeighting->currentData().toString()).value_or(Weighting::Counts);
+    const Weightings::Entry *chosen =
+        Weightings::named(comboBoxWeighting->currentData().toString());
+    choices.weighting = (chosen ? *chosen : Weightings::fallback()).weighting;
     choices.dims = spinBoxDims->value();
     choices.silhouette_sample = silhouetteSample;
     choices.stability_runs = stabilityRuns;

@@ -14,6 +14,7 @@
 #include "Fragments.h"
 #include "NumberText.h"
 #include "PlosConfig.h"
+#include "Weightings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -283,7 +284,7 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
        [terms](const WordCounter &words) { *terms = words.size(); });
     to(&ClusterFiles::signal_cluster_data, [this, run, terms](const ClusterData &result) {
         clusterSession.clustered(run->settings(), result);
-        show_plt(result, *terms, run->settings().weighting == Weighting::Topics);
+        show_plt(result, *terms, Weightings::of(run->settings().weighting).dimensions);
     });
     to(&ClusterFiles::signal_report,
        [this](const ReportSentences &rows, const RunRecord &record) { show_report(rows, record); });
@@ -526,7 +527,7 @@ void WidgetClusterViewer::warn_before_finishing(const QString &text)
     }
 }
 
-void WidgetClusterViewer::show_plt(const ClusterData &result, int terms, bool topics)
+void WidgetClusterViewer::show_plt(const ClusterData &result, int terms, bool dimensions)
 {
     resultShown = true;
     // The sentences in clusters: fragments set aside are in no folder.
@@ -543,12 +544,13 @@ void WidgetClusterViewer::show_plt(const ClusterData &result, int terms, bool to
     const QString sentences =
         NumberText::grouped(static_cast<qint64>(result.kmeans.labels.size()) - setAside);
     QString counts =
-        topics ? QStringLiteral("%1 sentences, %2 terms in %3 dimensions")
-                     .arg(sentences, NumberText::grouped(terms),
-                          NumberText::grouped(static_cast<qint64>(result.kmeans.centers.cols())))
-               : QStringLiteral("%1 sentences, %2 words")
-                     .arg(sentences,
-                          NumberText::grouped(static_cast<qint64>(result.kmeans.centers.cols())));
+        dimensions
+            ? QStringLiteral("%1 sentences, %2 terms in %3 dimensions")
+                  .arg(sentences, NumberText::grouped(terms),
+                       NumberText::grouped(static_cast<qint64>(result.kmeans.centers.cols())))
+            : QStringLiteral("%1 sentences, %2 words")
+                  .arg(sentences,
+                       NumberText::grouped(static_cast<qint64>(result.kmeans.centers.cols())));
     if (setAside > 0) {
         counts += QStringLiteral("; ") + Fragments::summary(setAside);
     }

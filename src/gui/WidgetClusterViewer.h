@@ -106,9 +106,10 @@ public slots:
     void report_failure(const QString &message);
     // A warning that ends a run: the run's finish waits until it is read.
     void warn_before_finishing(const QString &text);
-    // `terms`: the size of the clustered vocabulary; with Topics it differs
-    // from the columns clustered, the topic space's dimensions.
-    void show_plt(const ClusterData &result, int terms, bool topics);
+    // `terms`: the size of the clustered vocabulary; with a weighting of
+    // `dimensions` it differs from the columns clustered, the space's
+    // directions.
+    void show_plt(const ClusterData &result, int terms, bool dimensions);
     void show_search_progress(int k, int largest_k, int best_k, double best_score);
     // The text pass under way: documents read of all.
     void show_reading(ReadingLine::Source source, int done, int total);

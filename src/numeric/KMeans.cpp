@@ -105,9 +105,10 @@ KMeansResult lloydFrom(const SparseRows &data, const Vector &rowNorms, const Den
 
 } // namespace
 
-KMeansResult kmeans(const SparseRows &data, int k, std::uint64_t seed, const KMeansOptions &options,
+KMeansResult kmeans(const Rows &rows, int k, std::uint64_t seed, const KMeansOptions &options,
                     const SquaredDistances *squaredDistances)
 {
+    const SparseRows &data = rows.sparse();
     const SquaredDistances *rowDistances = squaredDistances;
     const Eigen::Index n = data.rows();
     if (k < 1 || k > n) {
@@ -117,8 +118,7 @@ KMeansResult kmeans(const SparseRows &data, int k, std::uint64_t seed, const KMe
         throw std::invalid_argument("k-means: the distance table does not match the rows");
     }
     const Vector rowNorms = squared_row_norms(data);
-    const std::optional<DenseRows> dense = rowDistances ? std::nullopt : dense_copy(data);
-    const DenseRows *denseRows = dense ? &*dense : nullptr;
+    const DenseRows *denseRows = rowDistances ? nullptr : rows.dense();
     const RowDistances distances(data, rowNorms, rowDistances, denseRows);
     const double tolerance = options.tolerance * meanColumnVariance(data);
     const int trials = seedingTrials(options.candidates, k);
@@ -148,7 +148,7 @@ KMeansResult kmeans(const SparseRows &data, int k, std::uint64_t seed, const KMe
     return best;
 }
 
-KMeansResult kmeans(const SparseRows &data, int k, const NestedSeedings &seedings,
+KMeansResult kmeans(const Rows &data, int k, const NestedSeedings &seedings,
                     const KMeansOptions &options)
 {
     if (k < 1 || k > seedings.max_k()) {
@@ -165,12 +165,12 @@ KMeansResult kmeans(const SparseRows &data, int k, const NestedSeedings &seeding
     KMeansResult best = bestOfRestarts(seedings.restarts(), options, seedOf, iterate);
     best.seed = seedings.seed();
     if (options.centers) {
-        best.centers = cluster_means(data, best.labels, k);
+        best.centers = cluster_means(data.sparse(), best.labels, k);
     }
     return best;
 }
 
-KMeansResult kmeans(const SparseRows &data, int k, const NestedRowSeedings &seedings,
+KMeansResult kmeans(const Rows &data, int k, const NestedRowSeedings &seedings,
                     const KMeansOptions &options)
 {
     if (k < 1 || k > seedings.max_k() || k > data.rows()) {
@@ -184,7 +184,7 @@ KMeansResult kmeans(const SparseRows &data, int k, const NestedRowSeedings &seed
         return RestartSeeds{seedings.centres(restart, k), seedings.potential(restart, k)};
     };
     const auto iterate = [&](int, const RestartSeeds &start, int maxIterations, KernelWorkspace &) {
-        return lloydFrom(data, seedings.row_norms(), seedings.dense_rows(), start.rows,
+        return lloydFrom(data.sparse(), seedings.row_norms(), data.dense(), start.rows,
                          maxIterations, tolerance, options.stop);
     };
     KMeansResult best = bestOfRestarts(seedings.restarts(), options, seedOf, iterate);

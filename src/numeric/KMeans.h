@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Matrix.h"
+#include "Rows.h"
 #include "SquaredDistances.h"
 #include "Stop.h"
 
@@ -60,8 +61,7 @@ struct KMeansResult
 //   longer falls (which ends relocations of empty clusters that would
 //   cycle), or after max_iterations. The k search, which has the table
 //   anyway, uses this path.
-KMeansResult kmeans(const SparseRows &data, int k, std::uint64_t seed,
-                    const KMeansOptions &options = {},
+KMeansResult kmeans(const Rows &data, int k, std::uint64_t seed, const KMeansOptions &options = {},
                     const SquaredDistances *squaredDistances = nullptr);
 
 class NestedSeedings;
@@ -70,14 +70,14 @@ class NestedRowSeedings;
 // k-means with k clusters from the restarts' seedings of `seedings` on the
 // table they were drawn on: the result of `kmeans` with the same table, seed
 // and options. Throws std::invalid_argument unless 1 <= k <= seedings.max_k().
-KMeansResult kmeans(const SparseRows &data, int k, const NestedSeedings &seedings,
+KMeansResult kmeans(const Rows &data, int k, const NestedSeedings &seedings,
                     const KMeansOptions &options);
 
 // k-means with k clusters on the rows from the restarts' seedings of
 // `seedings`, drawn on these rows: the result of `kmeans` without a table,
 // with the same seed and options. Throws std::invalid_argument unless
 // 1 <= k <= seedings.max_k().
-KMeansResult kmeans(const SparseRows &data, int k, const NestedRowSeedings &seedings,
+KMeansResult kmeans(const Rows &data, int k, const NestedRowSeedings &seedings,
                     const KMeansOptions &options);
 
 // The mean of the rows of each label 0 .. k-1 (k x columns); a label without

@@ -16,7 +16,7 @@
 
 namespace numeric {
 
-std::optional<KSearch::Result> KSearch::run(const SparseRows &X, int largest_k,
+std::optional<KSearch::Result> KSearch::run(const Rows &X, int largest_k,
                                             const Options &searchOptions, const Progress &progress,
                                             const Stop &stop)
 {
@@ -35,10 +35,10 @@ std::optional<KSearch::Result> KSearch::run(const SparseRows &X, int largest_k,
     }
     std::optional<SquaredDistances> table;
     try {
-        table.emplace(cache && largest_k > 1
-                          ? SquaredDistances::between_rows(sampled ? chosen_rows(X, sample) : X,
-                                                           searchOptions.whole_numbers, stop)
-                          : SquaredDistances(DenseRows(), true));
+        table.emplace(cache && largest_k > 1 ? SquaredDistances::between_rows(
+                                                   sampled ? HeldRows::chosen(X, sample).view() : X,
+                                                   searchOptions.whole_numbers, stop)
+                                             : SquaredDistances(DenseRows(), true));
     } catch (const Stopped &) {
         return std::nullopt;
     }

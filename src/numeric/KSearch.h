@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Matrix.h"
+#include "Rows.h"
 
 #include <functional>
 #include <optional>
@@ -79,7 +80,7 @@ struct KSearch
     static constexpr int kSampledRestarts = 1;
 
     // Searches k = 2 .. largest_k. Nothing when `stop` ended the search.
-    static std::optional<Result> run(const SparseRows &X, int largest_k, const Options &options,
+    static std::optional<Result> run(const Rows &X, int largest_k, const Options &options,
                                      const Progress &progress, const Stop &stop);
 };
 

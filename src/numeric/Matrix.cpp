@@ -25,24 +25,6 @@ SparseRows withRowSizes(Eigen::Index rows, Eigen::Index cols, const std::vector<
 
 } // namespace
 
-std::optional<DenseRows> dense_copy(const SparseRows &data)
-{
-    constexpr Eigen::Index kMostColumns = 1024;
-    if (data.cols() == 0 || data.cols() > kMostColumns ||
-        data.nonZeros() * 2 < data.rows() * data.cols()) {
-        return std::nullopt;
-    }
-    DenseRows dense(data.rows(), data.cols());
-#pragma omp parallel for schedule(static)
-    for (Eigen::Index row = 0; row < data.rows(); ++row) {
-        dense.row(row).setZero();
-        for (SparseRows::InnerIterator cell(data, row); cell; ++cell) {
-            dense(row, cell.col()) = cell.value();
-        }
-    }
-    return dense;
-}
-
 SparseRows sparse_rows(const DenseRows &dense)
 {
     const Eigen::Index rows = dense.rows();

@@ -33,11 +33,6 @@ inline Vector squared_row_norms(const SparseRows &data)
     return data.cwiseProduct(data) * Vector::Ones(data.cols());
 }
 
-// Rows that hold a value in most of a few hundred columns (the vectors of a
-// topic space) multiply many times faster as a dense matrix: such a copy of
-// them, or none for word rows.
-std::optional<DenseRows> dense_copy(const SparseRows &data);
-
 // The rows of a dense matrix as sparse rows, without their zeros (what
 // Eigen's sparseView gives, built directly: a million topic vectors in a
 // fraction of the time).

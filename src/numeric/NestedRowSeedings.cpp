@@ -11,10 +11,11 @@ namespace numeric {
 
 using namespace detail;
 
-NestedRowSeedings::NestedRowSeedings(const SparseRows &data, int max_k, std::uint64_t seed,
+NestedRowSeedings::NestedRowSeedings(const Rows &rows, int max_k, std::uint64_t seed,
                                      const KMeansOptions &options)
     : generatorSeed(seed), largest(max_k)
 {
+    const SparseRows &data = rows.sparse();
     const Eigen::Index n = data.rows();
     if (max_k < 1 || max_k > n) {
         throw std::invalid_argument("nested seedings need 1 <= k <= the number of rows");
@@ -23,9 +24,8 @@ NestedRowSeedings::NestedRowSeedings(const SparseRows &data, int max_k, std::uin
         throw std::invalid_argument("nested seedings need a fixed number of candidates");
     }
     rowNorms = squared_row_norms(data);
-    dense = dense_copy(data);
     variance = meanColumnVariance(data);
-    const RowDistances distances(data, rowNorms, nullptr, dense_rows());
+    const RowDistances distances(data, rowNorms, nullptr, rows.dense());
     for (const std::uint64_t restartSeed : restartSeeds(seed, options.restarts)) {
         Random own(restartSeed);
         seedings.push_back(

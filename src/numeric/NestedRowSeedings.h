@@ -15,14 +15,14 @@ namespace numeric {
 // the seeding of a smaller k is its head, the same centres `kmeans` draws for
 // that k with the same seed and options. A search over many k on many rows
 // spares all but one seeding per restart, and what every k's iterations
-// need of the rows alone (their norms, a dense copy of rows that fill most
-// of their columns, the columns' variance) is made once here too.
+// need of the rows alone (their norms, the columns' variance) is made once
+// here too.
 class NestedRowSeedings
 {
 public:
     // Throws std::invalid_argument unless 1 <= max_k <= the rows and
     // options.candidates > 0; Stopped when options.stop says so.
-    NestedRowSeedings(const SparseRows &data, int max_k, std::uint64_t seed,
+    NestedRowSeedings(const Rows &data, int max_k, std::uint64_t seed,
                       const KMeansOptions &options);
 
     std::uint64_t seed() const { return generatorSeed; }
@@ -34,17 +34,15 @@ public:
     // The rows that are the first k centres of a restart.
     std::vector<Eigen::Index> centres(int restart, int k) const;
 
-    // Of the rows the seedings were drawn on: squared norms, the dense copy
-    // (null when they are too sparse for one) and the mean column variance.
+    // Of the rows the seedings were drawn on: squared norms and the mean
+    // column variance.
     const Vector &row_norms() const { return rowNorms; }
-    const DenseRows *dense_rows() const { return dense ? &*dense : nullptr; }
     double column_variance() const { return variance; }
 
 private:
     std::uint64_t generatorSeed;
     int largest;
     Vector rowNorms;
-    std::optional<DenseRows> dense;
     double variance = 0;
     std::vector<detail::Seeding> seedings;
 };

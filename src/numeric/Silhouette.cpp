@@ -146,9 +146,9 @@ auto tableRows(const SquaredDistances &squares, const Visit &visit)
 
 } // namespace
 
-std::vector<double> silhouette_samples(const SparseRows &data, const std::vector<int> &labels,
-                                       int k)
+std::vector<double> silhouette_samples(const Rows &rows, const std::vector<int> &labels, int k)
 {
+    const SparseRows &data = rows.sparse();
     const Eigen::Index n = data.rows();
     const std::vector<Eigen::Index> sizes = clusterSizes(n, labels, k);
     std::vector<double> values(static_cast<size_t>(n), 0.0);
@@ -156,7 +156,7 @@ std::vector<double> silhouette_samples(const SparseRows &data, const std::vector
         return values;
     }
     const Vector norms = squared_row_norms(data);
-    const std::optional<DenseRows> dense = dense_copy(data);
+    const DenseRows *dense = rows.dense();
     const SparseRows postings = dense ? SparseRows() : SparseRows(data.transpose()); // word x row
     const DenseRows denseColumns = dense ? DenseRows(dense->transpose()) : DenseRows();
     // A block of rows at a time: one sparse product gives their dots with
@@ -170,11 +170,11 @@ std::vector<double> silhouette_samples(const SparseRows &data, const std::vector
 #pragma omp for schedule(dynamic, 1)
         for (Eigen::Index first = 0; first < n; first += block) {
             failure.run([&] {
-                const Eigen::Index rows = std::min(block, n - first);
+                const Eigen::Index count = std::min(block, n - first);
                 const DenseRows dots =
-                    dense ? DenseRows(dense->middleRows(first, rows) * denseColumns)
-                          : DenseRows(data.middleRows(first, rows) * postings);
-                for (Eigen::Index r = 0; r < rows; ++r) {
+                    dense ? DenseRows(dense->middleRows(first, count) * denseColumns)
+                          : DenseRows(data.middleRows(first, count) * postings);
+                for (Eigen::Index r = 0; r < count; ++r) {
                     const Eigen::Index i = first + r;
                     // A loop the vectoriser takes whole: the distances first,
                     // then their sums by cluster.
@@ -198,12 +198,13 @@ std::vector<double> silhouette_samples(const SparseRows &data, const std::vector
     return values;
 }
 
-DenseRows pairwise_squared_distances(const SparseRows &data)
+DenseRows pairwise_squared_distances(const Rows &rows)
 {
+    const SparseRows &data = rows.sparse();
     const Eigen::Index n = data.rows();
     const Vector norms = squared_row_norms(data);
     // The Gram matrix, turned into squared distances in place.
-    const std::optional<DenseRows> dense = dense_copy(data);
+    const DenseRows *dense = rows.dense();
     DenseRows squares =
         dense ? DenseRows(*dense * dense->transpose()) : DenseRows(data * data.transpose());
 #pragma omp parallel for schedule(static)
@@ -216,9 +217,9 @@ DenseRows pairwise_squared_distances(const SparseRows &data)
     return squares;
 }
 
-DenseRows pairwise_distances(const SparseRows &data)
+DenseRows pairwise_distances(const Rows &rows)
 {
-    DenseRows distances = pairwise_squared_distances(data);
+    DenseRows distances = pairwise_squared_distances(rows);
     distances.array() = distances.array().sqrt();
     return distances;
 }
@@ -284,10 +285,11 @@ SilhouetteEstimate silhouette_estimate(const std::vector<double> &values, Eigen:
     return estimateOf(moments, static_cast<Eigen::Index>(values.size()), population);
 }
 
-double silhouette_score(const SparseRows &data, const std::vector<int> &labels, int k)
+double silhouette_score(const Rows &rows, const std::vector<int> &labels, int k)
 {
+    const SparseRows &data = rows.sparse();
     const Vector norms = squared_row_norms(data);
-    const std::optional<DenseRows> dense = dense_copy(data);
+    const DenseRows *dense = rows.dense();
     return meanSilhouette(data.rows(), labels, k, [&](Eigen::Index i, std::vector<double> &row) {
         const Vector dots = dense ? Vector(*dense * dense->row(i).transpose())
                                   : Vector(data * Vector(data.row(i).transpose()));

@@ -2,17 +2,18 @@
 #pragma once
 
 #include "Matrix.h"
+#include "Rows.h"
 #include "SquaredDistances.h"
 
 #include <vector>
 
 namespace numeric {
 
-// Euclidean distances between all rows of `data` (rows x rows, zero diagonal).
-DenseRows pairwise_distances(const SparseRows &data);
+// Euclidean distances between all rows (rows x rows, zero diagonal).
+DenseRows pairwise_distances(const Rows &rows);
 // Their squares, computed as such (never below 0); the square roots of these
 // are pairwise_distances.
-DenseRows pairwise_squared_distances(const SparseRows &data);
+DenseRows pairwise_squared_distances(const Rows &rows);
 
 // The mean silhouette coefficient of a labelling (labels 0 .. k-1), from the
 // rows' pairwise distances: for each row, (b - a) / max(a, b) with a its mean
@@ -44,11 +45,14 @@ SilhouetteEstimate silhouette_estimate(const std::vector<double> &values, Eigen:
 
 // The same without a distance table: distances are computed row by row, for
 // inputs too large to hold all of them.
-double silhouette_score(const SparseRows &data, const std::vector<int> &labels, int k);
+double silhouette_score(const Rows &rows, const std::vector<int> &labels, int k);
+inline double silhouette_score(const SparseRows &rows, const std::vector<int> &labels, int k)
+{
+    return silhouette_score(Rows(rows), labels, k);
+}
 
 // The silhouette coefficient of every row (as above; all 0 when fewer than
 // two clusters are in use), from distances computed a block of rows at a time.
-std::vector<double> silhouette_samples(const SparseRows &data, const std::vector<int> &labels,
-                                       int k);
+std::vector<double> silhouette_samples(const Rows &rows, const std::vector<int> &labels, int k);
 
 } // namespace numeric

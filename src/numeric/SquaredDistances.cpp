@@ -8,12 +8,6 @@
 
 namespace numeric {
 
-namespace {
-// Rows with at least this share of their cells filled are multiplied as dense
-// rows: a sparse product of full rows spends its time on bookkeeping.
-constexpr double kDenseShare = 0.25;
-} // namespace
-
 SquaredDistances::SquaredDistances(const DenseRows &table, bool wholeNumbers)
 {
     const Eigen::Index n = table.rows();
@@ -46,17 +40,17 @@ SquaredDistances::SquaredDistances(const DenseRows &table, bool wholeNumbers)
 }
 
 template <class Table>
-bool SquaredDistances::fill(Table &table, const SparseRows &counts, bool wholeNumbers,
+bool SquaredDistances::fill(Table &table, const Rows &rows, bool wholeNumbers,
                             const StopCheck &stop)
 {
     using Entry = typename Table::Scalar;
+    const SparseRows &counts = rows.sparse();
     const Eigen::Index n = counts.rows();
     table.resize(n, n);
     const Vector norms = squared_row_norms(counts);
-    const bool full = n > 0 && counts.cols() > 0 &&
-                      static_cast<double>(counts.nonZeros()) >=
-                          kDenseShare * static_cast<double>(n) * static_cast<double>(counts.cols());
-    const DenseRows dense = full ? DenseRows(counts) : DenseRows();
+    // A sparse product of full rows spends its time on bookkeeping.
+    const DenseRows *dense = rows.dense();
+    const bool full = dense != nullptr;
     const Eigen::SparseMatrix<double, Eigen::ColMajor, int> columns =
         full ? Eigen::SparseMatrix<double, Eigen::ColMajor, int>() : counts.transpose();
     constexpr Eigen::Index block = 64;
@@ -69,10 +63,11 @@ bool SquaredDistances::fill(Table &table, const SparseRows &counts, bool wholeNu
             stopped = true;
             continue;
         }
-        const Eigen::Index rows = std::min(block, n - first);
-        const DenseRows dots = full ? DenseRows(dense.middleRows(first, rows) * dense.transpose())
-                                    : DenseRows(counts.middleRows(first, rows) * columns);
-        for (Eigen::Index i = 0; i < rows && fits; ++i) {
+        const Eigen::Index count = std::min(block, n - first);
+        const DenseRows dots = full
+                                   ? DenseRows(dense->middleRows(first, count) * dense->transpose())
+                                   : DenseRows(counts.middleRows(first, count) * columns);
+        for (Eigen::Index i = 0; i < count && fits; ++i) {
             const Eigen::Index row = first + i;
             for (Eigen::Index j = 0; j < n; ++j) {
                 const double exact = squared_distance(norms[row], norms[j], dots(i, j));
@@ -92,7 +87,7 @@ bool SquaredDistances::fill(Table &table, const SparseRows &counts, bool wholeNu
     return fits;
 }
 
-SquaredDistances SquaredDistances::between_rows(const SparseRows &rows, bool wholeNumbers,
+SquaredDistances SquaredDistances::between_rows(const Rows &rows, bool wholeNumbers,
                                                 const StopCheck &stop)
 {
     SquaredDistances squares;

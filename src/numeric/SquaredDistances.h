@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Matrix.h"
+#include "Rows.h"
 #include "Stop.h"
 
 #include <cstdint>
@@ -28,10 +29,10 @@ public:
     // Between the rows of a matrix, built a block of rows at a time: no table
     // wider than the result is ever held. With `wholeNumbers` (a count
     // matrix) each square is rounded to its whole number; otherwise (weighted
-    // rows) it is kept in single precision. Rows that are mostly filled (a
-    // topic space) are multiplied as dense ones. Throws Stopped when `stop`,
+    // rows) it is kept in single precision. Rows that come dense as well (a
+    // topic space) are multiplied in that form. Throws Stopped when `stop`,
     // asked before each block, says so.
-    static SquaredDistances between_rows(const SparseRows &rows, bool wholeNumbers = true,
+    static SquaredDistances between_rows(const Rows &rows, bool wholeNumbers = true,
                                          const StopCheck &stop = {});
 
     Eigen::Index size() const { return isNarrow ? narrow.rows() : wide.rows(); }
@@ -44,8 +45,7 @@ private:
     // Fills the table of type Table from blocks of rows; false when a value
     // does not fit.
     template <class Table>
-    static bool fill(Table &table, const SparseRows &rows, bool wholeNumbers,
-                     const StopCheck &stop);
+    static bool fill(Table &table, const Rows &rows, bool wholeNumbers, const StopCheck &stop);
 
     bool isNarrow = false;
     Narrow narrow;

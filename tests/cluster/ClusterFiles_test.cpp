@@ -5,6 +5,7 @@
 #include "ReportRecorder.h"
 #include "StopList.h"
 #include "TestFiles.h"
+#include "Weightings.h"
 
 #include <QDirIterator>
 #include <QJsonDocument>
@@ -292,7 +293,7 @@ void ClusterFilesTest::endings()
         Settings s;
         s.source = dir.path();
         s.silhouetteSample = sample;
-        s.weighting = *weightingNamed(weighting);
+        s.weighting = Weightings::named(weighting)->weighting;
         auto e = engine(s, events);
         ClusterFiles *raw = e.get();
         e->set_stop_test_hook([raw, place](const char *where) {

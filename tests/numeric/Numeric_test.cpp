@@ -224,17 +224,19 @@ void NumericTest::kmeans_is_repeatable_for_a_seed()
     // same table again.
     DenseRows padded = DenseRows::Zero(data.rows(), data.cols() * 10);
     padded.leftCols(data.cols()) = DenseRows(data);
-    QCOMPARE(numeric::SquaredDistances::between_rows(padded.sparseView()).narrow_table(),
-             narrow.narrow_table());
+    QCOMPARE(
+        numeric::SquaredDistances::between_rows(SparseRows(padded.sparseView())).narrow_table(),
+        narrow.narrow_table());
     // Squares beyond 16 bits: single precision.
     DenseRows large = DenseRows(data);
     large(0, 0) = 300;
     const numeric::SquaredDistances wideBuilt =
-        numeric::SquaredDistances::between_rows(large.sparseView());
+        numeric::SquaredDistances::between_rows(SparseRows(large.sparseView()));
     QVERIFY(!wideBuilt.is_narrow());
-    QCOMPARE(wideBuilt.wide_table(),
-             numeric::SquaredDistances(numeric::pairwise_distances(large.sparseView()), true)
-                 .wide_table());
+    QCOMPARE(
+        wideBuilt.wide_table(),
+        numeric::SquaredDistances(numeric::pairwise_distances(SparseRows(large.sparseView())), true)
+            .wide_table());
     for (const int k : {2, 7, 30, 59}) {
         for (const std::uint64_t seed : {1U, 10U}) {
             const numeric::KMeansResult n = numeric::kmeans(data, k, seed, {}, &narrow);
@@ -296,8 +298,8 @@ void NumericTest::bounded_lloyd_moves_rows_as_plain_lloyd_does()
     for (const auto &[rows, twin] : {std::pair{&words, false}, std::pair{&topics, false},
                                      std::pair{&words, true}, std::pair{&topics, true}}) {
         const SparseRows &data = *rows;
-        const std::optional<DenseRows> dense = numeric::dense_copy(data);
-        QCOMPARE(dense.has_value(), rows == &topics);
+        const std::optional<DenseRows> dense =
+            rows == &topics ? std::optional<DenseRows>(DenseRows(data)) : std::nullopt;
         const numeric::Vector norms = numeric::squared_row_norms(data);
         const Eigen::Index k = 6;
         DenseRows start(k, data.cols());
@@ -402,7 +404,7 @@ void NumericTest::k_search_keeps_the_smaller_k_of_equal_scores()
         options.whole_numbers = true;
         options.cached_rows = cached;
         const std::optional<KSearch::Result> result = KSearch::run(
-            rows.sparseView(), 5, options,
+            SparseRows(rows.sparseView()), 5, options,
             [&](int k, int largest, int, double best) {
                 ks << k << largest;
                 scores << best;
@@ -422,7 +424,7 @@ void NumericTest::k_search_keeps_the_smaller_k_of_equal_scores()
     }
     // A stop ends the search without a result.
     QVERIFY(!KSearch::run(
-        rows.sparseView(), 5, {}, [](int, int, int, double) {}, [] { return true; }));
+        SparseRows(rows.sparseView()), 5, {}, [](int, int, int, double) {}, [] { return true; }));
 }
 
 // Above its bound the search clusters every row but scores one sample, drawn
@@ -465,7 +467,8 @@ void NumericTest::sampled_silhouette_estimates_the_whole()
     for (Eigen::Index i = 0; i < rows.rows(); ++i) {
         labels.push_back(static_cast<int>(i / 300));
     }
-    const numeric::SquaredDistances all(numeric::pairwise_distances(rows.sparseView()), false);
+    const numeric::SquaredDistances all(numeric::pairwise_distances(SparseRows(rows.sparseView())),
+                                        false);
     const double exact = numeric::silhouette_score(all, labels, 3);
     const numeric::SilhouetteEstimate whole =
         numeric::silhouette_estimate(all, labels, 3, rows.rows());
@@ -649,14 +652,18 @@ void NumericTest::copies_of_rows_between_dense_and_sparse()
         QVERIFY(same(numeric::chosen_rows(built, chosen), expected));
     }
 
-    // Rows full enough to multiply densely come back as they were; rows of
-    // words do not.
-    const DenseRows full = DenseRows::Random(7, 9);
-    const std::optional<DenseRows> copy = numeric::dense_copy(numeric::sparse_rows(full));
-    QVERIFY(copy.has_value());
-    QCOMPARE(*copy, full);
-    QVERIFY(!numeric::dense_copy(built.middleRows(1, 1)).has_value());
-    QVERIFY(!numeric::dense_copy(SparseRows(3, 2000)).has_value());
+    // Dense rows keep both forms, also when some of their rows are chosen;
+    // word rows stay sparse alone.
+    DenseRows full = DenseRows::Random(7, 9);
+    full(2, 3) = 0;
+    const numeric::HeldRows held = numeric::HeldRows::of_dense(full);
+    QCOMPARE(DenseRows(held.sparse), full);
+    QCOMPARE(held.sparse.nonZeros(), Eigen::Index(7 * 9 - 1));
+    const numeric::HeldRows picked = numeric::HeldRows::chosen(held.view(), {4, 2, 4});
+    QVERIFY(picked.view().dense());
+    QCOMPARE(*picked.dense, DenseRows(picked.sparse));
+    QCOMPARE(DenseRows(picked.dense->row(1)), DenseRows(full.row(2)));
+    QVERIFY(!numeric::HeldRows::chosen(built, {1}).view().dense());
 }
 
 void NumericTest::tfidf_worked_by_hand()
