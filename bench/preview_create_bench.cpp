@@ -30,7 +30,7 @@ double median(std::vector<double> values)
 }
 
 // Runs one engine as the tab does, telling the session what it sends.
-double run(ClusterSession &session, const ClusterSession::Choices &choices, int &sentences)
+double run(ClusterSession &session, const ClusterChoices &choices, int &sentences)
 {
     const ClusterFiles::Settings settings = session.settings(choices);
     ClusterFiles engine(settings);
@@ -81,19 +81,19 @@ int main(int argc, char **argv)
     for (int round = 0; round < rounds; ++round) {
         ClusterSession session;
         session.set_tagger_folder(QString::fromLocal8Bit(argv[1]));
-        ClusterSession::Choices choices;
-        choices.source = QString::fromLocal8Bit(argv[2]);
-        choices.target = QString::fromLocal8Bit(argv[3]);
+        ClusterChoices choices;
+        choices.source_folder_path = QString::fromLocal8Bit(argv[2]);
+        choices.target_folder_path = QString::fromLocal8Bit(argv[3]);
         choices.max_k = maxK;
         previews.push_back(run(session, choices, sentences));
-        ClusterSession::Choices create = choices;
+        ClusterChoices create = choices;
         create.create_output = true;
-        QDir(create.target).removeRecursively();
+        QDir(create.target_folder_path).removeRecursively();
         handed.push_back(run(session, create, sentences));
         // The same Create Clusters without the clusters: only the seed.
         ClusterFiles::Settings seedOnly = session.settings(create);
         seedOnly.previewed.reset();
-        QDir(create.target).removeRecursively();
+        QDir(create.target_folder_path).removeRecursively();
         ClusterFiles engine(seedOnly);
         const Clock::time_point start = Clock::now();
         engine.main();

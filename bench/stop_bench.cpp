@@ -8,6 +8,7 @@
 //
 // One run per SECONDS, stopped that long after its start.
 #include "ClusterFiles.h"
+#include "Weightings.h"
 
 #include <QCoreApplication>
 

@@ -176,29 +176,31 @@ ClusterArguments parseCluster(const QCoreApplication &app)
                       args.settings.max_k = bound;
                       return wrong;
                   });
-    options.value(QStringLiteral("silhouette-sample"),
-                  QStringLiteral("Above N sentences the search scores every k on one fixed "
-                                 "random sample of N (default %1; 0: never sample).")
-                      .arg(ClusterFiles::kDefaultSilhouetteSample),
-                  QStringLiteral("N"), [](ClusterArguments &args, const QString &value) {
-                      const std::optional<QString> wrong = wholeNumberInto(
-                          args.settings.silhouette_sample, value, 0, "--silhouette-sample");
-                      if (!wrong && args.settings.silhouette_sample > 0 &&
-                          args.settings.silhouette_sample < ClusterFiles::kLeastSilhouetteSample) {
-                          return std::optional<QString>(
-                              QStringLiteral("--silhouette-sample takes 0 (never sample) or a "
-                                             "sample of %1 sentences or more")
-                                  .arg(ClusterFiles::kLeastSilhouetteSample));
-                      }
-                      return wrong;
-                  });
+    options.value(
+        QStringLiteral("silhouette-sample"),
+        QStringLiteral("Above N sentences the search scores every k on one fixed "
+                       "random sample of N (default %1; 0: never sample).")
+            .arg(ClusterChoices::kDefaultSilhouetteSample),
+        QStringLiteral("N"), [](ClusterArguments &args, const QString &value) {
+            const std::optional<QString> wrong =
+                wholeNumberInto(args.settings.silhouette_sample, value, 0, "--silhouette-sample");
+            if (!wrong && args.settings.silhouette_sample > 0 &&
+                args.settings.silhouette_sample < ClusterChoices::kLeastSilhouetteSample) {
+                return std::optional<QString>(
+                    QStringLiteral("--silhouette-sample takes 0 (never sample) or a "
+                                   "sample of %1 sentences or more")
+                        .arg(ClusterChoices::kLeastSilhouetteSample));
+            }
+            return wrong;
+        });
     options.value(QStringLiteral("stability-runs"),
                   QStringLiteral("After the final k-means, N more from other seeds measure how "
                                  "well each cluster comes back (default %1; 0: none).")
-                      .arg(ClusterFiles::kDefaultStabilityRuns),
+                      .arg(ClusterChoices::kDefaultStabilityRuns),
                   QStringLiteral("N"), [](ClusterArguments &args, const QString &value) {
                       return wholeNumberInto(args.settings.stability_runs, value, 0,
-                                             "--stability-runs", ClusterFiles::kMostStabilityRuns);
+                                             "--stability-runs",
+                                             ClusterChoices::kMostStabilityRuns);
                   });
     options.value(QStringLiteral("crosstab"),
                   QStringLiteral("Cross the clusters with the sentences' section, their article "
@@ -236,10 +238,10 @@ ClusterArguments parseCluster(const QCoreApplication &app)
     options.value(QStringLiteral("dims"),
                   QStringLiteral("Directions of the topic space with --weighting %1 "
                                  "(default %2).")
-                      .arg(dimensionWeightings(), QString::number(ClusterFiles::kDefaultDims)),
+                      .arg(dimensionWeightings(), QString::number(ClusterChoices::kDefaultDims)),
                   QStringLiteral("D"), [](ClusterArguments &args, const QString &value) {
                       return wholeNumberInto(args.settings.dims, value, 2, "--dims",
-                                             ClusterFiles::kMostDims);
+                                             ClusterChoices::kMostDims);
                   });
     options.value(
         QStringLiteral("report"),

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ClusterSummary.h"
 #include "CrossTable.h"
 #include "Fragments.h"
 #include "KSearch.h"
@@ -16,8 +17,8 @@
 
 // The result of a clustering run: the k-means labelling and centres, the
 // sentences' and centres' coordinates on the first two principal components,
-// and what each cluster is about.
-struct ClusterData
+// and what each cluster is about, with how well they fit and hold.
+struct ClusterData : ClusterSummary
 {
     struct KMeans
     {
@@ -48,31 +49,10 @@ struct ClusterData
     KMeans kmeans;
     numeric::DenseRows data2D;    // sentences x 2
     numeric::DenseRows centers2D; // k x 2, in label order
-    // The best silhouette of the k search; none when k was given.
-    std::optional<double> silhouette;
-    // The mean silhouette of the clusters made (of the final k-means, or of
-    // the labels given), over the sentences scored: every one that took part,
-    // or a sample of ClusterProfile::kSilhouetteSample of them, when the
-    // standard error is that of the sample. The search's scores are of its
-    // own k-means, which above the search's sample bound start once, not
-    // from the final k-means's restarts.
-    numeric::SilhouetteEstimate final_silhouette;
-    int final_silhouette_rows = 0;
     // Every k the search tried, in rising order; empty when k was given.
     std::vector<SearchPoint> search;
-    // The rows of the one random sample that scored every k, and its seed;
-    // 0 when every sentence was scored.
-    int search_sample = 0;
-    std::uint64_t search_sample_seed = 0;
     // One per label, in label order.
     std::vector<Cluster> clusters;
-    // The k-means runs from other seeds that measured the clusters'
-    // stability (0: none), the rows they clustered (a sample above
-    // ClusterFiles::kStabilitySample sentences) and the mean adjusted Rand
-    // index between every two of all the runs, the final one among them.
-    int stability_runs = 0;
-    int stability_rows = 0;
-    std::optional<double> stability_rand;
     // The clusters against each grouping asked for (section, article, a
     // collected field), in the order asked.
     std::vector<CrossTable> crosstabs;

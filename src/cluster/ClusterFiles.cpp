@@ -65,8 +65,9 @@ std::shared_ptr<const PosTagger> ClusterFiles::load_tagger(const QString &folder
 
 ClusterFiles::Settings ClusterFiles::bounded(Settings settings)
 {
-    settings.dims = std::clamp(settings.dims, 1, kMostDims);
-    settings.stability_runs = std::clamp(settings.stability_runs, 0, kMostStabilityRuns);
+    settings.dims = std::clamp(settings.dims, 1, ClusterChoices::kMostDims);
+    settings.stability_runs =
+        std::clamp(settings.stability_runs, 0, ClusterChoices::kMostStabilityRuns);
     return settings;
 }
 
@@ -573,27 +574,9 @@ std::vector<ClusterReport::Sentence> ClusterFiles::reportSentences(const QString
 RunRecord ClusterFiles::runRecord(const ClusterData &data) const
 {
     RunRecord run;
-    run.source_folder = given.source_folder_path;
-    run.target_folder = given.create_output ? given.target_folder_path : QString();
-    for (const CoarseTag tag : PartsOfSpeech::kAll) {
-        if (given.parts_of_speech.has(tag)) {
-            run.parts_of_speech << PartsOfSpeech::nameOf(tag);
-        }
-    }
-    run.weighting = given.weighting;
-    if (Weightings::of(given.weighting).dimensions) {
-        run.dimensions = given.dims;
-    }
-    run.auto_k = given.auto_custer_size;
-    run.max_features = given.no_of_features > 0 ? given.no_of_features : -1;
-    run.min_freq = given.min_freq;
+    run.settings = given;
     run.labels_given = given.labels.has_value();
-    if (!given.auto_custer_size) {
-        run.asked_k = given.no_of_clusters;
-    }
-    run.max_k = given.max_k;
-    run.spreadsheet_safe = given.spreadsheet_safe;
-    run.include_fragments = given.include_fragments;
+    run.summary = data;
     for (const Fragment reason : data.set_aside) {
         if (reason != Fragment::None) {
             ++run.set_aside;
@@ -606,19 +589,7 @@ RunRecord ClusterFiles::runRecord(const ClusterData &data) const
     run.sentences = static_cast<int>(data.kmeans.labels.size());
     run.vocabulary = static_cast<int>(vocabulary.items().size());
     run.k = static_cast<int>(data.kmeans.centers.rows());
-    run.silhouette = data.silhouette;
-    run.final_silhouette = data.final_silhouette.mean;
-    run.final_silhouette_error = data.final_silhouette.standard_error;
-    run.final_silhouette_rows = data.final_silhouette_rows;
-    run.stability_runs = data.stability_runs;
-    run.stability_rows = data.stability_rows;
-    run.stability_rand = data.stability_rand;
-    if (given.auto_custer_size && !given.labels) {
-        run.silhouette_sample = std::max(0, given.silhouette_sample);
-    }
     if (data.search_sample > 0) {
-        run.search_sample = data.search_sample;
-        run.search_sample_seed = data.search_sample_seed;
         for (const ClusterData::SearchPoint &point : data.search) {
             if (point.k == run.k) {
                 run.silhouette_error = point.error;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ClusterChoices.h"
 #include "ClusterData.h"
 #include "ClusterReport.h"
 #include "ClusterStability.h"
@@ -43,65 +44,29 @@ class ClusterFiles : public QObject
     Q_DISABLE_COPY_MOVE(ClusterFiles)
 
 public:
-    // The topic space's directions unless told otherwise, and at most: more
-    // than a thousand is no topic space but the whole term space, whose
-    // eigenproblem takes minutes that no Stop can cut short.
-    static constexpr int kDefaultDims = 100;
-    static constexpr int kMostDims = 1000;
-    // Above this many sentences the k search scores each k on a fixed random
-    // sample of this many, unless told otherwise.
-    static constexpr int kDefaultSilhouetteSample = 10000;
-    // A sample scores a k only with enough sentences for its clusters: the
-    // command line and the settings file take no smaller one.
-    static constexpr int kLeastSilhouetteSample = 100;
-    // After the final k-means, this many more from other seeds tell how
-    // well each cluster comes back; above kStabilitySample sentences they
-    // cluster a fixed random sample of that many.
-    static constexpr int kDefaultStabilityRuns = 5;
-    static constexpr int kMostStabilityRuns = 100;
+    // Above this many sentences the stability runs cluster a fixed random
+    // sample of this many.
     static constexpr int kStabilitySample = 20000;
 
-    // What one run is asked to do.
-    struct Settings
+    // What one run is asked to do, and what an earlier run hands over.
+    struct Settings : ClusterChoices
     {
-        QString source_folder_path;
         // The sentence files and vocabulary of an earlier run, handed over.
         std::optional<QStringList> sent_paths;
         std::optional<WordCounter> vocabulary;
-        QString target_folder_path;
-        PartsOfSpeech parts_of_speech = PartsOfSpeech::all();
-        int no_of_clusters = 2;
-        bool auto_custer_size = true;
-        int no_of_features = -1; // -1 or 0: no limit
-        int min_freq = 1;
-        bool create_output = false;
         // The tagger, loaded once and shared between runs; when none is
         // given, the run loads the one in tagger_folder (empty: the
         // resource folder's).
         std::shared_ptr<const PosTagger> tagger;
         QString tagger_folder;
-        std::optional<int> max_k;          // the largest k the search tries
-        std::optional<std::uint64_t> seed; // of the final k-means
-        Weighting weighting = Weighting::Counts;
-        int dims = kDefaultDims; // of the topic space
         // Where the handed sentences came from, when known.
         std::optional<SentenceOrigins> origins;
-        // A folder for the report alone, without cluster folders; empty: none.
-        QString report_folder_path;
         // Clusters made elsewhere: one whole number per sentence, in sentence
         // order, numbered 1 .. k by rising value. No k-means runs.
         std::optional<std::vector<qint64>> labels;
-        // Where to write the clustered matrix in LIBSVM format; empty: nowhere.
-        QString matrix_path;
-        // Report texts that begin like a formula get a leading apostrophe,
-        // so that a spreadsheet shows them instead of running them.
-        bool spreadsheet_safe = false;
         // Up to this many sentences the k search holds the table of every
         // pair's distance; above it, it computes them as it goes.
         int max_cached_distances = static_cast<int>(numeric::KSearch::kCachedRows);
-        // Above this many sentences the silhouette of every k is that of one
-        // fixed random sample of this many (0: never sampled).
-        int silhouette_sample = kDefaultSilhouetteSample;
         // Each sentence made is written to a file of a scratch folder, for
         // whoever reads them after the run (the tab, a later run). False keeps
         // them in memory alone, which a million sentences need (writing and
@@ -109,15 +74,6 @@ public:
         // sentence folder, its sentence list names each file as the cluster
         // folders would, and those are written from the texts.
         bool scratch_files = true;
-        // k-means runs from other seeds after the final one (0: none), the
-        // measure of each cluster's stability.
-        int stability_runs = kDefaultStabilityRuns;
-        // The groupings to cross the clusters with (SentenceCategories:
-        // "section", "article" or a collected field); none: no cross-table.
-        QStringList crosstabs;
-        // Fragments (Fragments: identifiers, table rows, headings) take part
-        // like any sentence; by default they are set aside.
-        bool include_fragments = false;
         // The clusters a Preview of these same settings made of the handed
         // sentences: Create Clusters writes them as they are (the clusters
         // the user looked at), without clustering again. Ignored unless it

@@ -77,7 +77,7 @@ ClusterReport::ClusterReport(const ClusterData &result, std::vector<Sentence> ro
 
 QString ClusterReport::cellText(const QString &text) const
 {
-    return run.spreadsheet_safe ? CsvTable::spreadsheetText(text) : text;
+    return run.settings.spreadsheet_safe ? CsvTable::spreadsheetText(text) : text;
 }
 
 void ClusterReport::write_sentences(FileIO::AtomicWriter &file) const
@@ -207,7 +207,7 @@ void ClusterReport::write(const QString &folder, const std::vector<Folder> &fold
         crosstab.write(CrossTable::csv_header());
         for (const CrossTable &table : data.crosstabs) {
             table.csv_rows([&crosstab](const QByteArray &piece) { crosstab.write(piece); },
-                           run.spreadsheet_safe);
+                           run.settings.spreadsheet_safe);
         }
         crosstab.commit();
     }

@@ -27,25 +27,6 @@
 class ClusterSession
 {
 public:
-    // The choices of the tab for one run.
-    struct Choices
-    {
-        QString source;
-        QString target;
-        PartsOfSpeech parts_of_speech = PartsOfSpeech::all();
-        int k = 2;
-        bool auto_k = true;
-        int max_features = -1;
-        int min_freq = 1;
-        std::optional<int> max_k;
-        Weighting weighting = Weighting::Counts;
-        int dims = ClusterFiles::kDefaultDims; // with Topics
-        int silhouette_sample = ClusterFiles::kDefaultSilhouetteSample;
-        int stability_runs = ClusterFiles::kDefaultStabilityRuns;
-        bool include_fragments = false;
-        bool create_output = false;
-    };
-
     // Where the tagger is loaded from; the resource folder's model when empty.
     void set_tagger_folder(const QString &folder);
 
@@ -54,7 +35,7 @@ public:
     // the last Preview, that Preview's clusters (and seed), so it writes
     // exactly the clusters previewed without making them again. Loads the
     // tagger on first use (throws when it cannot).
-    ClusterFiles::Settings settings(const Choices &choices);
+    ClusterFiles::Settings settings(const ClusterChoices &choices);
 
     // Another source folder: nothing cached is true any more.
     void source_changed();

@@ -5,37 +5,57 @@
 
 #include <QJsonArray>
 
-QJsonObject RunRecord::toJson() const
+#include <algorithm>
+
+namespace {
+
+QJsonObject settingsJson(const ClusterChoices &asked, bool labelsGiven)
 {
+    QStringList parts;
+    for (const CoarseTag tag : PartsOfSpeech::kAll) {
+        if (asked.parts_of_speech.has(tag)) {
+            parts << PartsOfSpeech::nameOf(tag);
+        }
+    }
     QJsonObject settings{
-        {QStringLiteral("source_folder"), source_folder},
-        {QStringLiteral("target_folder"), target_folder},
-        {QStringLiteral("parts_of_speech"), QJsonArray::fromStringList(parts_of_speech)},
-        {QStringLiteral("weighting"), Weightings::name(weighting)},
-        {QStringLiteral("auto_k"), auto_k},
-        {QStringLiteral("max_features"), max_features},
-        {QStringLiteral("min_freq"), min_freq},
+        {QStringLiteral("source_folder"), asked.source_folder_path},
+        {QStringLiteral("target_folder"),
+         asked.create_output ? asked.target_folder_path : QString()},
+        {QStringLiteral("parts_of_speech"), QJsonArray::fromStringList(parts)},
+        {QStringLiteral("weighting"), Weightings::name(asked.weighting)},
+        {QStringLiteral("auto_k"), asked.auto_custer_size},
+        {QStringLiteral("max_features"), asked.no_of_features > 0 ? asked.no_of_features : -1},
+        {QStringLiteral("min_freq"), asked.min_freq},
     };
-    if (dimensions) {
-        settings.insert(QStringLiteral("dimensions"), *dimensions);
+    if (Weightings::of(asked.weighting).dimensions) {
+        settings.insert(QStringLiteral("dimensions"), asked.dims);
     }
-    if (labels_given) {
+    if (labelsGiven) {
         settings.insert(QStringLiteral("labels_given"), true);
-    } else if (asked_k) {
-        settings.insert(QStringLiteral("k"), *asked_k);
+    } else if (!asked.auto_custer_size) {
+        settings.insert(QStringLiteral("k"), asked.no_of_clusters);
     }
-    if (max_k) {
-        settings.insert(QStringLiteral("max_k"), *max_k);
+    if (asked.max_k) {
+        settings.insert(QStringLiteral("max_k"), *asked.max_k);
     }
-    if (silhouette_sample) {
-        settings.insert(QStringLiteral("silhouette_sample"), *silhouette_sample);
+    // The search's sample bound, with a search only.
+    if (asked.auto_custer_size && !labelsGiven) {
+        settings.insert(QStringLiteral("silhouette_sample"), std::max(0, asked.silhouette_sample));
     }
-    if (spreadsheet_safe) {
+    if (asked.spreadsheet_safe) {
         settings.insert(QStringLiteral("spreadsheet_safe"), true);
     }
-    if (include_fragments) {
+    if (asked.include_fragments) {
         settings.insert(QStringLiteral("include_fragments"), true);
     }
+    return settings;
+}
+
+} // namespace
+
+QJsonObject RunRecord::toJson() const
+{
+    const ClusterSummary &fit = summary;
     QJsonObject phases;
     for (const auto &[phase, time] : seconds) {
         phases.insert(phase, time);
@@ -43,40 +63,40 @@ QJsonObject RunRecord::toJson() const
     QJsonObject record{
         {QStringLiteral("program"), QStringLiteral("Morvane")},
         {QStringLiteral("version"), QStringLiteral(APP_VERSION)},
-        {QStringLiteral("settings"), settings},
+        {QStringLiteral("settings"), settingsJson(settings, labels_given)},
         {QStringLiteral("seed"), seed ? QJsonValue(QString::number(*seed)) : QJsonValue()},
         {QStringLiteral("sentences"), sentences},
         {QStringLiteral("vocabulary"), vocabulary},
         {QStringLiteral("k"), k},
-        {QStringLiteral("silhouette"), silhouette ? QJsonValue(*silhouette) : QJsonValue()},
+        {QStringLiteral("silhouette"), fit.silhouette ? QJsonValue(*fit.silhouette) : QJsonValue()},
         {QStringLiteral("started"), started},
         {QStringLiteral("finished"), finished},
         {QStringLiteral("seconds"), phases},
     };
-    if (search_sample > 0) {
+    if (fit.search_sample > 0) {
         record.insert(QStringLiteral("search_sample"),
                       QJsonObject{
-                          {QStringLiteral("sentences"), search_sample},
-                          {QStringLiteral("seed"), QString::number(search_sample_seed)},
+                          {QStringLiteral("sentences"), fit.search_sample},
+                          {QStringLiteral("seed"), QString::number(fit.search_sample_seed)},
                           {QStringLiteral("silhouette_error"),
                            silhouette_error ? QJsonValue(*silhouette_error) : QJsonValue()},
                       });
     }
-    if (final_silhouette_rows > 0) {
+    if (fit.final_silhouette_rows > 0) {
         record.insert(QStringLiteral("final_silhouette"),
                       QJsonObject{
-                          {QStringLiteral("mean"), final_silhouette},
-                          {QStringLiteral("standard_error"), final_silhouette_error},
-                          {QStringLiteral("sentences"), final_silhouette_rows},
+                          {QStringLiteral("mean"), fit.final_silhouette.mean},
+                          {QStringLiteral("standard_error"), fit.final_silhouette.standard_error},
+                          {QStringLiteral("sentences"), fit.final_silhouette_rows},
                       });
     }
-    if (stability_runs > 0) {
+    if (fit.stability_runs > 0) {
         record.insert(QStringLiteral("stability"),
                       QJsonObject{
-                          {QStringLiteral("runs"), stability_runs},
-                          {QStringLiteral("sentences"), stability_rows},
+                          {QStringLiteral("runs"), fit.stability_runs},
+                          {QStringLiteral("sentences"), fit.stability_rows},
                           {QStringLiteral("mean_adjusted_rand"),
-                           stability_rand ? QJsonValue(*stability_rand) : QJsonValue()},
+                           fit.stability_rand ? QJsonValue(*fit.stability_rand) : QJsonValue()},
                       });
     }
     if (set_aside > 0) {

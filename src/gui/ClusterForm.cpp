@@ -163,9 +163,9 @@ void ClusterForm::restore_settings(const QSettings &settings)
     whole(QStringLiteral("stability_runs"), stabilityRuns);
     // Within what a run can take: 2147483647 stability runs never end, a
     // sample of 3 scores nothing.
-    stabilityRuns = std::min(stabilityRuns, ClusterFiles::kMostStabilityRuns);
+    stabilityRuns = std::min(stabilityRuns, ClusterChoices::kMostStabilityRuns);
     if (silhouetteSample > 0) {
-        silhouetteSample = std::max(silhouetteSample, ClusterFiles::kLeastSilhouetteSample);
+        silhouetteSample = std::max(silhouetteSample, ClusterChoices::kLeastSilhouetteSample);
     }
     if (const QVariant fragments = value(QStringLiteral("include_fragments"));
         fragments.isValid()) {
@@ -238,7 +238,7 @@ void ClusterForm::layOut()
     comboBoxWeighting->setToolTip(tips.join(QLatin1Char('\n')));
     limits->addWidget(boldLabel(QStringLiteral("Weighting"), this));
     limits->addWidget(comboBoxWeighting);
-    spinBoxDims = spinBox(2, 1000, ClusterFiles::kDefaultDims, this);
+    spinBoxDims = spinBox(2, 1000, ClusterChoices::kDefaultDims, this);
     spinBoxDims->setToolTip(
         QStringLiteral("The directions of the topic space: more keep finer distinctions, fewer "
                        "join related words more boldly."));
@@ -315,19 +315,19 @@ void ClusterForm::set_enabled(bool enabled)
     spinBoxK->setEnabled(enabled && !checkBoxAutoClusterSize->isChecked());
 }
 
-ClusterSession::Choices ClusterForm::choices(bool create_output) const
+ClusterChoices ClusterForm::choices(bool create_output) const
 {
-    ClusterSession::Choices choices;
-    choices.source = lineEditClusterSourcePath->text();
-    choices.target = lineEditClusterTargetPath->text();
+    ClusterChoices choices;
+    choices.source_folder_path = lineEditClusterSourcePath->text();
+    choices.target_folder_path = lineEditClusterTargetPath->text();
     PartsOfSpeech parts;
     for (const PartBox &part : kParts) {
         parts.set(part.tag, (this->*part.box)->isChecked());
     }
     choices.parts_of_speech = parts;
-    choices.k = spinBoxK->value();
-    choices.auto_k = checkBoxAutoClusterSize->isChecked();
-    choices.max_features = spinBoxF->value();
+    choices.no_of_clusters = spinBoxK->value();
+    choices.auto_custer_size = checkBoxAutoClusterSize->isChecked();
+    choices.no_of_features = spinBoxF->value();
     choices.min_freq = spinBoxMinF->value();
     if (spinBoxMaxK->value() > spinBoxMaxK->minimum()) {
         choices.max_k = spinBoxMaxK->value();

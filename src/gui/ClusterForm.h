@@ -42,7 +42,7 @@ public:
     void restore_settings(const QSettings &settings);
 
     // The choices for a Preview, or for Create Clusters.
-    ClusterSession::Choices choices(bool create_output) const;
+    ClusterChoices choices(bool create_output) const;
     // Locks or unlocks every choice (k only when it is not searched for).
     void set_enabled(bool enabled);
 
@@ -70,8 +70,8 @@ public:
     QCheckBox *checkBoxAutoClusterSize = nullptr;
     // Above this many sentences the search scores a sample: a setting of
     // the file alone, kept as read.
-    int silhouetteSample = ClusterFiles::kDefaultSilhouetteSample;
-    int stabilityRuns = ClusterFiles::kDefaultStabilityRuns;
+    int silhouetteSample = ClusterChoices::kDefaultSilhouetteSample;
+    int stabilityRuns = ClusterChoices::kDefaultStabilityRuns;
     bool includeFragments = false;
 
 signals:

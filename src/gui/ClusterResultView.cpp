@@ -204,7 +204,8 @@ void ClusterResultView::show_result(ClusterResult shown)
         typical.push_back(texts);
     }
     clusterTable->show_clusters(clusters.clusters, typical);
-    crossTable->set_groupings(SentenceCategories::groupings(result->run.source_folder));
+    crossTable->set_groupings(
+        SentenceCategories::groupings(result->run.settings.source_folder_path));
     cross_with(crossTable->comboGrouping->currentText());
     if (!clusters.search.empty()) {
         curve = clusters.search;
@@ -273,7 +274,7 @@ SentenceBox::Content ClusterResultView::sentence_content(int sentence, const QSt
                           .arg(row.source)
                           .arg(row.place.offset + 1)
                           .arg(row.place.offset + row.place.length);
-            const QString &folder = result->run.source_folder;
+            const QString &folder = result->run.settings.source_folder_path;
             if (!folder.isEmpty()) {
                 content.sourcePath = QDir(folder).filePath(row.source);
             }
@@ -371,7 +372,7 @@ void ClusterResultView::cross_with(const QString &by)
     if (!result || by.isEmpty()) {
         return;
     }
-    const QString &folder = result->run.source_folder;
+    const QString &folder = result->run.settings.source_folder_path;
     const SentenceCategories categories(folder, {});
     QHash<QString, QString> ofSource; // many sentences share a document
     crossCategories.clear();

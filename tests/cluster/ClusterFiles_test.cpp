@@ -51,9 +51,9 @@ struct Settings
     std::optional<int> maxK;
     Weighting weighting = Weighting::Counts;
     std::optional<std::uint64_t> seed;
-    int silhouetteSample = ClusterFiles::kDefaultSilhouetteSample;
+    int silhouetteSample = ClusterChoices::kDefaultSilhouetteSample;
     bool scratch = true;
-    int stabilityRuns = ClusterFiles::kDefaultStabilityRuns;
+    int stabilityRuns = ClusterChoices::kDefaultStabilityRuns;
     bool includeFragments = false;
     std::shared_ptr<const ClusterData> previewed;
     QString matrix;
@@ -288,7 +288,7 @@ void ClusterFilesTest::endings()
     QTemporaryDir dir;
     writeCorpus(dir.path());
     // A search that scores every sentence, and one that scores a sample.
-    for (const int sample : {ClusterFiles::kDefaultSilhouetteSample, 4}) {
+    for (const int sample : {ClusterChoices::kDefaultSilhouetteSample, 4}) {
         QStringList events;
         Settings s;
         s.source = dir.path();
@@ -484,7 +484,7 @@ void ClusterFilesTest::clusters_carry_their_stability()
 {
     QTemporaryDir dir;
     writeCorpus(dir.path() + "/src");
-    for (const int runs : {ClusterFiles::kDefaultStabilityRuns, 0}) {
+    for (const int runs : {ClusterChoices::kDefaultStabilityRuns, 0}) {
         QStringList events;
         Settings s;
         s.source = dir.path() + "/src";

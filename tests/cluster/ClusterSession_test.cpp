@@ -14,12 +14,12 @@ private slots:
 
 namespace {
 
-ClusterSession::Choices choices()
+ClusterChoices choices()
 {
-    ClusterSession::Choices choices;
-    choices.source = QStringLiteral("/corpus");
-    choices.auto_k = false;
-    choices.k = 3;
+    ClusterChoices choices;
+    choices.source_folder_path = QStringLiteral("/corpus");
+    choices.auto_custer_size = false;
+    choices.no_of_clusters = 3;
     return choices;
 }
 
@@ -62,29 +62,30 @@ void ClusterSessionTest::create_clusters_takes_the_previewed_clusters()
     ClusterSession session;
     session.set_tagger_folder(APP_TAGGER_MODEL);
     session.sentences_made({"/tmp/s/0_0.txt", "/tmp/s/0_1.txt"});
-    ClusterSession::Choices preview = choices();
+    ClusterChoices preview = choices();
     ClusterData shown;
     shown.kmeans.labels = {0, 1};
     shown.kmeans.seed = 42;
     session.clustered(session.settings(preview), shown);
 
-    ClusterSession::Choices create = preview;
+    ClusterChoices create = preview;
     create.create_output = true;
-    create.target = QStringLiteral("/out"); // the target decides nothing about the clusters
+    create.target_folder_path =
+        QStringLiteral("/out"); // the target decides nothing about the clusters
     const ClusterFiles::Settings same = session.settings(create);
     QCOMPARE(same.seed, std::optional<std::uint64_t>(42));
     QVERIFY(same.previewed);
     QCOMPARE(same.previewed->kmeans.labels, (std::vector<int>{0, 1}));
-    const auto changed = [&](const std::function<void(ClusterSession::Choices &)> &change) {
-        ClusterSession::Choices other = create;
+    const auto changed = [&](const std::function<void(ClusterChoices &)> &change) {
+        ClusterChoices other = create;
         change(other);
         const ClusterFiles::Settings settings = session.settings(other);
         return !settings.seed && !settings.previewed;
     };
-    QVERIFY(changed([](ClusterSession::Choices &c) { c.k = 4; }));
-    QVERIFY(changed([](ClusterSession::Choices &c) { c.weighting = Weighting::TfIdf; }));
-    QVERIFY(changed([](ClusterSession::Choices &c) { c.max_k = 9; }));
-    QVERIFY(changed([](ClusterSession::Choices &c) { c.stability_runs = 0; }));
+    QVERIFY(changed([](ClusterChoices &c) { c.no_of_clusters = 4; }));
+    QVERIFY(changed([](ClusterChoices &c) { c.weighting = Weighting::TfIdf; }));
+    QVERIFY(changed([](ClusterChoices &c) { c.max_k = 9; }));
+    QVERIFY(changed([](ClusterChoices &c) { c.stability_runs = 0; }));
     // A Preview never takes them, and Create Clusters records none.
     QVERIFY(!session.settings(preview).seed && !session.settings(preview).previewed);
     ClusterData written = shown;

@@ -145,7 +145,7 @@ void ClusterExplorerTest::showResult()
         file.write(kTexts[i].toUtf8() + '\n');
     }
     RunRecord run;
-    run.source_folder = source->path();
+    run.settings.source_folder_path = source->path();
     viewer->results->show_result(
         ClusterResult{handMadeResult(), handMadeRows(), run, sentenceFiles, {}});
 }
@@ -314,7 +314,7 @@ void ClusterExplorerTest::click_shows_the_sentence_and_its_origin()
     ClusterData swapped = handMadeResult();
     swapped.kmeans.labels = {0, 1, 0, 1, 2, 2};
     RunRecord run;
-    run.source_folder = source->path();
+    run.settings.source_folder_path = source->path();
     viewer->results->show_result(ClusterResult{swapped, handMadeRows(), run, sentenceFiles, {}});
     click(-9, -9);
     QCOMPARE(shown.size(), 3);
@@ -459,7 +459,7 @@ void ClusterExplorerTest::settings_are_restored()
     QCOMPARE(held.spinBoxMinF->maximum(), 100);
     // The numbers without a box: a whole number is taken, a negative one is not.
     QCOMPARE(held.choices(false).stability_runs, 0);
-    QCOMPARE(held.choices(false).silhouette_sample, ClusterFiles::kDefaultSilhouetteSample);
+    QCOMPARE(held.choices(false).silhouette_sample, ClusterChoices::kDefaultSilhouetteSample);
     // Numbers no run can take are held to what one can: endless stability
     // runs, a sample too small to score.
     {
@@ -469,8 +469,8 @@ void ClusterExplorerTest::settings_are_restored()
     }
     ClusterForm bounded;
     bounded.restore_settings(QSettings(tampered, QSettings::IniFormat));
-    QCOMPARE(bounded.choices(false).stability_runs, ClusterFiles::kMostStabilityRuns);
-    QCOMPARE(bounded.choices(false).silhouette_sample, ClusterFiles::kLeastSilhouetteSample);
+    QCOMPARE(bounded.choices(false).stability_runs, ClusterChoices::kMostStabilityRuns);
+    QCOMPARE(bounded.choices(false).silhouette_sample, ClusterChoices::kLeastSilhouetteSample);
 
     // A file without the tab's keys changes nothing.
     ClusterForm untouched;
@@ -478,7 +478,7 @@ void ClusterExplorerTest::settings_are_restored()
     QVERIFY(untouched.checkBoxNouns->isChecked());
     QCOMPARE(untouched.spinBoxK->value(), 2);
     QCOMPARE(untouched.comboBoxWeighting->currentIndex(), 0);
-    QCOMPARE(untouched.choices(false).stability_runs, ClusterFiles::kDefaultStabilityRuns);
+    QCOMPARE(untouched.choices(false).stability_runs, ClusterChoices::kDefaultStabilityRuns);
 }
 
 // More clusters than colours can tell apart: their numbers show only where
@@ -669,7 +669,7 @@ void ClusterExplorerTest::fit_line_tells_the_search_score_apart()
     ClusterData searched = handMadeResult();
     searched.search = {{2, 0.4, 10, 0}, {3, 0.6, 5, 0}, {4, 0.042, 4, 0}};
     RunRecord run;
-    run.source_folder = source->path();
+    run.settings.source_folder_path = source->path();
     viewer->results->show_result(ClusterResult{searched, handMadeRows(), run, sentenceFiles, {}});
     QCOMPARE(viewer->results->labelFit->text(),
              QStringLiteral("Silhouette of these clusters: 0.550 (the search's own k-means of "

@@ -379,7 +379,7 @@ void WidgetClusterViewerTest::caches_are_reused_and_cleared()
     QVERIFY(viewer->form->spinBoxDims->isVisibleTo(viewer.get()));
     viewer->form->spinBoxDims->setValue(3);
     QVERIFY(viewer->session().vocabulary());
-    const ClusterSession::Choices choices = viewer->form->choices(false);
+    const ClusterChoices choices = viewer->form->choices(false);
     QCOMPARE(choices.weighting, Weighting::Topics);
     QCOMPARE(choices.dims, 3);
 
