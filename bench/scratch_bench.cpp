@@ -8,7 +8,7 @@
 // QDir::removeRecursively, timing each step. The page cache is warm for
 // both; run it on the disk that holds the temporary folder.
 
-#include "FileIO.h"
+#include "NewFile.h"
 #include "SentenceFolder.h"
 
 #include <QCoreApplication>
@@ -33,10 +33,10 @@ void writeSentences(const QString &folder, int sentences)
 {
     const QDir dir(folder);
     for (int i = 0; i < sentences; ++i) {
-        FileIO::writeNewText(dir.filePath(QStringLiteral("%1_%2.txt").arg(i / 45).arg(i % 45)),
-                             QStringLiteral("Sentence %1 of a generated corpus, about as long "
-                                            "as one of a research paper's sentences.\n")
-                                 .arg(i));
+        NewFile::write_text(dir.filePath(QStringLiteral("%1_%2.txt").arg(i / 45).arg(i % 45)),
+                            QStringLiteral("Sentence %1 of a generated corpus, about as long "
+                                           "as one of a research paper's sentences.\n")
+                                .arg(i));
     }
 }
 

@@ -8,9 +8,9 @@
 #include "Console.h"
 #include "DurationText.h"
 #include "Fail.h"
-#include "FileIO.h"
 #include "NumberText.h"
 #include "OptionTable.h"
+#include "OutputFile.h"
 #include "ProgressLine.h"
 #include "RunLines.h"
 #include "SearchForecast.h"
@@ -327,7 +327,7 @@ ClusterArguments parseCluster(const QCoreApplication &app)
     // Output that could never be written is refused now, not after the run.
     for (const auto &[option, path] :
          {std::pair{"--json", args.json}, std::pair{"--export-matrix", settings.matrix_path}}) {
-        if (const QString refusal = FileIO::outputRefusal(path); !refusal.isEmpty()) {
+        if (const QString refusal = OutputFile::refusal(path); !refusal.isEmpty()) {
             usageError(parser, QStringLiteral("%1: %2").arg(QLatin1String(option), refusal));
         }
     }

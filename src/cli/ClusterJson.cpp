@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ClusterJson.h"
 
-#include "FileIO.h"
 #include "Fragments.h"
+#include "OutputFile.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -85,7 +85,7 @@ void ClusterJson::write(const QString &path, const ClusterData &data, const QStr
         words.append(QJsonArray{word, static_cast<double>(count)});
     }
     result.insert(QStringLiteral("vocabulary"), words);
-    FileIO::writeOutput(path, QJsonDocument(result).toJson(QJsonDocument::Indented));
+    OutputFile::write(path, QJsonDocument(result).toJson(QJsonDocument::Indented));
 }
 
 } // namespace cli

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ClusterData.h"
+#include "OutputFile.h"
 #include "WordCounter.h"
 
 #include <QString>
@@ -15,7 +16,7 @@ namespace cli {
 class ClusterJson
 {
 public:
-    // Written as FileIO::writeOutput writes a file the user named.
+    // Written as OutputFile::write writes a file the user named.
     static void write(const QString &path, const ClusterData &data, const QStringList &sentences,
                       const WordCounter &vocabulary);
 };

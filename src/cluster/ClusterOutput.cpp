@@ -2,7 +2,8 @@
 #include "ClusterOutput.h"
 
 #include "Fail.h"
-#include "FileIO.h"
+#include "NewFile.h"
+#include "PosixFile.h"
 #include "Stop.h"
 
 #include <QDir>
@@ -145,7 +146,7 @@ void ClusterOutput::copy_into(const QString &target, const std::vector<int> &lab
     }
     for (const auto &[cluster, rows] : cluster_folders(labels, files)) {
         const QString &name = cluster.name;
-        FileIO::removeLink(out.filePath(name)); // never copy through a link
+        PosixFile::remove_link(out.filePath(name)); // never copy through a link
         if (!out.exists(name) && !out.mkdir(name)) {
             fail(QStringLiteral("Cannot create the cluster folder %1").arg(out.filePath(name)));
         }
@@ -161,12 +162,12 @@ void ClusterOutput::copy_into(const QString &target, const std::vector<int> &lab
             }
             if (texts) {
                 // In place: the cluster folder's file is complete or the run fails.
-                FileIO::writeNewText(copy, texts->at(i) + QLatin1Char('\n'));
+                NewFile::write_text(copy, texts->at(i) + QLatin1Char('\n'));
                 continue;
             }
             // Not QFile::copy, which syncs each copy to the disk: 40,000
             // sentences took 25 s instead of 1.
-            FileIO::copyToNewFile(from, copy);
+            NewFile::copy(from, copy);
         }
     }
     if (going) {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ClusterReport.h"
 
+#include "AtomicFile.h"
 #include "CsvTable.h"
-#include "FileIO.h"
 #include "NumberText.h"
 #include "PlainName.h"
 
@@ -80,7 +80,7 @@ QString ClusterReport::cellText(const QString &text) const
     return run.settings.spreadsheet_safe ? CsvTable::spreadsheetText(text) : text;
 }
 
-void ClusterReport::write_sentences(FileIO::AtomicWriter &file) const
+void ClusterReport::write_sentences(AtomicFile::Writer &file) const
 {
     // Handed on a mebibyte at a time: a million rows are hundreds of them.
     constexpr int kPart = 1 << 20;
@@ -187,23 +187,23 @@ QByteArray ClusterReport::run_json(const std::vector<Folder> &folders, bool comp
 void ClusterReport::write_record(const QString &folder, const std::vector<Folder> &folders,
                                  bool complete) const
 {
-    FileIO::writeBytesAtomic(QDir(folder).filePath(QLatin1String(kRun)),
-                             run_json(folders, complete));
+    AtomicFile::write_bytes(QDir(folder).filePath(QLatin1String(kRun)),
+                            run_json(folders, complete));
 }
 
 void ClusterReport::write(const QString &folder, const std::vector<Folder> &folders) const
 {
     const QDir dir(folder);
-    FileIO::AtomicWriter sentenceTable(dir.filePath(QLatin1String(kSentences)));
+    AtomicFile::Writer sentenceTable(dir.filePath(QLatin1String(kSentences)));
     write_sentences(sentenceTable);
     sentenceTable.commit();
-    FileIO::writeBytesAtomic(dir.filePath(QLatin1String(kClusters)), clusters_csv());
+    AtomicFile::write_bytes(dir.filePath(QLatin1String(kClusters)), clusters_csv());
     if (!data.search.empty()) {
-        FileIO::writeBytesAtomic(dir.filePath(QLatin1String(kSearch)), search_csv());
+        AtomicFile::write_bytes(dir.filePath(QLatin1String(kSearch)), search_csv());
     }
     if (!data.crosstabs.empty()) {
         // A piece at a time: a large table has millions of rows.
-        FileIO::AtomicWriter crosstab(dir.filePath(QLatin1String(kCrosstab)));
+        AtomicFile::Writer crosstab(dir.filePath(QLatin1String(kCrosstab)));
         crosstab.write(CrossTable::csv_header());
         for (const CrossTable &table : data.crosstabs) {
             table.csv_rows([&crosstab](const QByteArray &piece) { crosstab.write(piece); },

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "AtomicFile.h"
 #include "ClusterData.h"
-#include "FileIO.h"
 #include "RunRecord.h"
 #include "SentencePlace.h"
 
@@ -82,7 +82,7 @@ public:
     void write(const QString &folder, const std::vector<Folder> &folders) const;
 
     // sentences.csv into `file`, a part of the table at a time.
-    void write_sentences(FileIO::AtomicWriter &file) const;
+    void write_sentences(AtomicFile::Writer &file) const;
     QByteArray clusters_csv() const;
     QByteArray search_csv() const;
     QByteArray run_json(const std::vector<Folder> &folders, bool complete = true) const;

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LibsvmFile.h"
 
+#include "AtomicFile.h"
 #include "Fail.h"
-#include "FileIO.h"
+#include "OutputFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -28,8 +29,8 @@ void LibsvmFile::write(const QString &path, const numeric::SparseRows &rows,
     constexpr int kPieceBytes = 1 << 20;
     // A matrix streamed into a pipe or a terminal has no folder of its own
     // for the words beside it.
-    const bool file = FileIO::outputKind(path) == FileIO::OutputKind::File;
-    FileIO::OutputWriter matrix(path);
+    const bool file = OutputFile::kind(path) == OutputFile::Kind::File;
+    OutputFile::Writer matrix(path);
     QByteArray text;
     text.reserve(kPieceBytes + 4096);
     for (Eigen::Index row = 0; row < rows.outerSize(); ++row) {
@@ -55,7 +56,7 @@ void LibsvmFile::write(const QString &path, const numeric::SparseRows &rows,
     }
     matrix.commit();
     if (file) {
-        FileIO::writeBytesAtomic(vocabularyPath(path), vocabulary);
+        AtomicFile::write_bytes(vocabularyPath(path), vocabulary);
     }
 }
 

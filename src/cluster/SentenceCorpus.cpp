@@ -3,7 +3,7 @@
 
 #include "DecodedDocument.h"
 #include "Fail.h"
-#include "FileIO.h"
+#include "NewFile.h"
 #include "ParallelFailure.h"
 
 #include <QDir>
@@ -63,7 +63,7 @@ QString saveSentence(const QString &folder, int document, int index, const QStri
     const QString path = QDir(folder).filePath(name);
     // The sentence folder is the run's own until the run hands it over:
     // written in place, not synced to disk.
-    FileIO::writeNewText(path, sentence + QLatin1Char('\n'));
+    NewFile::write_text(path, sentence + QLatin1Char('\n'));
     return path;
 }
 

@@ -3,9 +3,10 @@
 
 #include "ArticleFields.h"
 #include "ArticleNames.h"
+#include "AtomicFile.h"
 #include "Fail.h"
-#include "FileIO.h"
 #include "ManuscriptSections.h"
+#include "PosixFile.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -46,7 +47,7 @@ void ArticleFetcher::make_folder(const QString &parent, const QString &name)
     }
     // A link standing for the folder could lead the articles' files out of
     // the corpus: it is replaced by a folder of the corpus's own.
-    FileIO::removeLink(dir.filePath(name));
+    PosixFile::remove_link(dir.filePath(name));
     if (!dir.exists(name) && !dir.mkdir(name)) {
         fail(QStringLiteral("Cannot create the folder %1").arg(dir.filePath(name)));
     }
@@ -61,12 +62,12 @@ ArticleFetcher::Piece ArticleFetcher::get_pdf(const QString &clean_doc_id,
     // when the whole of it arrived.
     // Unbuffered, so that a disk that refuses the data fails the write that
     // hands it over, with its reason.
-    FileIO::removeLink(path); // a save file would write through it
+    PosixFile::remove_link(path); // a save file would write through it
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         fail(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
     }
-    FileIO::setNewFilePermissions(file);
+    PosixFile::set_new_file_permissions(file);
     net::HttpDownload reply;
     try {
         reply = service.http().download(service.article_file_url(doc_id, "printable"), file);
@@ -121,8 +122,8 @@ ArticleFetcher::Piece ArticleFetcher::get_auto(const QString &clean_doc_id,
             make_folder(autoFolder, name);
             folder = QDir(autoFolder).filePath(name);
         }
-        FileIO::writeTextAtomic(QDir(folder).filePath(clean_doc_id + QStringLiteral(".txt")),
-                                text + QLatin1Char('\n'));
+        AtomicFile::write_text(QDir(folder).filePath(clean_doc_id + QStringLiteral(".txt")),
+                               text + QLatin1Char('\n'));
         ++piece.written;
     }
     return piece;

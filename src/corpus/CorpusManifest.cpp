@@ -2,10 +2,11 @@
 #include "CorpusManifest.h"
 
 #include "ArticleFields.h"
+#include "AtomicFile.h"
 #include "CsvTable.h"
 #include "Fail.h"
-#include "FileIO.h"
 #include "PlainName.h"
+#include "PosixFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -83,7 +84,7 @@ CorpusManifest::CorpusManifest(const QString &folder, const std::vector<Row> &ke
     for (const Row &row : kept) {
         start += recordOf(row);
     }
-    FileIO::writeTextAtomic(file->fileName(), QString::fromUtf8(start));
+    AtomicFile::write_text(file->fileName(), QString::fromUtf8(start));
     if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) {
         throw writeError(*file);
     }
@@ -94,7 +95,7 @@ CorpusManifest::~CorpusManifest() = default;
 
 void CorpusManifest::write(const QByteArray &bytes)
 {
-    FileIO::writeFully(*file, bytes);
+    PosixFile::write_fully(*file, bytes);
 }
 
 void CorpusManifest::append(const Row &row)
@@ -212,8 +213,8 @@ std::vector<CorpusManifest::Row> CorpusManifest::collected(const QString &folder
 
 void CorpusManifest::write_record(const QString &folder, const QJsonObject &record)
 {
-    FileIO::writeTextAtomic(QDir(folder).filePath(QLatin1String(kRecord)),
-                            QString::fromUtf8(QJsonDocument(record).toJson()));
+    AtomicFile::write_text(QDir(folder).filePath(QLatin1String(kRecord)),
+                           QString::fromUtf8(QJsonDocument(record).toJson()));
 }
 
 QJsonObject CorpusManifest::read_record(const QString &folder)

@@ -2,10 +2,10 @@
 #include "PlosSearch.h"
 
 #include "ArticleFields.h"
+#include "AtomicFile.h"
 #include "CorpusNames.h"
 #include "ExceptionHandler.h"
 #include "Fail.h"
-#include "FileIO.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -193,7 +193,7 @@ QStringList PlosSearch::write_article(const QJsonObject &doc, const QString &cle
             }
             continue;
         }
-        FileIO::writeTextAtomic(path, field_text(value) + QLatin1Char('\n'));
+        AtomicFile::write_text(path, field_text(value) + QLatin1Char('\n'));
         written << key;
     }
     return written;

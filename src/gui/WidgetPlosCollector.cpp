@@ -8,10 +8,10 @@
 #include "DesktopOpener.h"
 #include "EngineRun.h"
 #include "ExceptionHandler.h"
-#include "FileIO.h"
 #include "FileIOGUI.h"
 #include "NumberText.h"
 #include "PlosSearch.h"
+#include "PosixFile.h"
 #include "WidgetPlosFields.h"
 #include "WidgetPlosQuery.h"
 #include "WidgetPlosResultsTable.h"
@@ -313,7 +313,7 @@ bool WidgetPlosCollector::do_sanity_test_dont_use_non_empty_project_folder()
         return true;
     }
     // A folder that cannot be listed would pass for an empty one.
-    if (!FileIO::canList(folder.path())) {
+    if (!PosixFile::can_list(folder.path())) {
         warn(QStringLiteral("The corpus folder cannot be read; choose another one. "));
         return true;
     }

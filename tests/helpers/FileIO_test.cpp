@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "AtomicFile.h"
 #include "FileIO.h"
 #include "FileSizeLimit.h"
+#include "NewFile.h"
+#include "OutputFile.h"
+#include "PosixFile.h"
 #include "TestFiles.h"
 
 #include <QtTest>
@@ -169,16 +173,16 @@ void FileIOTest::atomic_write_replaces_whole_file()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("out.txt"));
     writeFile(path, "old content that is longer");
-    FileIO::writeTextAtomic(path, QString::fromUtf8("ny tekst\nmed æ\n"));
+    AtomicFile::write_text(path, QString::fromUtf8("ny tekst\nmed æ\n"));
     QCOMPARE(readBytes(path), QString::fromUtf8("ny tekst\nmed æ\n").toUtf8());
-    FileIO::writeTextAtomicUnsynced(path, QStringLiteral("quick\n"));
+    AtomicFile::write_text_unsynced(path, QStringLiteral("quick\n"));
     QCOMPARE(readBytes(path), QByteArray("quick\n"));
-    FileIO::writeBytesAtomic(path, QByteArray("%PDF-1.4\r\n", 10));
+    AtomicFile::write_bytes(path, QByteArray("%PDF-1.4\r\n", 10));
     QCOMPARE(readBytes(path), QByteArray("%PDF-1.4\r\n"));
     // Written in pieces, the file is there only once committed; a writer
     // given up on leaves it as it was.
     {
-        FileIO::AtomicWriter pieces(path);
+        AtomicFile::Writer pieces(path);
         pieces.write("a,b\r\n");
         pieces.write("1,2\r\n");
         QCOMPARE(readBytes(path), QByteArray("%PDF-1.4\r\n"));
@@ -186,7 +190,7 @@ void FileIOTest::atomic_write_replaces_whole_file()
     }
     QCOMPARE(readBytes(path), QByteArray("a,b\r\n1,2\r\n"));
     {
-        FileIO::AtomicWriter abandoned(path);
+        AtomicFile::Writer abandoned(path);
         abandoned.write("half");
     }
     QCOMPARE(readBytes(path), QByteArray("a,b\r\n1,2\r\n"));
@@ -199,7 +203,7 @@ void FileIOTest::atomic_write_failure_names_file_and_keeps_old_content()
     QTemporaryDir dir;
     const QString missingFolder = dir.filePath(QStringLiteral("no/such/folder/out.txt"));
     try {
-        FileIO::writeTextAtomic(missingFolder, QStringLiteral("x"));
+        AtomicFile::write_text(missingFolder, QStringLiteral("x"));
         QFAIL("writing into a missing folder must fail");
     } catch (const std::runtime_error &e) {
         QVERIFY(QString::fromUtf8(e.what()).contains(missingFolder));
@@ -209,9 +213,9 @@ void FileIOTest::atomic_write_failure_names_file_and_keeps_old_content()
     // temporary file is left beside it.
     const QString folder = dir.filePath(QStringLiteral("taken"));
     QVERIFY(QDir().mkpath(folder + QStringLiteral("/inner")));
-    QVERIFY_EXCEPTION_THROWN(FileIO::writeTextAtomic(folder, QStringLiteral("new")),
+    QVERIFY_EXCEPTION_THROWN(AtomicFile::write_text(folder, QStringLiteral("new")),
                              std::runtime_error);
-    QVERIFY_EXCEPTION_THROWN(FileIO::writeTextAtomicUnsynced(folder, QStringLiteral("new")),
+    QVERIFY_EXCEPTION_THROWN(AtomicFile::write_text_unsynced(folder, QStringLiteral("new")),
                              std::runtime_error);
     QVERIFY(QFileInfo(folder + QStringLiteral("/inner")).isDir());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{});
@@ -229,20 +233,20 @@ void FileIOTest::copy_to_a_new_file()
                              QByteArray(3 << 20, 'x');
     writeFile(from, bytes);
     QVERIFY(QFile::setPermissions(from, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-    FileIO::copyToNewFile(from, to);
+    NewFile::copy(from, to);
     QCOMPARE(readBytes(to), bytes);
     QCOMPARE(QFile::permissions(to), QFile::permissions(from));
     writeFile(to, "kept");
-    QVERIFY_EXCEPTION_THROWN(FileIO::copyToNewFile(from, to), std::runtime_error);
+    QVERIFY_EXCEPTION_THROWN(NewFile::copy(from, to), std::runtime_error);
     QCOMPARE(readBytes(to), QByteArray("kept"));
     const QString none = dir.filePath(QStringLiteral("none.txt"));
-    QVERIFY_EXCEPTION_THROWN(FileIO::copyToNewFile(dir.filePath(QStringLiteral("missing")), none),
+    QVERIFY_EXCEPTION_THROWN(NewFile::copy(dir.filePath(QStringLiteral("missing")), none),
                              std::runtime_error);
     QVERIFY(!QFileInfo::exists(none));
     // A pipe is refused, not waited on.
     const QString pipe = dir.filePath(QStringLiteral("pipe"));
     QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    QVERIFY_EXCEPTION_THROWN(FileIO::copyToNewFile(pipe, none), std::runtime_error);
+    QVERIFY_EXCEPTION_THROWN(NewFile::copy(pipe, none), std::runtime_error);
     QVERIFY(!QFileInfo::exists(none));
 }
 
@@ -258,19 +262,19 @@ void FileIOTest::writers()
 {
     QTest::addColumn<Writer>("write");
     QTest::addColumn<bool>("replaces");
-    QTest::newRow("text") << Writer(&FileIO::writeTextAtomic) << true;
-    QTest::newRow("text, unsynced") << Writer(&FileIO::writeTextAtomicUnsynced) << true;
+    QTest::newRow("text") << Writer(&AtomicFile::write_text) << true;
+    QTest::newRow("text, unsynced") << Writer(&AtomicFile::write_text_unsynced) << true;
     QTest::newRow("bytes") << Writer([](const QString &path, const QString &text) {
-        FileIO::writeBytesAtomic(path, text.toUtf8());
+        AtomicFile::write_bytes(path, text.toUtf8());
     }) << true;
     QTest::newRow("pieces") << Writer([](const QString &path, const QString &text) {
-        FileIO::AtomicWriter file(path);
+        AtomicFile::Writer file(path);
         for (int at = 0; at < text.size(); at += 1000) {
             file.write(text.mid(at, 1000).toUtf8());
         }
         file.commit();
     }) << true;
-    QTest::newRow("new file") << Writer(&FileIO::writeNewText) << false;
+    QTest::newRow("new file") << Writer(&NewFile::write_text) << false;
 }
 
 // A disk that takes the first bytes of a file and refuses the rest (a full
@@ -343,10 +347,10 @@ void FileIOTest::new_files_get_the_umask_permissions()
     QTemporaryDir dir;
     const auto shared = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
                         QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    QCOMPARE(FileIO::newFilePermissions(), shared);
-    FileIO::writeTextAtomic(dir.filePath("a.txt"), QStringLiteral("a"));
-    FileIO::writeBytesAtomic(dir.filePath("b.pdf"), "%PDF-");
-    FileIO::writeTextAtomicUnsynced(dir.filePath("c.txt"), QStringLiteral("c"));
+    QCOMPARE(PosixFile::new_file_permissions(), shared);
+    AtomicFile::write_text(dir.filePath("a.txt"), QStringLiteral("a"));
+    AtomicFile::write_bytes(dir.filePath("b.pdf"), "%PDF-");
+    AtomicFile::write_text_unsynced(dir.filePath("c.txt"), QStringLiteral("c"));
     for (const char *name : {"a.txt", "b.pdf", "c.txt"}) {
         QCOMPARE(QFile::permissions(dir.filePath(QLatin1String(name))), shared);
     }
@@ -356,9 +360,9 @@ void FileIOTest::new_files_get_the_umask_permissions()
         const QString path = dir.filePath(QLatin1String(name));
         QVERIFY(QFile::setPermissions(path, ownerOnly));
         if (QLatin1String(name) == QLatin1String("a.txt")) {
-            FileIO::writeTextAtomic(path, QStringLiteral("again"));
+            AtomicFile::write_text(path, QStringLiteral("again"));
         } else {
-            FileIO::writeTextAtomicUnsynced(path, QStringLiteral("again"));
+            AtomicFile::write_text_unsynced(path, QStringLiteral("again"));
         }
         QCOMPARE(QFile::permissions(path), ownerOnly);
     }
