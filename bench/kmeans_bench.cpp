@@ -38,7 +38,7 @@ int main(int argc, char **argv)
                     long(rows.cols()), long(rows.nonZeros()), bench::since(start));
         std::fflush(stdout);
         numeric::KMeansOptions one;
-        one.restarts = 1;
+        one.seeding.restarts = 1;
         int iterations = 0;
         double iterating = 0;
         for (int r = 0; r < restarts; ++r) {
@@ -57,7 +57,7 @@ int main(int argc, char **argv)
                     "seeding included)\n",
                     iterations, iterating, iterations > 0 ? iterating / iterations : 0.0);
         numeric::KMeansOptions all;
-        all.restarts = restarts;
+        all.seeding.restarts = restarts;
         start = bench::Clock::now();
         const numeric::KMeansResult best = numeric::kmeans(rows, k, seed, all);
         std::printf("k-means of %d restarts: %.1f s, inertia %.6g (%d iterations)\n", restarts,

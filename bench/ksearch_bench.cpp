@@ -12,7 +12,7 @@
 // --sentences/--vocabulary` take. Prints the median of ROUNDS for every k.
 #include "BenchFiles.h"
 #include "KMeans.h"
-#include "NestedSeedings.h"
+#include "Seedings.h"
 #include "Silhouette.h"
 #include "Vectorizer.h"
 
@@ -52,10 +52,10 @@ int main(int argc, char **argv)
                 table.is_narrow() ? "16-bit" : "single precision");
     // The search's options: labels only, a fixed number of seeding candidates.
     numeric::KMeansOptions options;
-    options.centers = false;
-    options.candidates = 2 + static_cast<int>(std::log(static_cast<double>(x.rows())));
+    options.on_table.centers = false;
+    options.seeding.candidates = 2 + static_cast<int>(std::log(static_cast<double>(x.rows())));
     start = Clock::now();
-    const numeric::NestedSeedings seedings(table, static_cast<int>(x.rows()) - 1, 10, options);
+    const numeric::Seedings seedings(table, static_cast<int>(x.rows()) - 1, 10, options);
     std::printf("seedings to k = %lld: %.3f s (%d threads)\n", static_cast<long long>(x.rows()) - 1,
                 since(start), omp_get_max_threads());
     omp_set_num_threads(1);

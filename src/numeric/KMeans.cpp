@@ -1,13 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "KMeans.h"
 
-#include "KMeansSeeding.h"
 #include "KernelLloyd.h"
-#include "NestedRowSeedings.h"
-#include "NestedSeedings.h"
 #include "ParallelFailure.h"
-#include "Random.h"
-#include "RowDistances.h"
 #include "SparseLloyd.h"
 
 #include <algorithm>
@@ -44,7 +39,7 @@ KMeansResult bestOfRestarts(int restarts, const KMeansOptions &options, const Se
 #pragma omp parallel
     {
         KernelWorkspace workspace;
-        workspace.max_bytes = options.sums_bytes;
+        workspace.max_bytes = options.on_table.sums_bytes;
 #pragma omp for schedule(dynamic, 1)
         for (int restart = 0; restart < restarts; ++restart) {
             failure.run([&] {
@@ -61,7 +56,7 @@ KMeansResult bestOfRestarts(int restarts, const KMeansOptions &options, const Se
                     while (restart < first && !firstPerfect.compare_exchange_weak(first, restart)) {
                     }
                 }
-                result = iterate(restart, seeds, onCentre ? 0 : options.max_iterations, workspace);
+                result = iterate(restart, seeds, onCentre ? 0 : options.iterations.most, workspace);
             });
         }
     }
@@ -105,91 +100,44 @@ KMeansResult lloydFrom(const SparseRows &data, const Vector &rowNorms, const Den
 
 } // namespace
 
-KMeansResult kmeans(const Rows &rows, int k, std::uint64_t seed, const KMeansOptions &options,
-                    const SquaredDistances *squaredDistances)
-{
-    const SparseRows &data = rows.sparse();
-    const SquaredDistances *rowDistances = squaredDistances;
-    const Eigen::Index n = data.rows();
-    if (k < 1 || k > n) {
-        throw std::invalid_argument("k-means needs 1 <= k <= the number of rows");
-    }
-    if (rowDistances && rowDistances->size() != n) {
-        throw std::invalid_argument("k-means: the distance table does not match the rows");
-    }
-    const Vector rowNorms = squared_row_norms(data);
-    const DenseRows *denseRows = rowDistances ? nullptr : rows.dense();
-    const RowDistances distances(data, rowNorms, rowDistances, denseRows);
-    const double tolerance = options.tolerance * meanColumnVariance(data);
-    const int trials = seedingTrials(options.candidates, k);
-
-    // Each restart draws from a generator of its own, seeded in order from `seed`.
-    const std::vector<std::uint64_t> seeds = restartSeeds(seed, options.restarts);
-    const auto seedOf = [&](int restart) {
-        Random own(seeds[static_cast<size_t>(restart)]);
-        Seeding seeding = seedCenters(distances, n, k, trials, own, false, options.stop);
-        return RestartSeeds{std::move(seeding.rows), seeding.potentials.back()};
-    };
-    const auto iterate = [&](int, const RestartSeeds &start, int maxIterations,
-                             KernelWorkspace &workspace) {
-        if (rowDistances) {
-            return fromKernelRun(kernelLloyd(*rowDistances, k,
-                                             nearestSeeds(*rowDistances, start.rows), maxIterations,
-                                             workspace));
-        }
-        return lloydFrom(data, rowNorms, denseRows, start.rows, maxIterations, tolerance,
-                         options.stop);
-    };
-    KMeansResult best = bestOfRestarts(static_cast<int>(seeds.size()), options, seedOf, iterate);
-    best.seed = seed;
-    if (rowDistances && options.centers) {
-        best.centers = cluster_means(data, best.labels, k);
-    }
-    return best;
-}
-
-KMeansResult kmeans(const Rows &data, int k, const NestedSeedings &seedings,
-                    const KMeansOptions &options)
-{
-    if (k < 1 || k > seedings.max_k()) {
-        throw std::invalid_argument("k-means needs 1 <= k <= the seedings' largest k");
-    }
-    const auto seedOf = [&](int restart) {
-        return RestartSeeds{{}, seedings.potential(restart, k)};
-    };
-    const auto iterate = [&](int restart, const RestartSeeds &, int maxIterations,
-                             KernelWorkspace &workspace) {
-        return fromKernelRun(
-            kernelLloyd(seedings.table(), k, seedings.start(restart, k), maxIterations, workspace));
-    };
-    KMeansResult best = bestOfRestarts(seedings.restarts(), options, seedOf, iterate);
-    best.seed = seedings.seed();
-    if (options.centers) {
-        best.centers = cluster_means(data.sparse(), best.labels, k);
-    }
-    return best;
-}
-
-KMeansResult kmeans(const Rows &data, int k, const NestedRowSeedings &seedings,
-                    const KMeansOptions &options)
+KMeansResult kmeans(const Rows &data, int k, const Seedings &seedings, const KMeansOptions &options)
 {
     if (k < 1 || k > seedings.max_k() || k > data.rows()) {
         throw std::invalid_argument("k-means needs 1 <= k <= the seedings' largest k");
     }
-    if (seedings.row_norms().size() != data.rows()) {
+    if (seedings.rows() != data.rows()) {
         throw std::invalid_argument("k-means: the seedings were drawn on other rows");
     }
-    const double tolerance = options.tolerance * seedings.column_variance();
+    const SquaredDistances *table = seedings.table();
+    const double tolerance =
+        table ? 0.0 : options.iterations.tolerance * seedings.column_variance();
     const auto seedOf = [&](int restart) {
-        return RestartSeeds{seedings.centres(restart, k), seedings.potential(restart, k)};
+        return RestartSeeds{table ? std::vector<Eigen::Index>() : seedings.centres(restart, k),
+                            seedings.potential(restart, k)};
     };
-    const auto iterate = [&](int, const RestartSeeds &start, int maxIterations, KernelWorkspace &) {
+    const auto iterate = [&](int restart, const RestartSeeds &start, int maxIterations,
+                             KernelWorkspace &workspace) {
+        if (table) {
+            return fromKernelRun(
+                kernelLloyd(*table, k, seedings.start(restart, k), maxIterations, workspace));
+        }
         return lloydFrom(data.sparse(), seedings.row_norms(), data.dense(), start.rows,
                          maxIterations, tolerance, options.stop);
     };
     KMeansResult best = bestOfRestarts(seedings.restarts(), options, seedOf, iterate);
     best.seed = seedings.seed();
+    if (table && options.on_table.centers) {
+        best.centers = cluster_means(data.sparse(), best.labels, k);
+    }
     return best;
+}
+
+KMeansResult kmeans(const Rows &data, int k, std::uint64_t seed, const KMeansOptions &options)
+{
+    if (k < 1 || k > data.rows()) {
+        throw std::invalid_argument("k-means needs 1 <= k <= the number of rows");
+    }
+    return kmeans(data, k, Seedings::of_one_k(data, nullptr, k, seed, options), options);
 }
 
 DenseRows cluster_means(const SparseRows &data, const std::vector<int> &labels, int k)

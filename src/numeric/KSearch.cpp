@@ -2,10 +2,9 @@
 #include "KSearch.h"
 
 #include "KMeans.h"
-#include "NestedRowSeedings.h"
-#include "NestedSeedings.h"
 #include "ParallelFailure.h"
 #include "RowSample.h"
+#include "Seedings.h"
 #include "Silhouette.h"
 #include "SquaredDistances.h"
 
@@ -44,17 +43,17 @@ std::optional<KSearch::Result> KSearch::run(const Rows &X, int largest_k,
     }
     const SquaredDistances &squared = *table;
     KMeansOptions options;
-    options.centers = false; // the search needs the labels only
+    options.on_table.centers = false; // the search needs the labels only
     // A fixed number of seeding candidates makes the seeding of every k the
     // head of one seeding of the largest k: each restart's seeding is drawn
     // once for the whole search.
-    options.candidates = 2 + static_cast<int>(std::log(static_cast<double>(n)));
+    options.seeding.candidates = 2 + static_cast<int>(std::log(static_cast<double>(n)));
     if (sampled) {
-        options.restarts = kSampledRestarts;
+        options.seeding.restarts = kSampledRestarts;
     }
-    const std::optional<NestedSeedings> seedings =
+    const std::optional<Seedings> seedings =
         !sampled && squared.size() > 0 && count > 0
-            ? std::optional<NestedSeedings>(std::in_place, squared, largest_k, kSeed, options)
+            ? std::optional<Seedings>(std::in_place, squared, largest_k, kSeed, options)
             : std::nullopt;
     // The labels of the sample's rows.
     const auto ofSample = [&sample](const std::vector<int> &labels) {
@@ -81,7 +80,7 @@ std::optional<KSearch::Result> KSearch::run(const Rows &X, int largest_k,
     options.stop = [&stopping, &stop] { return stopping || stop(); };
     // Sampled, every k clusters all the rows: each restart is seeded once,
     // to the largest k, on the rows themselves.
-    std::optional<NestedRowSeedings> rowSeedings;
+    std::optional<Seedings> rowSeedings;
     if (sampled && count > 0) {
         try {
             rowSeedings.emplace(X, largest_k, kSeed, options);

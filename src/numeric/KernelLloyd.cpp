@@ -10,28 +10,6 @@
 
 namespace numeric::detail {
 
-template <class Table>
-APP_INLINE_INTO_CLONES KernelStart nearestSeedsOn(const Table &squares,
-                                                  const std::vector<Eigen::Index> &seeds)
-{
-    const Eigen::Index n = squares.rows();
-    KernelStart start;
-    start.labels.assign(static_cast<size_t>(n), 0);
-    start.distances.assign(static_cast<size_t>(n), std::numeric_limits<double>::infinity());
-    // Read along the seeds' rows (the table is symmetric).
-    for (size_t c = 0; c < seeds.size(); ++c) {
-        const auto *row = squares.row(seeds[c]).data();
-        for (Eigen::Index x = 0; x < n; ++x) {
-            const double d = static_cast<double>(row[x]);
-            if (d < start.distances[static_cast<size_t>(x)]) {
-                start.distances[static_cast<size_t>(x)] = d;
-                start.labels[static_cast<size_t>(x)] = static_cast<int>(c);
-            }
-        }
-    }
-    return start;
-}
-
 // Table holds the squared distances, Sum their sums over a cluster.
 template <class Table, class Sum>
 APP_INLINE_INTO_CLONES KernelRun kernelLloydOn(const Table &squares, const Eigen::Index k,
@@ -57,18 +35,8 @@ APP_INLINE_INTO_CLONES KernelRun kernelLloydOn(const Table &squares, const Eigen
     std::vector<double> best(static_cast<size_t>(n));
     std::vector<double> chosen(static_cast<size_t>(n));
     for (run.iterations = 1; run.iterations <= maxIterations; ++run.iterations) {
-        // An empty cluster takes the row farthest from its centre.
-        for (Eigen::Index c = 0; c < k; ++c) {
-            if (sums.size(c) > 0) {
-                continue;
-            }
-            const Eigen::Index far = farthestMovableRow(run.labels, sums.allSizes(), distance);
-            if (far < 0) {
-                break;
-            }
-            sums.move(far, static_cast<int>(c));
-            distance[static_cast<size_t>(far)] = 0;
-        }
+        fillEmptyClusters(k, run.labels, sums.allSizes(), distance,
+                          [&sums](Eigen::Index row, int to) { sums.move(row, to); });
         sums.nearest(best.data(), chosen.data());
         moves.clear();
         run.inertia = 0;
@@ -92,13 +60,6 @@ APP_INLINE_INTO_CLONES KernelRun kernelLloydOn(const Table &squares, const Eigen
     }
     run.iterations = std::min(run.iterations, maxIterations);
     return run;
-}
-
-APP_VECTOR_CLONES KernelStart nearestSeeds(const SquaredDistances &squares,
-                                           const std::vector<Eigen::Index> &seeds)
-{
-    return squares.is_narrow() ? nearestSeedsOn(squares.narrow_table(), seeds)
-                               : nearestSeedsOn(squares.wide_table(), seeds);
 }
 
 // Whole 16-bit distances sum exactly in 32 bits (up to

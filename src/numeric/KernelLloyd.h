@@ -42,9 +42,6 @@ struct KernelStart
     std::vector<double> distances;
 };
 
-// Every row on its nearest seed row (the first of equally near ones).
-KernelStart nearestSeeds(const SquaredDistances &squares, const std::vector<Eigen::Index> &seeds);
-
 // Runs the iterations for k clusters from the given start on the table of
 // squared distances. With maxIterations <= 0 the start is the result.
 KernelRun kernelLloyd(const SquaredDistances &squares, int k, KernelStart start, int maxIterations,

@@ -198,42 +198,6 @@ std::vector<double> silhouette_samples(const Rows &rows, const std::vector<int> 
     return values;
 }
 
-DenseRows pairwise_squared_distances(const Rows &rows)
-{
-    const SparseRows &data = rows.sparse();
-    const Eigen::Index n = data.rows();
-    const Vector norms = squared_row_norms(data);
-    // The Gram matrix, turned into squared distances in place.
-    const DenseRows *dense = rows.dense();
-    DenseRows squares =
-        dense ? DenseRows(*dense * dense->transpose()) : DenseRows(data * data.transpose());
-#pragma omp parallel for schedule(static)
-    for (Eigen::Index i = 0; i < n; ++i) {
-        double *row = squares.row(i).data();
-        for (Eigen::Index j = 0; j < n; ++j) {
-            row[j] = i == j ? 0.0 : std::max(0.0, squared_distance(norms[i], norms[j], row[j]));
-        }
-    }
-    return squares;
-}
-
-DenseRows pairwise_distances(const Rows &rows)
-{
-    DenseRows distances = pairwise_squared_distances(rows);
-    distances.array() = distances.array().sqrt();
-    return distances;
-}
-
-double silhouette_score(const DenseRows &distances, const std::vector<int> &labels, int k)
-{
-    if (distances.rows() != distances.cols()) {
-        throw std::invalid_argument("silhouette: the distance table must be square");
-    }
-    return meanSilhouette(
-        distances.rows(), labels, k,
-        [&distances](Eigen::Index i, std::vector<double> &) { return distances.row(i).data(); });
-}
-
 double silhouette_score(const SquaredDistances &squares, const std::vector<int> &labels, int k)
 {
     return tableRows(squares, [&](const auto &rowDistances) {

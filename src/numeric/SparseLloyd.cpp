@@ -10,43 +10,6 @@
 
 namespace numeric::detail {
 
-DenseRows updateCenters(const SparseRows &data, Assignment &a, Eigen::Index k)
-{
-    DenseRows sums = DenseRows::Zero(k, data.cols());
-    std::vector<Eigen::Index> counts(static_cast<size_t>(k), 0);
-    for (Eigen::Index i = 0; i < data.rows(); ++i) {
-        const int label = a.labels[static_cast<size_t>(i)];
-        ++counts[static_cast<size_t>(label)];
-        for (SparseRows::InnerIterator it(data, i); it; ++it) {
-            sums(label, it.col()) += it.value();
-        }
-    }
-    for (Eigen::Index j = 0; j < k; ++j) {
-        if (counts[static_cast<size_t>(j)] > 0) {
-            continue;
-        }
-        const Eigen::Index far = farthestMovableRow(a.labels, counts, a.distances);
-        if (far < 0) {
-            break; // fewer distinct places than clusters: nothing to move
-        }
-        const int from = a.labels[static_cast<size_t>(far)];
-        for (SparseRows::InnerIterator it(data, far); it; ++it) {
-            sums(from, it.col()) -= it.value();
-            sums(j, it.col()) += it.value();
-        }
-        --counts[static_cast<size_t>(from)];
-        counts[static_cast<size_t>(j)] = 1;
-        a.labels[static_cast<size_t>(far)] = static_cast<int>(j);
-        a.distances[static_cast<size_t>(far)] = 0;
-    }
-    for (Eigen::Index j = 0; j < k; ++j) {
-        if (counts[static_cast<size_t>(j)] > 0) {
-            sums.row(j) /= static_cast<double>(counts[static_cast<size_t>(j)]);
-        }
-    }
-    return sums;
-}
-
 namespace {
 
 // Distances and their bounds, as distances (not squared).
@@ -116,7 +79,7 @@ double ownDot(const SparseRows &data, const DenseRows *dense, const DenseRows &c
 
 // The clusters' sums of their rows, carried from one iteration to the next:
 // only the rows that changed cluster are moved, which after the first few
-// iterations is a small part of them. The means are those of updateCenters
+// iterations is a small part of them. The means are those of cluster_means
 // up to rounding.
 class RunningSums
 {
@@ -129,7 +92,7 @@ public:
     {}
 
     // The centres of a.labels (an empty cluster takes the row farthest from
-    // its centre, as in updateCenters, which needs a.distances).
+    // its centre, which needs a.distances).
     DenseRows centers(Assignment &a)
     {
         for (size_t i = 0; i < counted.size(); ++i) {
@@ -138,18 +101,10 @@ public:
             }
         }
         const Eigen::Index k = sums.rows();
-        for (Eigen::Index j = 0; j < k; ++j) {
-            if (counts[static_cast<size_t>(j)] > 0) {
-                continue;
-            }
-            const Eigen::Index far = farthestMovableRow(a.labels, counts, a.distances);
-            if (far < 0) {
-                break; // fewer distinct places than clusters: nothing to move
-            }
-            move(far, static_cast<int>(j));
-            a.labels[static_cast<size_t>(far)] = static_cast<int>(j);
-            a.distances[static_cast<size_t>(far)] = 0;
-        }
+        fillEmptyClusters(k, a.labels, counts, a.distances, [this, &a](Eigen::Index row, int to) {
+            move(row, to);
+            a.labels[static_cast<size_t>(row)] = to;
+        });
         DenseRows means(k, sums.cols());
         for (Eigen::Index j = 0; j < k; ++j) {
             const Eigen::Index count = counts[static_cast<size_t>(j)];

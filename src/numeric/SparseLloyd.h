@@ -17,14 +17,12 @@ struct Assignment
     double inertia = 0;
 };
 
-// The means of the rows of each cluster; an empty cluster takes the row that
-// lies farthest from its own centre (which then leaves its cluster).
-DenseRows updateCenters(const SparseRows &data, Assignment &a, Eigen::Index k);
 // Lloyd's iterations from `centers` until they move, in sum of squares, by no
 // more than `tolerance`, or for maxIterations: each iteration moves the
-// centres to their rows' means (those of updateCenters, from sums carried
-// over from the previous iteration, so that only the rows that changed
-// cluster are added again) and then every row to its nearest centre.
+// centres to their rows' means (from sums carried over from the previous
+// iteration, so that only the rows that changed cluster are added again; an
+// empty cluster takes the row farthest from its centre, EmptyClusters.h)
+// and then every row to its nearest centre.
 // Hamerly's bounds spare most of the distances: a row keeps an upper bound on
 // the distance to its centre and a lower bound on that to any other, both
 // moved by how far the centres moved, and is measured again only when they no

@@ -4,13 +4,13 @@
 #include "GramProduct.h"
 #include "KMeans.h"
 #include "KSearch.h"
-#include "NestedRowSeedings.h"
-#include "NestedSeedings.h"
+#include "NumericOracles.h"
 #include "ParallelFailure.h"
 #include "Pca.h"
 #include "Random.h"
 #include "RowDots.h"
 #include "RowSample.h"
+#include "Seedings.h"
 #include "Silhouette.h"
 #include "SparseLloyd.h"
 #include "TfIdf.h"
@@ -30,6 +30,15 @@ using numeric::KSearch;
 using numeric::SparseRows;
 
 namespace {
+
+// A k-means of k alone, seeded on the table of the rows' squared distances.
+numeric::KMeansResult kmeansOnTable(const SparseRows &data, int k, std::uint64_t seed,
+                                    const numeric::KMeansOptions &options,
+                                    const numeric::SquaredDistances &table)
+{
+    return numeric::kmeans(data, k, numeric::Seedings::of_one_k(data, &table, k, seed, options),
+                           options);
+}
 
 SparseRows sparse(const std::vector<std::vector<double>> &rows)
 {
@@ -159,7 +168,7 @@ void NumericTest::stability_of_clear_and_of_chance_clusters()
         std::vector<std::vector<int>> others;
         for (std::uint64_t seed = 2; seed <= 6; ++seed) {
             numeric::KMeansOptions once;
-            once.restarts = 1;
+            once.seeding.restarts = 1;
             others.push_back(numeric::kmeans(blobs, k, seed, once).labels);
         }
         return numeric::cluster_stability(reference, others);
@@ -192,11 +201,11 @@ void NumericTest::kmeans_finds_the_three_blobs()
     }
     // Iterating on the table of squared distances gives the same partition,
     // whether it is held in 16 bits or in single precision.
-    const DenseRows distances = numeric::pairwise_distances(kBlobs);
+    const DenseRows distances = oracle::pairwise_distances(kBlobs);
     for (const bool whole : {true, false}) {
         const numeric::SquaredDistances table(distances, whole);
         QCOMPARE(table.is_narrow(), whole);
-        QCOMPARE(partition(numeric::kmeans(kBlobs, 3, 10, {}, &table).labels), blobs);
+        QCOMPARE(partition(kmeansOnTable(kBlobs, 3, 10, {}, table).labels), blobs);
     }
 }
 
@@ -213,7 +222,7 @@ void NumericTest::kmeans_is_repeatable_for_a_seed()
     QCOMPARE(partition(a.labels).size(), size_t(6));
     // The seeding in whole numbers on a 16-bit table draws and keeps the same
     // centres as on a single-precision one (whole numbers too, below 2^24).
-    const DenseRows distances = numeric::pairwise_distances(data);
+    const DenseRows distances = oracle::pairwise_distances(data);
     const numeric::SquaredDistances narrow(distances, true);
     const numeric::SquaredDistances wide(distances, false);
     // Built from the counts a block of rows at a time: the same table.
@@ -235,24 +244,24 @@ void NumericTest::kmeans_is_repeatable_for_a_seed()
     QVERIFY(!wideBuilt.is_narrow());
     QCOMPARE(
         wideBuilt.wide_table(),
-        numeric::SquaredDistances(numeric::pairwise_distances(SparseRows(large.sparseView())), true)
+        numeric::SquaredDistances(oracle::pairwise_distances(SparseRows(large.sparseView())), true)
             .wide_table());
     for (const int k : {2, 7, 30, 59}) {
         for (const std::uint64_t seed : {1U, 10U}) {
-            const numeric::KMeansResult n = numeric::kmeans(data, k, seed, {}, &narrow);
-            const numeric::KMeansResult w = numeric::kmeans(data, k, seed, {}, &wide);
+            const numeric::KMeansResult n = kmeansOnTable(data, k, seed, {}, narrow);
+            const numeric::KMeansResult w = kmeansOnTable(data, k, seed, {}, wide);
             QCOMPARE(n.labels, w.labels);
             QCOMPARE(n.inertia, w.inertia);
             // Sums over clusters held within a bound that keeps one cluster's
             // and builds the others one at a time: the same iterations.
             numeric::KMeansOptions bounded;
-            bounded.sums_bytes = 1;
-            const numeric::KMeansResult held = numeric::kmeans(data, k, seed, bounded, &narrow);
+            bounded.on_table.sums_bytes = 1;
+            const numeric::KMeansResult held = kmeansOnTable(data, k, seed, bounded, narrow);
             QCOMPARE(held.labels, n.labels);
             QCOMPARE(held.inertia, n.inertia);
             // The silhouette from either table of squares is the one from
             // the distances themselves.
-            const double expected = numeric::silhouette_score(distances, n.labels, k);
+            const double expected = oracle::silhouette(distances, n.labels, k);
             QCOMPARE(numeric::silhouette_score(narrow, n.labels, k), expected);
             QCOMPARE(numeric::silhouette_score(wide, n.labels, k), expected);
         }
@@ -328,7 +337,7 @@ void NumericTest::bounded_lloyd_moves_rows_as_plain_lloyd_does()
         int iterations = 0;
         while (iterations < 300) {
             ++iterations;
-            DenseRows moved = numeric::detail::updateCenters(data, plain, k);
+            DenseRows moved = oracle::means(data, plain, k);
             const double shift = (moved - centers).squaredNorm();
             centers.swap(moved);
             plain = nearest(centers);
@@ -352,16 +361,16 @@ void NumericTest::nested_seedings_give_every_k_its_own_kmeans()
     // Repeated rows: the largest k have more clusters than distinct rows.
     counts.bottomRows(10) = counts.topRows(10);
     const SparseRows data = counts.sparseView();
-    const DenseRows distances = numeric::pairwise_distances(data);
+    const DenseRows distances = oracle::pairwise_distances(data);
     numeric::KMeansOptions options;
-    options.candidates = 3;
-    options.restarts = 4;
+    options.seeding.candidates = 3;
+    options.seeding.restarts = 4;
     for (const bool whole : {true, false}) {
         const numeric::SquaredDistances table(distances, whole);
-        const numeric::NestedSeedings seedings(table, 59, 10, options);
+        const numeric::Seedings seedings(table, 59, 10, options);
         for (const int k : {1, 2, 7, 30, 50, 59}) {
             const numeric::KMeansResult nested = numeric::kmeans(data, k, seedings, options);
-            const numeric::KMeansResult own = numeric::kmeans(data, k, 10, options, &table);
+            const numeric::KMeansResult own = kmeansOnTable(data, k, 10, options, table);
             QCOMPARE(nested.labels, own.labels);
             QCOMPARE(nested.inertia, own.inertia);
             QCOMPARE(nested.centers, own.centers);
@@ -370,7 +379,7 @@ void NumericTest::nested_seedings_give_every_k_its_own_kmeans()
                                  std::invalid_argument);
     }
     // Without a table, seeded on the rows: the same as each k's own k-means.
-    const numeric::NestedRowSeedings rowSeedings(data, 59, 10, options);
+    const numeric::Seedings rowSeedings(data, 59, 10, options);
     for (const int k : {1, 2, 7, 30, 59}) {
         const numeric::KMeansResult nested = numeric::kmeans(data, k, rowSeedings, options);
         const numeric::KMeansResult own = numeric::kmeans(data, k, 10, options);
@@ -381,11 +390,9 @@ void NumericTest::nested_seedings_give_every_k_its_own_kmeans()
     QVERIFY_EXCEPTION_THROWN(numeric::kmeans(data, 60, rowSeedings, options),
                              std::invalid_argument);
     const numeric::SquaredDistances table(distances, true);
-    QVERIFY_EXCEPTION_THROWN(numeric::NestedSeedings(table, 61, 10, options),
-                             std::invalid_argument);
-    options.candidates = 0; // 2 + ln k: a seeding of its own for every k
-    QVERIFY_EXCEPTION_THROWN(numeric::NestedSeedings(table, 10, 10, options),
-                             std::invalid_argument);
+    QVERIFY_EXCEPTION_THROWN(numeric::Seedings(table, 61, 10, options), std::invalid_argument);
+    options.seeding.candidates = 0; // 2 + ln k: a seeding of its own for every k
+    QVERIFY_EXCEPTION_THROWN(numeric::Seedings(table, 10, 10, options), std::invalid_argument);
 }
 
 void NumericTest::k_search_keeps_the_smaller_k_of_equal_scores()
@@ -467,7 +474,7 @@ void NumericTest::sampled_silhouette_estimates_the_whole()
     for (Eigen::Index i = 0; i < rows.rows(); ++i) {
         labels.push_back(static_cast<int>(i / 300));
     }
-    const numeric::SquaredDistances all(numeric::pairwise_distances(SparseRows(rows.sparseView())),
+    const numeric::SquaredDistances all(oracle::pairwise_distances(SparseRows(rows.sparseView())),
                                         false);
     const double exact = numeric::silhouette_score(all, labels, 3);
     const numeric::SilhouetteEstimate whole =
@@ -483,7 +490,7 @@ void NumericTest::sampled_silhouette_estimates_the_whole()
             sampleLabels.push_back(labels[static_cast<size_t>(row)]);
         }
         const numeric::SquaredDistances part(
-            numeric::pairwise_distances(numeric::chosen_rows(rows.sparseView(), sample)), false);
+            oracle::pairwise_distances(numeric::chosen_rows(rows.sparseView(), sample)), false);
         const numeric::SilhouetteEstimate estimate =
             numeric::silhouette_estimate(part, sampleLabels, 3, rows.rows());
         QVERIFY(estimate.standard_error > 0);
@@ -538,12 +545,12 @@ void NumericTest::single_row_clusters_kept_from_pass_to_pass()
     const SparseRows data = drawnCounts(300, 6, 11, [](numeric::Random &random) {
                                 return random.uniform() * random.uniform() * 5;
                             }).sparseView();
-    const DenseRows distances = numeric::pairwise_distances(data);
+    const DenseRows distances = oracle::pairwise_distances(data);
     const numeric::SquaredDistances narrow(distances, true);
     const numeric::SquaredDistances wide(distances, false);
     for (const int k : {100, 135, 200}) {
-        const numeric::KMeansResult n = numeric::kmeans(data, k, 10, {}, &narrow);
-        const numeric::KMeansResult w = numeric::kmeans(data, k, 10, {}, &wide);
+        const numeric::KMeansResult n = kmeansOnTable(data, k, 10, {}, narrow);
+        const numeric::KMeansResult w = kmeansOnTable(data, k, 10, {}, wide);
         QCOMPARE(n.labels, w.labels);
         QCOMPARE(n.inertia, w.inertia);
     }
@@ -555,8 +562,8 @@ void NumericTest::silhouette_worked_by_hand()
     const std::vector<int> labels{0, 0, 1, 1};
     // Rows 0 and 3: a = 1, b = 10.5; rows 1 and 2: a = 1, b = 9.5.
     const double expected = ((10.5 - 1) / 10.5 + (9.5 - 1) / 9.5) / 2;
-    QVERIFY(std::abs(numeric::silhouette_score(numeric::pairwise_distances(line), labels, 2) -
-                     expected) < 1e-12);
+    QVERIFY(std::abs(oracle::silhouette(oracle::pairwise_distances(line), labels, 2) - expected) <
+            1e-12);
     QVERIFY(std::abs(numeric::silhouette_score(line, labels, 2) - expected) < 1e-12);
     const std::vector<double> each = numeric::silhouette_samples(line, labels, 2);
     QCOMPARE(each.size(), size_t(4));
@@ -564,7 +571,7 @@ void NumericTest::silhouette_worked_by_hand()
     QVERIFY(std::abs(each[1] - (9.5 - 1) / 9.5) < 1e-12);
     QVERIFY(std::abs(each[3] - each[0]) < 1e-12);
 
-    const DenseRows d = numeric::pairwise_distances(sparse({{0, 0}, {3, 4}, {0, 4}}));
+    const DenseRows d = oracle::pairwise_distances(sparse({{0, 0}, {3, 4}, {0, 4}}));
     QCOMPARE(d(0, 1), 5.0);
     QCOMPARE(d(1, 2), 3.0);
     QCOMPARE(d(2, 2), 0.0);
@@ -573,18 +580,19 @@ void NumericTest::silhouette_worked_by_hand()
 void NumericTest::silhouette_edge_cases()
 {
     const SparseRows line = sparse({{0}, {1}, {10}});
-    const DenseRows d = numeric::pairwise_distances(line);
     // A row alone in its cluster scores 0: rows 0 and 1 score (10-1)/10 and (9-1)/9.
     const double expected = ((10.0 - 1) / 10.0 + (9.0 - 1) / 9.0) / 3;
-    QVERIFY(std::abs(numeric::silhouette_score(d, {0, 0, 1}, 2) - expected) < 1e-12);
+    QVERIFY(std::abs(numeric::silhouette_score(line, {0, 0, 1}, 2) - expected) < 1e-12);
+    QVERIFY(std::abs(oracle::silhouette(oracle::pairwise_distances(line), {0, 0, 1}, 2) -
+                     expected) < 1e-12);
     QCOMPARE(numeric::silhouette_samples(line, {0, 0, 1}, 2)[2], 0.0);
     QCOMPARE(numeric::silhouette_samples(line, {0, 0, 0}, 1), std::vector<double>(3, 0.0));
     QVERIFY_EXCEPTION_THROWN(numeric::silhouette_samples(line, {0, 1}, 2), std::invalid_argument);
-    QCOMPARE(numeric::silhouette_score(d, {0, 0, 0}, 1), 0.0);
-    QCOMPARE(numeric::silhouette_score(d, {1, 1, 1}, 3), 0.0);
-    QCOMPARE(numeric::silhouette_score(d, {0, 1, 2}, 3), 0.0);
-    QVERIFY_EXCEPTION_THROWN(numeric::silhouette_score(d, {0, 1}, 2), std::invalid_argument);
-    QVERIFY_EXCEPTION_THROWN(numeric::silhouette_score(d, {0, 1, 5}, 2), std::invalid_argument);
+    QCOMPARE(numeric::silhouette_score(line, {0, 0, 0}, 1), 0.0);
+    QCOMPARE(numeric::silhouette_score(line, {1, 1, 1}, 3), 0.0);
+    QCOMPARE(numeric::silhouette_score(line, {0, 1, 2}, 3), 0.0);
+    QVERIFY_EXCEPTION_THROWN(numeric::silhouette_score(line, {0, 1}, 2), std::invalid_argument);
+    QVERIFY_EXCEPTION_THROWN(numeric::silhouette_score(line, {0, 1, 5}, 2), std::invalid_argument);
 }
 
 void NumericTest::row_dots_sum_as_one_dot_each()

@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Seedings.h"
+
+#include "ParallelFailure.h"
+#include "Random.h"
+#include "RowDistances.h"
+#include "SparseLloyd.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace numeric {
+
+using namespace detail;
+
+namespace {
+
+int fixedCandidates(const KMeansOptions &options)
+{
+    if (options.seeding.candidates < 1) {
+        throw std::invalid_argument("nested seedings need a fixed number of candidates");
+    }
+    return options.seeding.candidates;
+}
+
+} // namespace
+
+Seedings::Seedings(const Rows &rows, int max_k, std::uint64_t seed, const KMeansOptions &options)
+    : Seedings(&rows, nullptr, max_k, seed, options.seeding.restarts, fixedCandidates(options),
+               options.stop)
+{}
+
+Seedings::Seedings(const SquaredDistances &table, int max_k, std::uint64_t seed,
+                   const KMeansOptions &options)
+    : Seedings(nullptr, &table, max_k, seed, options.seeding.restarts, fixedCandidates(options),
+               options.stop)
+{}
+
+Seedings Seedings::of_one_k(const Rows &rows, const SquaredDistances *table, int k,
+                            std::uint64_t seed, const KMeansOptions &options)
+{
+    return Seedings(table ? nullptr : &rows, table, k, seed, options.seeding.restarts,
+                    seedingTrials(options.seeding.candidates, k), options.stop);
+}
+
+Seedings::Seedings(const Rows *rows, const SquaredDistances *table, int max_k, std::uint64_t seed,
+                   int restarts, int candidates, const StopCheck &stop)
+    : squares(table)
+    , generatorSeed(seed)
+    , largest(max_k)
+    , count(table ? table->size() : rows->rows())
+{
+    if (max_k < 1 || max_k > count) {
+        throw std::invalid_argument("k-means needs 1 <= k <= the number of rows");
+    }
+    const std::vector<std::uint64_t> seeds = restartSeeds(seed, restarts);
+    seedings.resize(seeds.size());
+    if (table) {
+        // Every distance comes from the table; reading it is cheap, so the
+        // restarts draw side by side. Each keeps its history, from which
+        // the start of every k follows without measuring again.
+        const SparseRows noRows;
+        const Vector noNorms;
+        const RowDistances distances(noRows, noNorms, table);
+        ParallelFailure failure;
+#pragma omp parallel for schedule(dynamic, 1)
+        for (size_t r = 0; r < seeds.size(); ++r) {
+            failure.run([&] {
+                Random own(seeds[r]);
+                seedings[r] = seedCenters(distances, count, max_k, candidates, own, true, stop);
+            });
+        }
+        failure.rethrow();
+        return;
+    }
+    // On the rows, each round's candidates are measured on the threads.
+    const SparseRows &data = rows->sparse();
+    rowNorms = squared_row_norms(data);
+    variance = meanColumnVariance(data);
+    const RowDistances distances(data, rowNorms, nullptr, rows->dense());
+    for (size_t r = 0; r < seeds.size(); ++r) {
+        Random own(seeds[r]);
+        seedings[r] = seedCenters(distances, count, max_k, candidates, own, false, stop);
+    }
+}
+
+double Seedings::potential(int restart, int k) const
+{
+    return seedings.at(static_cast<size_t>(restart)).potentials.at(static_cast<size_t>(k - 1));
+}
+
+std::vector<Eigen::Index> Seedings::centres(int restart, int k) const
+{
+    const std::vector<Eigen::Index> &rows = seedings.at(static_cast<size_t>(restart)).rows;
+    return {rows.begin(), rows.begin() + k};
+}
+
+KernelStart Seedings::start(int restart, int k) const
+{
+    if (!squares) {
+        throw std::logic_error("a kernel start needs seedings drawn on a table");
+    }
+    const Seeding &seeding = seedings.at(static_cast<size_t>(restart));
+    const Eigen::Index n = squares->size();
+    KernelStart start;
+    start.labels.resize(static_cast<size_t>(n));
+    start.distances.resize(static_cast<size_t>(n));
+    for (Eigen::Index x = 0; x < n; ++x) {
+        // The last centre among the first k that came nearer to x.
+        const auto first =
+            seeding.nearerCentres.begin() + seeding.nearerFrom[static_cast<size_t>(x)];
+        const auto last =
+            seeding.nearerCentres.begin() + seeding.nearerFrom[static_cast<size_t>(x) + 1];
+        const int label = *(std::lower_bound(first, last, k) - 1);
+        const Eigen::Index centre = seeding.rows[static_cast<size_t>(label)];
+        start.labels[static_cast<size_t>(x)] = label;
+        start.distances[static_cast<size_t>(x)] =
+            squares->is_narrow() ? static_cast<double>(squares->narrow_table()(x, centre))
+                                 : static_cast<double>(squares->wide_table()(x, centre));
+    }
+    return start;
+}
+
+} // namespace numeric
