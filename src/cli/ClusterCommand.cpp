@@ -3,8 +3,8 @@
 
 #include "ClusterFiles.h"
 #include "ClusterInputs.h"
-#include "ClusterJson.h"
 #include "ClusterOutput.h"
+#include "ClusterReport.h"
 #include "Console.h"
 #include "DurationText.h"
 #include "Fail.h"
@@ -484,7 +484,7 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
         return 3;
     }
     if (result && !args.json.isEmpty()) {
-        ClusterJson::write(args.json, *result, sentPaths, words);
+        OutputFile::write(args.json, ClusterReport::result_json(*result, sentPaths, words));
     }
     const int setAside = result ? Fragments::count(result->set_aside) : 0;
     const QString clustered =

@@ -23,11 +23,6 @@ QString number(double value)
     return NumberText::shortest(value);
 }
 
-QString number(const std::optional<double> &value)
-{
-    return value ? number(*value) : QString();
-}
-
 // The names this program gives cluster folders ("2_87": cluster 2 of 87
 // sentences) and sentence files ("14_191.txt": sentence 191 of document 14).
 // A record only leads the clean-up to entries of these shapes: it may be
@@ -66,6 +61,41 @@ QStringList names(const QJsonValue &list)
         found << value.toString();
     }
     return found;
+}
+
+// A cell as JSON has it: sentences by their place in the report.
+QJsonValue jsonValue(const ReportColumns::Value &value)
+{
+    struct Json
+    {
+        QJsonValue operator()(std::monostate) const { return QJsonValue(); }
+        QJsonValue operator()(qint64 whole) const { return QJsonValue(whole); }
+        QJsonValue operator()(double real) const { return QJsonValue(real); }
+        QJsonValue operator()(const QString &text) const { return QJsonValue(text); }
+        QJsonValue operator()(const QStringList &words) const
+        {
+            return QJsonArray::fromStringList(words);
+        }
+        QJsonValue operator()(const std::vector<int> &rows) const
+        {
+            QJsonArray places;
+            for (const int row : rows) {
+                places.append(row);
+            }
+            return places;
+        }
+    };
+    return std::visit(Json{}, value);
+}
+
+// Each row's first two coordinates as a pair.
+QJsonArray pairs(const numeric::DenseRows &points)
+{
+    QJsonArray rows;
+    for (Eigen::Index i = 0; i < points.rows(); ++i) {
+        rows.append(QJsonArray{points(i, 0), points.cols() > 1 ? points(i, 1) : 0.0});
+    }
+    return rows;
 }
 
 } // namespace
@@ -111,23 +141,53 @@ void ClusterReport::write_sentences(AtomicFile::Writer &file) const
     file.write(table);
 }
 
+QStringList ClusterReport::csvCells(const ReportColumns::Value &value, int spread) const
+{
+    struct Cells
+    {
+        const ClusterReport &report;
+        int spread;
+        QStringList operator()(std::monostate) const { return {QString()}; }
+        QStringList operator()(qint64 whole) const { return {QString::number(whole)}; }
+        QStringList operator()(double real) const { return {number(real)}; }
+        QStringList operator()(const QString &text) const { return {report.cellText(text)}; }
+        QStringList operator()(const QStringList &words) const
+        {
+            return {report.cellText(words.join(QLatin1Char(' ')))};
+        }
+        // The texts of the first `spread` sentences, one cell each.
+        QStringList operator()(const std::vector<int> &rows) const
+        {
+            QStringList texts;
+            for (size_t r = 0; r < static_cast<size_t>(spread); ++r) {
+                texts << (r < rows.size()
+                              ? report.cellText(
+                                    report.sentences.at(static_cast<size_t>(rows[r])).text)
+                              : QString());
+            }
+            return texts;
+        }
+    };
+    return std::visit(Cells{*this, spread}, value);
+}
+
 QByteArray ClusterReport::clusters_csv() const
 {
-    QByteArray table =
-        CsvTable::record({"cluster", "size", "silhouette", "keywords", "representative_1",
-                          "representative_2", "representative_3", "stability"});
-    for (size_t c = 0; c < data.clusters.size(); ++c) {
-        const ClusterData::Cluster &cluster = data.clusters[c];
-        QStringList fields{QString::number(c + 1), QString::number(cluster.size),
-                           number(cluster.silhouette),
-                           cellText(cluster.keywords.join(QLatin1Char(' ')))};
-        for (size_t r = 0; r < 3; ++r) {
-            fields << (r < cluster.representatives.size()
-                           ? cellText(
-                                 sentences.at(static_cast<size_t>(cluster.representatives[r])).text)
-                           : QString());
+    QStringList header;
+    for (const ReportColumns::ClusterColumn &column : ReportColumns::clusters()) {
+        if (column.spread == 0) {
+            header << QLatin1String(column.key);
         }
-        fields << number(cluster.stability);
+        for (int r = 1; r <= column.spread; ++r) {
+            header << QLatin1String(column.spread_name) + QString::number(r);
+        }
+    }
+    QByteArray table = CsvTable::record(header);
+    for (size_t c = 0; c < data.clusters.size(); ++c) {
+        QStringList fields;
+        for (const ReportColumns::ClusterColumn &column : ReportColumns::clusters()) {
+            fields << csvCells(column.of(data.clusters[c], static_cast<int>(c)), column.spread);
+        }
         table += CsvTable::record(fields);
     }
     return table;
@@ -135,22 +195,76 @@ QByteArray ClusterReport::clusters_csv() const
 
 QByteArray ClusterReport::search_csv() const
 {
-    // A sampled search adds each silhouette's standard error.
-    const bool sampled = data.search_sample > 0;
-    QStringList header{"k", "silhouette", "inertia"};
-    if (sampled) {
-        header << QStringLiteral("standard_error");
+    const std::vector<ReportColumns::SearchColumn> columns =
+        ReportColumns::search(data.search_sample > 0);
+    QStringList header;
+    for (const ReportColumns::SearchColumn &column : columns) {
+        header << QLatin1String(column.key);
     }
     QByteArray table = CsvTable::record(header);
     for (const ClusterData::SearchPoint &point : data.search) {
-        QStringList fields{QString::number(point.k), number(point.silhouette),
-                           number(point.inertia)};
-        if (sampled) {
-            fields << number(point.error);
+        QStringList fields;
+        for (const ReportColumns::SearchColumn &column : columns) {
+            fields << csvCells(column.of(point), 0);
         }
         table += CsvTable::record(fields);
     }
     return table;
+}
+
+QByteArray ClusterReport::result_json(const ClusterData &data, const QStringList &sentenceFiles,
+                                      const WordCounter &vocabulary)
+{
+    QJsonObject result;
+    result.insert(QStringLiteral("k"), static_cast<int>(data.kmeans.centers.rows()));
+    result.insert(QStringLiteral("seed"), QString::number(data.kmeans.seed));
+    result.insert(QStringLiteral("silhouette"),
+                  data.silhouette ? QJsonValue(*data.silhouette) : QJsonValue());
+    if (data.final_silhouette_rows > 0) {
+        result.insert(
+            QStringLiteral("final_silhouette"),
+            QJsonObject{{QStringLiteral("mean"), data.final_silhouette.mean},
+                        {QStringLiteral("standard_error"), data.final_silhouette.standard_error},
+                        {QStringLiteral("sentences"), data.final_silhouette_rows}});
+    }
+    QJsonArray labels;
+    for (const int label : data.kmeans.labels) {
+        labels.append(label);
+    }
+    result.insert(QStringLiteral("labels"), labels); // -1: set aside
+    result.insert(QStringLiteral("set_aside"), Fragments::count(data.set_aside));
+    if (!data.search.empty()) {
+        const std::vector<ReportColumns::SearchColumn> columns =
+            ReportColumns::search(data.search_sample > 0);
+        QJsonArray curve;
+        for (const ClusterData::SearchPoint &point : data.search) {
+            QJsonObject scored;
+            for (const ReportColumns::SearchColumn &column : columns) {
+                scored.insert(QLatin1String(column.key), jsonValue(column.of(point)));
+            }
+            curve.append(scored);
+        }
+        result.insert(QStringLiteral("k_search"), curve);
+    }
+    QJsonArray clusters;
+    for (size_t c = 0; c < data.clusters.size(); ++c) {
+        QJsonObject cluster;
+        for (const ReportColumns::ClusterColumn &column : ReportColumns::clusters()) {
+            cluster.insert(QLatin1String(column.key),
+                           jsonValue(column.of(data.clusters[c], static_cast<int>(c))));
+        }
+        clusters.append(cluster);
+    }
+    result.insert(QStringLiteral("clusters"), clusters);
+    result.insert(QStringLiteral("data2D"), pairs(data.data2D));
+    result.insert(QStringLiteral("centers2D"), pairs(data.centers2D));
+    result.insert(QStringLiteral("sentences"), QJsonArray::fromStringList(sentenceFiles));
+    QJsonArray words;
+    for (const auto &[word, count] : vocabulary.items()) {
+        words.append(QJsonArray{word, static_cast<double>(count)});
+    }
+    result.insert(QStringLiteral("vocabulary"), words);
+    return QJsonDocument(result).toJson(QJsonDocument::Indented);
 }
 
 QStringList ClusterReport::reportFiles() const

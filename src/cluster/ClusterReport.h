@@ -3,8 +3,10 @@
 
 #include "AtomicFile.h"
 #include "ClusterData.h"
+#include "ReportColumns.h"
 #include "RunRecord.h"
 #include "SentencePlace.h"
+#include "WordCounter.h"
 
 #include <QJsonObject>
 #include <QMetaType>
@@ -87,10 +89,20 @@ public:
     QByteArray search_csv() const;
     QByteArray run_json(const std::vector<Folder> &folders, bool complete = true) const;
 
+    // The result as one JSON document (the command line's --json): labels,
+    // plot coordinates, each cluster's columns of clusters.csv (its
+    // representatives by their place in `sentenceFiles`), the k search's
+    // curve as k_search.csv has it, the seed, the sentence files and the
+    // vocabulary.
+    static QByteArray result_json(const ClusterData &data, const QStringList &sentenceFiles,
+                                  const WordCounter &vocabulary);
+
 private:
     QStringList reportFiles() const;
     // A text cell as the report writes it.
     QString cellText(const QString &text) const;
+    // A column's cells in a CSV row: `spread` cells for sentences, else one.
+    QStringList csvCells(const ReportColumns::Value &value, int spread) const;
 
     const ClusterData &data;
     const std::vector<Sentence> sentences;

@@ -2,6 +2,7 @@
 #include "ClusterTable.h"
 
 #include "ClusterPlot.h"
+#include "ReportColumns.h"
 
 #include <QHeaderView>
 #include <QPainter>
@@ -52,9 +53,12 @@ QTableWidgetItem *cell(const QVariant &value)
 
 ClusterTable::ClusterTable(QWidget *parent) : QTableWidget(0, ColumnCount, parent)
 {
-    setHorizontalHeaderLabels({QStringLiteral("Cluster"), QStringLiteral("Size"),
-                               QStringLiteral("Silhouette"), QStringLiteral("Stability"),
-                               QStringLiteral("Keywords")});
+    // The report's columns, in the window's order.
+    QStringList titles;
+    for (const char *key : {"cluster", "size", "silhouette", "stability", "keywords"}) {
+        titles << QString::fromUtf8(ReportColumns::cluster(key).title);
+    }
+    setHorizontalHeaderLabels(titles);
     horizontalHeaderItem(Stability)->setToolTip(
         QStringLiteral("How well the cluster comes back when k-means runs again "
                        "from other seeds (1: whole every time). Below about 0.6 it "
@@ -102,11 +106,15 @@ void ClusterTable::show_clusters(const std::vector<ClusterData::Cluster> &cluste
         setItem(c, Number, number);
         setItem(c, Size, cell(cluster.size));
         QTableWidgetItem *silhouette =
-            cluster.silhouette ? new NumberCell(*cluster.silhouette, 3) : cell(QVariant());
+            cluster.silhouette
+                ? new NumberCell(*cluster.silhouette, ReportColumns::cluster("silhouette").decimals)
+                : cell(QVariant());
         silhouette->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
         setItem(c, Silhouette, silhouette);
         QTableWidgetItem *stability =
-            cluster.stability ? new NumberCell(*cluster.stability, 2) : cell(QVariant());
+            cluster.stability
+                ? new NumberCell(*cluster.stability, ReportColumns::cluster("stability").decimals)
+                : cell(QVariant());
         stability->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
         setItem(c, Stability, stability);
         QTableWidgetItem *words = cell(cluster.keywords.join(QLatin1Char(' ')));

@@ -89,6 +89,7 @@ private slots:
     void report_rows_say_where_each_sentence_came_from();
     void an_earlier_run_is_removed_and_nothing_else();
     void formula_texts_are_kept_or_made_safe_for_spreadsheets();
+    void csv_and_json_write_the_same_columns();
 };
 
 void ClusterReportTest::tfidf_splits_by_topic_and_says_what_each_is_about()
@@ -357,6 +358,49 @@ void ClusterReportTest::formula_texts_are_kept_or_made_safe_for_spreadsheets()
             QJsonDocument::fromJson(readBytes(settings.report_folder_path + "/run.json")).object();
         QCOMPARE(record.value("settings").toObject().value("spreadsheet_safe").toBool(), safe);
     }
+}
+
+// clusters.csv and the command line's JSON write one table of columns, each
+// in its form: the representatives as three texts, or as sentence places;
+// a cluster without a score as an empty cell, or null.
+void ClusterReportTest::csv_and_json_write_the_same_columns()
+{
+    ClusterData data;
+    data.kmeans.labels = {0, 0, 1};
+    data.kmeans.centers = numeric::DenseRows::Zero(2, 1);
+    data.data2D = numeric::DenseRows::Zero(3, 2);
+    data.centers2D = numeric::DenseRows::Zero(2, 2);
+    data.clusters.resize(2);
+    data.clusters[0] = {2, 0.25, {QStringLiteral("cell"), QStringLiteral("wall")}, {1, 0}, 0.5};
+    data.clusters[1] = {1, std::nullopt, {QStringLiteral("gene")}, {2}, std::nullopt};
+    data.search = {{2, 0.25, 3.0, 0.01}};
+    data.search_sample = 2;
+    std::vector<ClusterReport::Sentence> rows(3);
+    rows[0].text = QStringLiteral("Cells grow.");
+    rows[1].text = QStringLiteral("Walls hold cells.");
+    rows[2].text = QStringLiteral("Genes code.");
+    const ClusterReport report(data, rows, RunRecord());
+    QCOMPARE(QString::fromUtf8(report.clusters_csv()),
+             QStringLiteral("cluster,size,silhouette,keywords,representative_1,representative_2,"
+                            "representative_3,stability\r\n"
+                            "1,2,0.25,cell wall,Walls hold cells.,Cells grow.,,0.5\r\n"
+                            "2,1,,gene,Genes code.,,,\r\n"));
+    QCOMPARE(QString::fromUtf8(report.search_csv()),
+             QStringLiteral("k,silhouette,inertia,standard_error\r\n2,0.25,3,0.01\r\n"));
+    const QJsonObject json =
+        QJsonDocument::fromJson(ClusterReport::result_json(data, {}, WordCounter())).object();
+    const QJsonArray clusters = json.value(QStringLiteral("clusters")).toArray();
+    QStringList keys;
+    for (const ReportColumns::ClusterColumn &column : ReportColumns::clusters()) {
+        keys << QLatin1String(column.key);
+    }
+    std::sort(keys.begin(), keys.end());
+    QCOMPARE(clusters.at(0).toObject().keys(), keys);
+    QCOMPARE(clusters.at(0).toObject().value(QStringLiteral("representatives")).toArray(),
+             (QJsonArray{1, 0}));
+    QVERIFY(clusters.at(1).toObject().value(QStringLiteral("silhouette")).isNull());
+    QCOMPARE(json.value(QStringLiteral("k_search")).toArray().at(0).toObject().keys(),
+             (QStringList{"inertia", "k", "silhouette", "standard_error"}));
 }
 
 QTEST_GUILESS_MAIN(ClusterReportTest)
