@@ -379,21 +379,19 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
     QObject::connect(engine, &ClusterFiles::signal_processing_exact, &app,
                      [&sentencesMade, &reading](int done, int total) {
                          if (!sentencesMade) {
-                             reading.show(
-                                 QStringLiteral("read %1 of %2 documents").arg(done).arg(total),
-                                 ProgressLine::Clock::now(), done == total);
+                             reading.show(RunLines::read_documents(done, total),
+                                          ProgressLine::Clock::now(), done == total);
                          }
                      });
     ProgressLine readingKept(terminal);
-    QObject::connect(
-        engine, &ClusterFiles::signal_reading_kept, &app, [&readingKept](int done, int total) {
-            readingKept.show(QStringLiteral("read %1 of %2 sentence files")
-                                 .arg(NumberText::grouped(done), NumberText::grouped(total)),
-                             ProgressLine::Clock::now(), done == total);
-            if (done == total) {
-                readingKept.finish();
-            }
-        });
+    QObject::connect(engine, &ClusterFiles::signal_reading_kept, &app,
+                     [&readingKept](int done, int total) {
+                         readingKept.show(RunLines::read_sentence_files(done, total),
+                                          ProgressLine::Clock::now(), done == total);
+                         if (done == total) {
+                             readingKept.finish();
+                         }
+                     });
     SearchProgressLine progress(terminal);
     // A search the forecast gives days is not started without the user's
     // word: a --max-k, as large as they like.
@@ -432,16 +430,15 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
                      [&words](const WordCounter &w) { words = w; });
     ProgressLine writing(terminal);
     QObject::connect(engine, &ClusterFiles::signal_writing, &app, [&writing](int done, int total) {
-        writing.show(QStringLiteral("wrote %1 of %2 sentence files")
-                         .arg(NumberText::grouped(done), NumberText::grouped(total)),
-                     ProgressLine::Clock::now(), done == total);
+        writing.show(RunLines::wrote_sentence_files(done, total), ProgressLine::Clock::now(),
+                     done == total);
         if (done == total) {
             writing.finish();
         }
     });
     QObject::connect(engine, &ClusterFiles::signal_cluster_size, &app, [&progress](int k) {
         progress.finish();
-        print(stderr, QStringLiteral("clusters: %1\n").arg(k));
+        print(stderr, RunLines::clusters(k) + QLatin1Char('\n'));
     });
     QObject::connect(engine, &ClusterFiles::signal_cluster_data, &app,
                      [&result](const ClusterData &d) { result = d; });
@@ -486,26 +483,10 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
     if (result && !args.json.isEmpty()) {
         OutputFile::write(args.json, ClusterReport::result_json(*result, sentPaths, words));
     }
-    const int setAside = result ? Fragments::count(result->set_aside) : 0;
-    const QString clustered =
-        result ? NumberText::grouped(static_cast<qint64>(result->kmeans.labels.size()) - setAside)
-               : QString();
-    const QString aside =
-        setAside > 0 ? QStringLiteral("; ") + Fragments::summary(setAside) : QString();
-    if (result && result->kmeans.centers.rows() == 1) {
-        print(stderr, QStringLiteral("clustered %1 sentences into one cluster: with k = 1 every "
-                                     "sentence is in it%2\n")
-                          .arg(clustered, aside));
-    } else if (result) {
-        print(stderr, QStringLiteral("clustered %1 sentences into %2 clusters%3\n")
-                          .arg(clustered)
-                          .arg(result->kmeans.centers.rows())
-                          .arg(aside));
-    }
     if (result) {
-        const int k = static_cast<int>(result->kmeans.centers.rows());
-        if (const QString why = SearchProgress::choice_reason(result->search, k); !why.isEmpty()) {
-            print(stderr, QStringLiteral("proposed k = %1: %2\n").arg(k).arg(why));
+        print(stderr, RunLines::clustered(*result) + QLatin1Char('\n'));
+        if (const QString proposed = RunLines::proposed(*result); !proposed.isEmpty()) {
+            print(stderr, proposed + QLatin1Char('\n'));
         }
     }
     if (result && result->final_silhouette_rows > 0 && result->kmeans.centers.rows() > 1) {
@@ -516,11 +497,11 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
     }
     const ClusterFiles::Settings &asked = args.settings;
     if (result && (asked.create_output || !asked.report_folder_path.isEmpty())) {
-        print(stderr, asked.create_output
-                          ? QStringLiteral("wrote the cluster folders and their report into %1\n")
-                                .arg(printable(asked.target_folder_path))
-                          : QStringLiteral("wrote the report into %1\n")
-                                .arg(printable(asked.report_folder_path)));
+        print(stderr,
+              RunLines::wrote_report(printable(asked.create_output ? asked.target_folder_path
+                                                                   : asked.report_folder_path),
+                                     asked.create_output) +
+                  QLatin1Char('\n'));
     }
     return 0;
 }

@@ -2,7 +2,11 @@
 #include "RunLines.h"
 
 #include "ClusterFiles.h"
+#include "Fragments.h"
 #include "NumberText.h"
+#include "SearchProgress.h"
+
+#include <algorithm>
 
 QString RunLines::fit(const ClusterData &data)
 {
@@ -35,4 +39,134 @@ QString RunLines::stability(const ClusterData &data)
 QString RunLines::lowered(const QString &line)
 {
     return line.isEmpty() ? line : line.at(0).toLower() + line.mid(1);
+}
+
+QString RunLines::one_cluster()
+{
+    return QStringLiteral("with k = 1 every sentence is in it");
+}
+
+QString RunLines::result(const ClusterData &data, int terms, bool dimensions)
+{
+    // Counts as English text has them: "3,592 sentences, 2,104 words".
+    const int setAside = Fragments::count(data.set_aside);
+    const QString sentences =
+        NumberText::grouped(static_cast<qint64>(data.kmeans.labels.size()) - setAside);
+    const QString columns = NumberText::grouped(static_cast<qint64>(data.kmeans.centers.cols()));
+    QString counts = dimensions ? QStringLiteral("%1 sentences, %2 terms in %3 dimensions")
+                                      .arg(sentences, NumberText::grouped(terms), columns)
+                                : QStringLiteral("%1 sentences, %2 words").arg(sentences, columns);
+    if (setAside > 0) {
+        counts += QStringLiteral("; ") + Fragments::summary(setAside);
+    }
+    const auto k = static_cast<int>(data.centers2D.rows());
+    if (data.silhouette) {
+        const QString why = SearchProgress::choice_reason(data.search, k);
+        return QStringLiteral("k = %1 (silhouette %2%3), %4")
+            .arg(k)
+            .arg(*data.silhouette, 0, 'f', 3)
+            .arg(why.isEmpty() ? QString() : QStringLiteral(": ") + why)
+            .arg(counts);
+    }
+    if (k == 1) {
+        return QStringLiteral("One cluster: %1. %2").arg(one_cluster(), counts);
+    }
+    return counts;
+}
+
+QString RunLines::writing(int done, int total)
+{
+    return QStringLiteral("Writing the cluster folders: %1 of %2 sentences")
+        .arg(NumberText::grouped(done), NumberText::grouped(total));
+}
+
+QString RunLines::stopped_writing(int done, int total, const QString &folder)
+{
+    return QStringLiteral("Stopped while writing the cluster folders: %1 of %2 sentences are in "
+                          "%3, without the report. Create Clusters writes them again.")
+        .arg(NumberText::grouped(done), NumberText::grouped(total), folder);
+}
+
+QString RunLines::stopped_search(int k, int best_k, double best_score)
+{
+    if (best_k <= 0) {
+        return QStringLiteral("Search stopped at k = %1 before any k scored.").arg(k);
+    }
+    return QStringLiteral("Search stopped at k = %1: best k = %2 (%3). Press Preview to cluster "
+                          "with it.")
+        .arg(k)
+        .arg(best_k)
+        .arg(best_score, 0, 'f', 3);
+}
+
+QString RunLines::failure(const QString &message)
+{
+    QString reason = message.trimmed();
+    if (reason.endsWith(QLatin1Char('.'))) {
+        reason.chop(1);
+    }
+    return QStringLiteral("The clustering ended with an error: %1. ").arg(reason);
+}
+
+QString RunLines::created(int clusters, int sentences, int setAside, const QString &folder)
+{
+    return QStringLiteral("Wrote %1 cluster folders with %2 sentences and the report to %3%4.")
+        .arg(
+            NumberText::grouped(clusters), NumberText::grouped(sentences), folder,
+            setAside > 0
+                ? QStringLiteral(" (%1, listed in sentences.csv)").arg(Fragments::summary(setAside))
+                : QString());
+}
+
+QString RunLines::clustered(const ClusterData &data)
+{
+    const int setAside = Fragments::count(data.set_aside);
+    const QString sentences =
+        NumberText::grouped(static_cast<qint64>(data.kmeans.labels.size()) - setAside);
+    const QString aside =
+        setAside > 0 ? QStringLiteral("; ") + Fragments::summary(setAside) : QString();
+    if (data.kmeans.centers.rows() == 1) {
+        return QStringLiteral("clustered %1 sentences into one cluster: %2%3")
+            .arg(sentences, one_cluster(), aside);
+    }
+    return QStringLiteral("clustered %1 sentences into %2 clusters%3")
+        .arg(sentences)
+        .arg(data.kmeans.centers.rows())
+        .arg(aside);
+}
+
+QString RunLines::read_documents(int done, int total)
+{
+    return QStringLiteral("read %1 of %2 documents").arg(done).arg(total);
+}
+
+QString RunLines::read_sentence_files(int done, int total)
+{
+    return QStringLiteral("read %1 of %2 sentence files")
+        .arg(NumberText::grouped(done), NumberText::grouped(total));
+}
+
+QString RunLines::wrote_sentence_files(int done, int total)
+{
+    return QStringLiteral("wrote %1 of %2 sentence files")
+        .arg(NumberText::grouped(done), NumberText::grouped(total));
+}
+
+QString RunLines::clusters(int k)
+{
+    return QStringLiteral("clusters: %1").arg(k);
+}
+
+QString RunLines::proposed(const ClusterData &data)
+{
+    const auto k = static_cast<int>(data.kmeans.centers.rows());
+    const QString why = SearchProgress::choice_reason(data.search, k);
+    return why.isEmpty() ? QString() : QStringLiteral("proposed k = %1: %2").arg(k).arg(why);
+}
+
+QString RunLines::wrote_report(const QString &folder, bool withFolders)
+{
+    return withFolders
+               ? QStringLiteral("wrote the cluster folders and their report into %1").arg(folder)
+               : QStringLiteral("wrote the report into %1").arg(folder);
 }

@@ -14,6 +14,7 @@
 #include "Fragments.h"
 #include "NumberText.h"
 #include "PlosConfig.h"
+#include "RunLines.h"
 #include "Weightings.h"
 
 #include <QCheckBox>
@@ -260,14 +261,8 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
     pendingData.reset();
     skippedFiles.clear();
     warnings.clear();
-    searchProgress.reset();
-    stopPressed = false;
     searchTooLong.reset();
-    written.reset();
-    readingLine.reset();
-    resultShown = false;
-    runFailed = false;
-    writingTo = create_output ? target : QString();
+    status.begin(create_output ? target : QString());
     to(&ClusterFiles::signal_sentence_folder,
        [this](const SentenceFolderHold &folder) { clusterSession.run_folder(folder); });
     to(&ClusterFiles::signal_skipped_files,
@@ -312,8 +307,8 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
     to(&ClusterFiles::signal_writing, [this](int done, int total) { show_writing(done, total); });
     // The busy bar's steps by name, not a bar that moves without a word.
     to(&ClusterFiles::signal_phase, [this](const QString &phase) {
-        if (!stopPressed) {
-            labelSearchProgress->setText(phase + QStringLiteral("\u2026"));
+        if (const std::optional<QString> line = status.phase(phase)) {
+            labelSearchProgress->setText(*line);
         }
     });
     connect(job->thread(), &QThread::finished, this,
@@ -324,7 +319,7 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
 void WidgetClusterViewer::stop_work_thread()
 {
     if (job) {
-        stopPressed = true;
+        status.stop_pressed();
         job->engine().stop_running();
     }
 }
@@ -342,19 +337,7 @@ void WidgetClusterViewer::finished_work_thread()
     pushButtonStop->setEnabled(false);
     form->set_enabled(true);
     clusterSession.run_ended();
-    // The reading line ends with a run that shows nothing after it: it says
-    // where a Stop left the run, or goes.
-    if (readingLine.started() && !resultShown && !searchProgress.started() && !written) {
-        QString line;
-        if (stopPressed) {
-            line = readingLine.stopped();
-            progressBarClusters->setRange(0, 1);
-            progressBarClusters->setValue(0);
-        }
-        labelSearchProgress->setText(line);
-    }
-    keep_stopped_search();
-    say_stopped_writing();
+    show_end();
     show_skipped_files();
     show_warnings();
     confirm_written_output();
@@ -374,14 +357,13 @@ void WidgetClusterViewer::check_search_plan(int sentences, int largest_k)
 
 void WidgetClusterViewer::ask_for_a_bound()
 {
-    if (!searchTooLong || stopPressed || runFailed) {
+    if (!searchTooLong || status.stopped() || status.has_failed()) {
         return;
     }
     const auto [sentences, largest_k] = *searchTooLong;
     searchTooLong.reset();
-    searchProgress.reset();
     labelSearchProgress->clear();
-    const bool writing = !writingTo.isEmpty();
+    const bool writing = status.writes_folders();
     const SearchForecast forecast(sentences, job->engine().settings().silhouette_sample);
     const int within = std::min(largest_k, forecast.largest_within(searchBudget));
     const int chosen = prompter.choose(
@@ -406,42 +388,28 @@ void WidgetClusterViewer::ask_for_a_bound()
 
 void WidgetClusterViewer::confirm_written_output()
 {
-    if (writingTo.isEmpty() || !resultShown || runFailed || stopPressed) {
-        return;
+    if (const std::optional<QString> message = status.created()) {
+        prompter.inform(this, QStringLiteral("Create Clusters"), *message);
     }
-    prompter.inform(this, QStringLiteral("Create Clusters"),
-                    QStringLiteral("Wrote %1 cluster folders with %2 sentences and the report to "
-                                   "%3%4.")
-                        .arg(NumberText::grouped(shownClusters),
-                             NumberText::grouped(shownSentences), writingTo,
-                             shownSetAside > 0 ? QStringLiteral(" (%1, listed in sentences.csv)")
-                                                     .arg(Fragments::summary(shownSetAside))
-                                               : QString()));
 }
 
-void WidgetClusterViewer::keep_stopped_search()
+void WidgetClusterViewer::show_end()
 {
+    const RunStatus::End end = status.ended();
+    if (end.empty_bar) {
+        progressBarClusters->setRange(0, 1);
+        progressBarClusters->setValue(0);
+    }
     // A search stopped on the way keeps its best k for the next Preview.
-    if (!stopPressed || resultShown || !searchProgress.started()) {
-        return;
+    if (end.keep_k) {
+        if (form->checkBoxAutoClusterSize->isChecked()) {
+            form->checkBoxAutoClusterSize->click();
+        }
+        form->spinBoxK->setValue(*end.keep_k);
     }
-    progressBarClusters->setRange(0, 1);
-    progressBarClusters->setValue(0);
-    if (searchProgress.best_k() <= 0) {
-        labelSearchProgress->setText(QStringLiteral("Search stopped at k = %1 before any k scored.")
-                                         .arg(searchProgress.k()));
-        return;
+    if (end.line) {
+        labelSearchProgress->setText(*end.line);
     }
-    if (form->checkBoxAutoClusterSize->isChecked()) {
-        form->checkBoxAutoClusterSize->click();
-    }
-    form->spinBoxK->setValue(searchProgress.best_k());
-    labelSearchProgress->setText(
-        QStringLiteral("Search stopped at k = %1: best k = %2 (%3). Press Preview to cluster "
-                       "with it.")
-            .arg(searchProgress.k())
-            .arg(searchProgress.best_k())
-            .arg(searchProgress.best_score(), 0, 'f', 3));
 }
 
 void WidgetClusterViewer::show_warnings()
@@ -499,7 +467,7 @@ void WidgetClusterViewer::add_vocabulary(const WordCounter &values)
 
 void WidgetClusterViewer::report_error(const QString &reason)
 {
-    runFailed = true;
+    status.failed();
     progressBarClusters->setRange(0, 1);
     progressBarClusters->setValue(0);
     warn_before_finishing(ClusterFiles::no_clusters_message(reason));
@@ -507,14 +475,10 @@ void WidgetClusterViewer::report_error(const QString &reason)
 
 void WidgetClusterViewer::report_failure(const QString &message)
 {
-    runFailed = true;
-    QString reason = message.trimmed();
-    if (reason.endsWith(QLatin1Char('.'))) {
-        reason.chop(1);
-    }
+    status.failed();
     progressBarClusters->setRange(0, 1);
     progressBarClusters->setValue(0);
-    warn_before_finishing(QStringLiteral("The clustering ended with an error: %1. ").arg(reason));
+    warn_before_finishing(RunLines::failure(message));
 }
 
 void WidgetClusterViewer::warn_before_finishing(const QString &text)
@@ -529,46 +493,9 @@ void WidgetClusterViewer::warn_before_finishing(const QString &text)
 
 void WidgetClusterViewer::show_plt(const ClusterData &result, int terms, bool dimensions)
 {
-    resultShown = true;
-    // The sentences in clusters: fragments set aside are in no folder.
-    shownSentences =
-        static_cast<int>(std::count_if(result.kmeans.labels.begin(), result.kmeans.labels.end(),
-                                       [](int label) { return label >= 0; }));
-    shownSetAside = static_cast<int>(result.kmeans.labels.size()) - shownSentences;
-    form->spinBoxK->setMaximum(std::max({1, shownSentences - 1, form->spinBoxK->value()}));
-    shownClusters = static_cast<int>(
-        std::count_if(result.clusters.begin(), result.clusters.end(),
-                      [](const ClusterData::Cluster &cluster) { return cluster.size > 0; }));
-    // Counts as English text has them: "3,592 sentences, 2,104 words".
-    const int setAside = Fragments::count(result.set_aside);
-    const QString sentences =
-        NumberText::grouped(static_cast<qint64>(result.kmeans.labels.size()) - setAside);
-    QString counts =
-        dimensions
-            ? QStringLiteral("%1 sentences, %2 terms in %3 dimensions")
-                  .arg(sentences, NumberText::grouped(terms),
-                       NumberText::grouped(static_cast<qint64>(result.kmeans.centers.cols())))
-            : QStringLiteral("%1 sentences, %2 words")
-                  .arg(sentences,
-                       NumberText::grouped(static_cast<qint64>(result.kmeans.centers.cols())));
-    if (setAside > 0) {
-        counts += QStringLiteral("; ") + Fragments::summary(setAside);
-    }
-    if (result.silhouette) {
-        const QString why =
-            SearchProgress::choice_reason(result.search, static_cast<int>(result.centers2D.rows()));
-        labelSearchProgress->setText(
-            QStringLiteral("k = %1 (silhouette %2%3), %4")
-                .arg(result.centers2D.rows())
-                .arg(*result.silhouette, 0, 'f', 3)
-                .arg(why.isEmpty() ? QString() : QStringLiteral(": ") + why)
-                .arg(counts));
-    } else if (result.centers2D.rows() == 1) {
-        labelSearchProgress->setText(
-            QStringLiteral("One cluster: with k = 1 every sentence is in it. %1").arg(counts));
-    } else {
-        labelSearchProgress->setText(counts);
-    }
+    labelSearchProgress->setText(status.result(result, terms, dimensions));
+    form->spinBoxK->setMaximum(
+        std::max({1, status.clustered_sentences() - 1, form->spinBoxK->value()}));
     // Drawn with its report rows, which follow at once.
     pendingData = result;
 }
@@ -586,10 +513,10 @@ void WidgetClusterViewer::show_report(const ReportSentences &sentences, const Ru
 
 void WidgetClusterViewer::show_reading(ReadingLine::Source source, int done, int total)
 {
-    if (stopPressed) {
+    if (status.stopped()) {
         return;
     }
-    if (const std::optional<QString> line = readingLine.progress(source, done, total)) {
+    if (const std::optional<QString> line = status.reading(source, done, total)) {
         labelSearchProgress->setText(*line);
     }
     progressBarClusters->setRange(0, std::max(1, total));
@@ -598,38 +525,15 @@ void WidgetClusterViewer::show_reading(ReadingLine::Source source, int done, int
 
 void WidgetClusterViewer::show_writing(int done, int total)
 {
-    // The line names the result again once the folders are written.
-    if (!written) {
-        resultLine = labelSearchProgress->text();
-    }
-    written = {done, total};
     progressBarClusters->setRange(0, std::max(1, total));
     progressBarClusters->setValue(done);
-    labelSearchProgress->setText(
-        done < total ? QStringLiteral("Writing the cluster folders: %1 of %2 sentences")
-                           .arg(NumberText::grouped(done), NumberText::grouped(total))
-                     : resultLine);
-}
-
-void WidgetClusterViewer::say_stopped_writing()
-{
-    if (!stopPressed || !written || written->first >= written->second) {
-        return;
-    }
-    progressBarClusters->setRange(0, 1);
-    progressBarClusters->setValue(0);
-    labelSearchProgress->setText(
-        QStringLiteral("Stopped while writing the cluster folders: %1 of %2 sentences are in %3, "
-                       "without the report. Create Clusters writes them again.")
-            .arg(NumberText::grouped(written->first), NumberText::grouped(written->second),
-                 writingTo));
+    labelSearchProgress->setText(status.writing(done, total));
 }
 
 void WidgetClusterViewer::show_search_progress(int k, int largest_k, int best_k, double best_score)
 {
-    const auto now = SearchEstimate::Clock::now();
-    searchProgress.reached(k, largest_k, best_k, best_score, now);
-    labelSearchProgress->setText(searchProgress.text(now));
+    labelSearchProgress->setText(
+        status.searching(k, largest_k, best_k, best_score, RunStatus::Clock::now()));
 }
 
 void WidgetClusterViewer::preview_k(int k)

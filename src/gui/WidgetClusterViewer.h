@@ -8,6 +8,7 @@
 #include "EngineRun.h"
 #include "Prompter.h"
 #include "ReadingLine.h"
+#include "RunStatus.h"
 #include "SearchForecast.h"
 #include "SearchProgress.h"
 #include "SentenceBox.h"
@@ -113,9 +114,8 @@ public slots:
     void show_search_progress(int k, int largest_k, int best_k, double best_score);
     // The text pass under way: documents read of all.
     void show_reading(ReadingLine::Source source, int done, int total);
-    // The cluster folders under way, and a Stop that cut them short.
+    // The cluster folders under way.
     void show_writing(int done, int total);
-    void say_stopped_writing();
     // Previews the clusters of `k` (a k picked on the search curve).
     void preview_k(int k);
     // The report rows and record of the shown result.
@@ -130,7 +130,8 @@ private:
 
     void show_skipped_files();
     void show_warnings();
-    void keep_stopped_search();
+    // The line the run's end leaves, and a stopped search's best k kept.
+    void show_end();
     void confirm_written_output();
     // A search forecast to run over the budget without a Max k is stopped
     // before its first k, and the user asked for a bound.
@@ -148,11 +149,8 @@ private:
     std::optional<ClusterData> pendingData;
     QStringList skippedFiles;
     QStringList warnings; // of the run under way
-    // Where the k search under way has got to, and whether Stop was pressed.
-    SearchProgress searchProgress;
-    bool stopPressed = false;
-    bool resultShown = false;
-    bool runFailed = false;
+    // What the status line says of the run under way.
+    RunStatus status;
     bool warningOpen = false;    // a warning that ends the run is shown
     bool finishWhenRead = false; // the thread ended while it was
     // A search stopped by check_search_plan: its sentences and largest k.
@@ -161,15 +159,6 @@ private:
     // the source changes.
     bool longSearchAccepted = false;
     std::chrono::seconds searchBudget = SearchForecast::kBudget;
-    // Where the run under way writes its cluster folders; empty for a Preview.
-    QString writingTo;
-    // How far it got: sentence files written of all.
-    std::optional<std::pair<int, int>> written;
-    ReadingLine readingLine;
-    QString resultLine; // what the progress line said before
-    int shownClusters = 0;
-    int shownSentences = 0; // in clusters
-    int shownSetAside = 0;
     Prompter prompter = Prompter::dialogs();
     FolderChooser chooseFolder;
     std::function<void(ClusterFiles &)> engineSetup;
