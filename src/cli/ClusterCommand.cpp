@@ -476,8 +476,8 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
         return 2;
     }
     if (noClusters) {
-        print(stderr, QStringLiteral("morvane-cli: %1\n")
-                          .arg(ClusterFiles::no_clusters_message(noClustersReason)));
+        print(stderr,
+              QStringLiteral("morvane-cli: %1\n").arg(RunLines::no_clusters(noClustersReason)));
         return 3;
     }
     if (result && !args.json.isEmpty()) {

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ClusterFiles.h"
 
-#include "ArticleIds.h"
 #include "ClusterOutput.h"
 #include "ClusterProfile.h"
 #include "ClusteredRows.h"
@@ -12,48 +11,19 @@
 #include "KSearch.h"
 #include "LibsvmFile.h"
 #include "Pca.h"
-#include "RowSample.h"
 #include "SentenceCategories.h"
 #include "SentenceCorpus.h"
+#include "StabilityRuns.h"
 #include "TopicRows.h"
 #include "Vectorizer.h"
 #include "Weightings.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <numeric>
 #include <random>
 #include <stdexcept>
-
-namespace {
-
-// The words the vectoriser can find in a sentence: one of a single letter
-// (the pronoun "i") never is, and would take a place of the vocabulary's
-// limit with a column of zeros.
-WordCounter matchable(const WordCounter &counted)
-{
-    WordCounter found;
-    for (const auto &[word, count] : counted.items()) {
-        if (Vectorizer::tokens(word) == QStringList{word}) {
-            found.add(word, count);
-        }
-    }
-    return found;
-}
-
-} // namespace
-
-QString ClusterFiles::no_clusters_message(const QString &reason)
-{
-    return reason.isEmpty()
-               ? QStringLiteral("The current settings could not produce clusters. Try increasing "
-                                "the max features or decreasing the min frequency. ")
-               : QStringLiteral("The current settings could not produce clusters: %1. ")
-                     .arg(reason);
-}
 
 std::shared_ptr<const PosTagger> ClusterFiles::load_tagger(const QString &folder)
 {
@@ -102,6 +72,12 @@ bool ClusterFiles::stopped(const char *where)
         stop_test_hook(where);
     }
     return !still_running;
+}
+
+void ClusterFiles::finishStopped()
+{
+    endWithProgress();
+    emit signal_finished();
 }
 
 void ClusterFiles::endWithProgress()
@@ -226,8 +202,8 @@ void ClusterFiles::run()
     }
     emit signal_word_counts(vocabulary);
     // The keywords are terms whatever is clustered.
-    RowSpace::Vocabulary made =
-        space->vocabulary(matchable(vocabulary), std::max(0, given.no_of_features), given.min_freq);
+    RowSpace::Vocabulary made = space->vocabulary(
+        Vectorizer::matchable(vocabulary), std::max(0, given.no_of_features), given.min_freq);
     const TermVocabulary terms = std::move(made.terms);
     vocabulary = std::move(made.clustered);
     emit signal_vocabulary(vocabulary);
@@ -250,65 +226,19 @@ void ClusterFiles::run()
     }
     const numeric::SparseRows termCounts =
         Vectorizer(terms.columns(), terms.size()).count_texts(sentence_texts);
-    const std::optional<RowSpace::Step> step = space->own_step();
-    const qint64 textDone = clock.elapsed();
-    if (step) {
-        seconds.emplace_back(QStringLiteral("sentences"), textDone / 1000.0);
-        emit signal_phase(step->phase);
-    }
-    const numeric::HeldRows rows =
-        space->rows({sentence_texts, words, termCounts}, stopCheck("in the topic space"));
-    if (step) {
-        seconds.emplace_back(step->timed, (clock.elapsed() - textDone) / 1000.0);
-    } else {
-        seconds.emplace_back(QStringLiteral("sentences"), clock.elapsed() / 1000.0);
-    }
+    const numeric::HeldRows rows = makeRows(words, termCounts);
     const numeric::SparseRows &X = rows.sparse;
     std::vector<Fragment> setAside;
     const std::vector<int> clustered = clusteredRows(termCounts, X, setAside);
     const int n = static_cast<int>(clustered.size());
     if (n == 0 && X.rows() > 0) {
-        static_assert(TopicRows::kPlacedTerms == 2,
-                      "the message says how many terms place a sentence");
-        const bool allFragments = std::none_of(setAside.begin(), setAside.end(),
-                                               [](Fragment f) { return f == Fragment::FewTerms; });
-        emit signal_error(
-            allFragments && !setAside.empty()
-                ? QStringLiteral("every sentence is a fragment (a heading, an identifier or a "
-                                 "table row); include fragments to cluster them")
-                : QStringLiteral("no sentence holds two different terms of the vocabulary"));
+        emit signal_error(noSentenceReason(setAside));
         return;
     }
-
-    // Whether k clusters can be made of the n sentences; says why not.
-    const auto fits = [this, n](int clusters) {
-        if (clusters > n && n > 0) {
-            emit signal_error(QStringLiteral("%1 clusters were asked for, but there are only %2 "
-                                             "sentences; choose at most %3")
-                                  .arg(clusters)
-                                  .arg(n)
-                                  .arg(std::max(1, n - 1)));
-            return false;
-        }
-        if (clusters <= 0 || clusters > n) {
-            emit signal_error(QString());
-            return false;
-        }
-        return true;
-    };
-    int k = given.no_of_clusters;
-    if (given.labels) {
-        if (static_cast<int>(given.labels->size()) != n) {
-            fail(QStringLiteral("%1 labels were given for %2 sentences")
-                     .arg(given.labels->size())
-                     .arg(n));
-        }
-        const std::vector<int> labels = ClusteredRows::numbered(*given.labels);
-        k = labels.empty() ? 0 : *std::max_element(labels.begin(), labels.end()) + 1;
-    }
+    int k = given.labels ? labelsK(n) : given.no_of_clusters;
     const bool searching = !given.labels && given.auto_custer_size;
     // A k that cannot be is refused before anything is written.
-    if (!searching && !fits(k)) {
+    if (!searching && !fits(k, n)) {
         return;
     }
     if (!given.matrix_path.isEmpty()) {
@@ -316,25 +246,17 @@ void ClusterFiles::run()
                           space->column_names(words, static_cast<int>(X.cols())));
     }
     if (searching) {
-        const qint64 searchStart = clock.elapsed();
-        const numeric::HeldRows part =
-            n == X.rows() ? numeric::HeldRows() : numeric::HeldRows::chosen(rows.view(), clustered);
-        const int largest = given.max_k ? *given.max_k : space->largest_k().value_or(n - 1);
-        const std::optional<int> found =
-            searchK(n == X.rows() ? rows.view() : part.view(), std::min(largest, n - 1));
+        const std::optional<int> found = searchedK(rows.view(), clustered);
         if (!found) {
             return;
         }
         k = *found;
-        seconds.emplace_back(QStringLiteral("search"), (clock.elapsed() - searchStart) / 1000.0);
-        emit signal_cluster_size(k);
     }
     if (stopped("after the count matrix")) {
-        endWithProgress();
-        emit signal_finished();
+        finishStopped();
         return;
     }
-    if (!fits(k)) {
+    if (!fits(k, n)) {
         return;
     }
 
@@ -350,8 +272,7 @@ void ClusterFiles::run()
         return;
     }
     if (stopped("after the projection")) {
-        endWithProgress();
-        emit signal_finished();
+        finishStopped();
         return;
     }
     deliver(*clusters, output);
@@ -378,6 +299,81 @@ void ClusterFiles::deliver(const ClusterData &data, const ClusterOutput &output)
         [this](const QString &warning) { emit signal_warning(warning); }, going);
     emit signal_finished();
     endWithProgress();
+}
+
+numeric::HeldRows ClusterFiles::makeRows(const QStringList &words,
+                                         const numeric::SparseRows &termCounts)
+{
+    const std::optional<RowSpace::Step> step = space->own_step();
+    const qint64 textDone = clock.elapsed();
+    if (step) {
+        seconds.emplace_back(QStringLiteral("sentences"), textDone / 1000.0);
+        emit signal_phase(step->phase);
+    }
+    numeric::HeldRows rows =
+        space->rows({sentence_texts, words, termCounts}, stopCheck("in the topic space"));
+    if (step) {
+        seconds.emplace_back(step->timed, (clock.elapsed() - textDone) / 1000.0);
+    } else {
+        seconds.emplace_back(QStringLiteral("sentences"), clock.elapsed() / 1000.0);
+    }
+    return rows;
+}
+
+QString ClusterFiles::noSentenceReason(const std::vector<Fragment> &setAside)
+{
+    static_assert(TopicRows::kPlacedTerms == 2, "the message says how many terms place a sentence");
+    const bool allFragments = std::none_of(setAside.begin(), setAside.end(),
+                                           [](Fragment f) { return f == Fragment::FewTerms; });
+    return allFragments && !setAside.empty()
+               ? QStringLiteral("every sentence is a fragment (a heading, an identifier or a "
+                                "table row); include fragments to cluster them")
+               : QStringLiteral("no sentence holds two different terms of the vocabulary");
+}
+
+int ClusterFiles::labelsK(int n) const
+{
+    if (static_cast<int>(given.labels->size()) != n) {
+        fail(QStringLiteral("%1 labels were given for %2 sentences")
+                 .arg(given.labels->size())
+                 .arg(n));
+    }
+    const std::vector<int> labels = ClusteredRows::numbered(*given.labels);
+    return labels.empty() ? 0 : *std::max_element(labels.begin(), labels.end()) + 1;
+}
+
+bool ClusterFiles::fits(int clusters, int n)
+{
+    if (clusters > n && n > 0) {
+        emit signal_error(QStringLiteral("%1 clusters were asked for, but there are only %2 "
+                                         "sentences; choose at most %3")
+                              .arg(clusters)
+                              .arg(n)
+                              .arg(std::max(1, n - 1)));
+        return false;
+    }
+    if (clusters <= 0 || clusters > n) {
+        emit signal_error(QString());
+        return false;
+    }
+    return true;
+}
+
+std::optional<int> ClusterFiles::searchedK(const numeric::Rows &rows,
+                                           const std::vector<int> &clustered)
+{
+    const qint64 searchStart = clock.elapsed();
+    const int n = static_cast<int>(clustered.size());
+    const bool all = n == rows.rows();
+    const numeric::HeldRows part =
+        all ? numeric::HeldRows() : numeric::HeldRows::chosen(rows, clustered);
+    const int largest = given.max_k ? *given.max_k : space->largest_k().value_or(n - 1);
+    const std::optional<int> found = searchK(all ? rows : part.view(), std::min(largest, n - 1));
+    if (found) {
+        seconds.emplace_back(QStringLiteral("search"), (clock.elapsed() - searchStart) / 1000.0);
+        emit signal_cluster_size(*found);
+    }
+    return found;
 }
 
 std::optional<int> ClusterFiles::searchK(const numeric::Rows &X, int largest_k)
@@ -463,7 +459,9 @@ std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &term
         lap("kmeans");
         if (given.stability_runs > 0 && k > 1) {
             emit signal_phase(QStringLiteral("Measuring how stable the clusters are"));
-            stable = stability(taking, result.labels, k, data.kmeans.seed, data.stability_rows);
+            stable = StabilityRuns::measure(
+                taking, result.labels, k, data.kmeans.seed, given.stability_runs,
+                stopCheck("in the stability runs"), data.stability_rows);
             data.stability_runs = given.stability_runs;
             data.stability_rand = stable->mean_adjusted_rand;
             lap("stability");
@@ -513,91 +511,14 @@ std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &term
     return data;
 }
 
-numeric::ClusterStability ClusterFiles::stability(const numeric::Rows &rows,
-                                                  const std::vector<int> &labels, int k,
-                                                  std::uint64_t seed, int &compared)
-{
-    const bool sampled = rows.rows() > kStabilitySample;
-    const std::vector<int> sample =
-        sampled ? numeric::row_sample(rows.rows(), kStabilitySample, seed) : std::vector<int>();
-    const numeric::HeldRows sampledRows =
-        sampled ? numeric::HeldRows::chosen(rows, sample) : numeric::HeldRows();
-    const numeric::Rows source = sampled ? sampledRows.view() : rows;
-    // Word rows drop the columns no sampled row uses; dense rows fill theirs.
-    const std::optional<numeric::SparseRows> compact =
-        source.dense() ? std::nullopt : ClusteredRows::used_columns(source.sparse());
-    const numeric::Rows part = compact ? numeric::Rows(*compact) : source;
-    std::vector<int> reference = labels;
-    if (sampled) {
-        reference.clear();
-        for (const int row : sample) {
-            reference.push_back(labels[static_cast<size_t>(row)]);
-        }
-    }
-    compared = static_cast<int>(part.rows());
-    numeric::KMeansOptions options;
-    options.stop = stopCheck("in the stability runs");
-    std::vector<std::vector<int>> others;
-    for (int run = 1; run <= given.stability_runs; ++run) {
-        others.push_back(numeric::kmeans(part, std::min<int>(k, static_cast<int>(part.rows())),
-                                         seed + static_cast<std::uint64_t>(run), options)
-                             .labels);
-    }
-    return numeric::cluster_stability(reference, others);
-}
-
 std::vector<ClusterReport::Sentence> ClusterFiles::reportSentences(const QStringList &files) const
 {
-    const ArticleIds ids = ArticleIds::forFolder(given.source_folder_path);
-    const QDir source(given.source_folder_path);
-    std::vector<ClusterReport::Sentence> sentences(static_cast<size_t>(sentence_files.size()));
-    for (int i = 0; i < sentence_files.size(); ++i) {
-        ClusterReport::Sentence &sentence = sentences[static_cast<size_t>(i)];
-        sentence.file = files.value(i, QFileInfo(sentence_files[i]).fileName());
-        sentence.text = sentence_texts.value(i).trimmed();
-        // A file's byte-order mark is no part of its first sentence.
-        if (sentence.text.startsWith(QChar(0xFEFF))) {
-            sentence.text = sentence.text.mid(1).trimmed();
-        }
-        const SentencePlace place = static_cast<size_t>(i) < sentence_places.size()
-                                        ? sentence_places[static_cast<size_t>(i)]
-                                        : SentencePlace();
-        if (place.document >= 0 && place.document < documents.size()) {
-            sentence.place = place;
-            sentence.source = source.relativeFilePath(documents[place.document]);
-            sentence.article = ids.idOf(documents[place.document]);
-        }
-    }
-    return sentences;
+    return ClusterReport::rows_of(given.source_folder_path, sentence_files, files, sentence_texts,
+                                  sentence_places, documents);
 }
 
 RunRecord ClusterFiles::runRecord(const ClusterData &data) const
 {
-    RunRecord run;
-    run.settings = given;
-    run.labels_given = given.labels.has_value();
-    run.summary = data;
-    for (const Fragment reason : data.set_aside) {
-        if (reason != Fragment::None) {
-            ++run.set_aside;
-            ++run.set_aside_reasons[Fragments::name(reason)];
-        }
-    }
-    if (!given.labels) {
-        run.seed = data.kmeans.seed;
-    }
-    run.sentences = static_cast<int>(data.kmeans.labels.size());
-    run.vocabulary = static_cast<int>(vocabulary.items().size());
-    run.k = static_cast<int>(data.kmeans.centers.rows());
-    if (data.search_sample > 0) {
-        for (const ClusterData::SearchPoint &point : data.search) {
-            if (point.k == run.k) {
-                run.silhouette_error = point.error;
-            }
-        }
-    }
-    run.started = started;
-    run.finished = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
-    run.seconds = seconds;
-    return run;
+    return RunRecord::of(given, given.labels.has_value(), data,
+                         static_cast<int>(vocabulary.items().size()), started, seconds);
 }

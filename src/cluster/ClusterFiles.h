@@ -11,6 +11,7 @@
 #include "RunRecord.h"
 #include "SentenceFolder.h"
 #include "SentencePlace.h"
+#include "StabilityRuns.h"
 #include "Stop.h"
 #include "TermVocabulary.h"
 #include "Weighting.h"
@@ -46,7 +47,7 @@ class ClusterFiles : public QObject
 public:
     // Above this many sentences the stability runs cluster a fixed random
     // sample of this many.
-    static constexpr int kStabilitySample = 20000;
+    static constexpr int kStabilitySample = StabilityRuns::kSample;
 
     // What one run is asked to do, and what an earlier run hands over.
     struct Settings : ClusterChoices
@@ -87,9 +88,6 @@ public:
     explicit ClusterFiles(Settings settings);
     static Settings bounded(Settings settings);
     ~ClusterFiles() override;
-
-    // What the window and the command line say of signal_error's `reason`.
-    static QString no_clusters_message(const QString &reason);
 
     // The tagger of a folder (empty: the resource folder's).
     static std::shared_ptr<const PosTagger> load_tagger(const QString &folder);
@@ -145,7 +143,8 @@ signals:
     void signal_report(const ReportSentences &sentences, const RunRecord &run);
     void signal_finished();
     // The settings make no clusters of these sentences: `reason` says why
-    // when it is known (too many clusters asked for), else it is empty.
+    // when it is known (too many clusters asked for), else it is empty
+    // (RunLines::no_clusters words it).
     void signal_error(const QString &reason);
     // A run that failed for another reason; the failure hook has it first.
     void signal_failed(const QString &message);
@@ -173,12 +172,24 @@ private:
     // Asks stopped(where) for a computation that may give up midway.
     numeric::StopCheck stopCheck(const char *where);
     void endWithProgress();
+    // Ends a run a stop test cut short.
+    void finishStopped();
     bool makeSentences();
     bool readHandedSentences();
     // The k of the best silhouette (0 when no score is positive), with
     // Topics the knee of the curve; nothing when a stop test ended the run
     // inside the search.
     std::optional<int> searchK(const numeric::Rows &X, int largest_k);
+    // The search on the rows that take part, timed, its k told.
+    std::optional<int> searchedK(const numeric::Rows &rows, const std::vector<int> &clustered);
+    // The weighting's rows of the sentences, timed.
+    numeric::HeldRows makeRows(const QStringList &words, const numeric::SparseRows &termCounts);
+    // Why no sentence takes part.
+    static QString noSentenceReason(const std::vector<Fragment> &setAside);
+    // The k of the labels given for the n sentences that take part.
+    int labelsK(int n) const;
+    // Whether k clusters can be made of n sentences; says why not.
+    bool fits(int clusters, int n);
     // The final k-means, its projection and profile; nothing when stopped.
     // `clustered` lists the rows that take part (all when empty); the others
     // are set aside for the reasons given, or without reasons join a
@@ -191,11 +202,6 @@ private:
     // (none: every row that does not take part joins a neighbour).
     std::vector<int> clusteredRows(const numeric::SparseRows &terms, const numeric::SparseRows &X,
                                    std::vector<Fragment> &setAside) const;
-    // The final labelling of `rows` against k-means runs from other seeds
-    // (on a fixed sample of the rows above kStabilitySample); the rows it
-    // compared go to `compared`.
-    numeric::ClusterStability stability(const numeric::Rows &rows, const std::vector<int> &labels,
-                                        int k, std::uint64_t seed, int &compared);
     std::vector<ClusterReport::Sentence> reportSentences(const QStringList &files) const;
     RunRecord runRecord(const ClusterData &data) const;
     // Hands the result on, and writes the folders and the report.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ClusterReport.h"
 
+#include "ArticleIds.h"
 #include "AtomicFile.h"
 #include "CsvTable.h"
 #include "NumberText.h"
@@ -326,6 +327,34 @@ void ClusterReport::write(const QString &folder, const std::vector<Folder> &fold
         crosstab.commit();
     }
     write_record(folder, folders);
+}
+
+std::vector<ClusterReport::Sentence>
+ClusterReport::rows_of(const QString &sourceFolder, const QStringList &files,
+                       const QStringList &names, const QStringList &texts,
+                       const SentencePlaces &places, const QStringList &documents)
+{
+    const ArticleIds ids = ArticleIds::forFolder(sourceFolder);
+    const QDir source(sourceFolder);
+    std::vector<Sentence> rows(static_cast<size_t>(files.size()));
+    for (int i = 0; i < files.size(); ++i) {
+        Sentence &sentence = rows[static_cast<size_t>(i)];
+        sentence.file = names.value(i, QFileInfo(files[i]).fileName());
+        sentence.text = texts.value(i).trimmed();
+        // A file's byte-order mark is no part of its first sentence.
+        if (sentence.text.startsWith(QChar(0xFEFF))) {
+            sentence.text = sentence.text.mid(1).trimmed();
+        }
+        const SentencePlace place = static_cast<size_t>(i) < places.size()
+                                        ? places[static_cast<size_t>(i)]
+                                        : SentencePlace();
+        if (place.document >= 0 && place.document < documents.size()) {
+            sentence.place = place;
+            sentence.source = source.relativeFilePath(documents[place.document]);
+            sentence.article = ids.idOf(documents[place.document]);
+        }
+    }
+    return rows;
 }
 
 QStringList ClusterReport::earlier_run_folders(const QString &folder)

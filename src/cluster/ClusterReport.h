@@ -54,6 +54,14 @@ public:
     // `run` holds what the run was asked and did; the report adds the files.
     ClusterReport(const ClusterData &data, std::vector<Sentence> sentences, RunRecord run);
 
+    // The report rows of a run's sentences: each file (named in `names`, or
+    // by its own name), its trimmed text, and where it came from below
+    // `sourceFolder` when `places` and `documents` know.
+    static std::vector<Sentence> rows_of(const QString &sourceFolder, const QStringList &files,
+                                         const QStringList &names, const QStringList &texts,
+                                         const SentencePlaces &places,
+                                         const QStringList &documents);
+
     // Removes what the run recorded in `folder`'s run.json wrote: its report
     // files, and the files it put in its cluster folders, then those folders
     // when nothing else is in them. Anything else stays. Returns a warning

@@ -170,3 +170,12 @@ QString RunLines::wrote_report(const QString &folder, bool withFolders)
                ? QStringLiteral("wrote the cluster folders and their report into %1").arg(folder)
                : QStringLiteral("wrote the report into %1").arg(folder);
 }
+
+QString RunLines::no_clusters(const QString &reason)
+{
+    return reason.isEmpty()
+               ? QStringLiteral("The current settings could not produce clusters. Try increasing "
+                                "the max features or decreasing the min frequency. ")
+               : QStringLiteral("The current settings could not produce clusters: %1. ")
+                     .arg(reason);
+}

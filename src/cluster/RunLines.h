@@ -22,6 +22,9 @@ public:
     static QString stability(const ClusterData &data);
     // "with k = 1 every sentence is in it".
     static QString one_cluster();
+    // What the window and the command line say of the engine's
+    // signal_error and its `reason`.
+    static QString no_clusters(const QString &reason);
     // `line` beginning in lower case, as the command line's lines do.
     static QString lowered(const QString &line);
 

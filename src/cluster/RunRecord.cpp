@@ -3,6 +3,7 @@
 
 #include "Weightings.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 
 #include <algorithm>
@@ -52,6 +53,39 @@ QJsonObject settingsJson(const ClusterChoices &asked, bool labelsGiven)
 }
 
 } // namespace
+
+RunRecord RunRecord::of(const ClusterChoices &settings, bool labelsGiven, const ClusterData &data,
+                        int vocabulary, const QString &started,
+                        std::vector<std::pair<QString, double>> seconds)
+{
+    RunRecord run;
+    run.settings = settings;
+    run.labels_given = labelsGiven;
+    run.summary = data;
+    for (const Fragment reason : data.set_aside) {
+        if (reason != Fragment::None) {
+            ++run.set_aside;
+            ++run.set_aside_reasons[Fragments::name(reason)];
+        }
+    }
+    if (!labelsGiven) {
+        run.seed = data.kmeans.seed;
+    }
+    run.sentences = static_cast<int>(data.kmeans.labels.size());
+    run.vocabulary = vocabulary;
+    run.k = static_cast<int>(data.kmeans.centers.rows());
+    if (data.search_sample > 0) {
+        for (const ClusterData::SearchPoint &point : data.search) {
+            if (point.k == run.k) {
+                run.silhouette_error = point.error;
+            }
+        }
+    }
+    run.started = started;
+    run.finished = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+    run.seconds = std::move(seconds);
+    return run;
+}
 
 QJsonObject RunRecord::toJson() const
 {

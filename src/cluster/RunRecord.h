@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ClusterChoices.h"
+#include "ClusterData.h"
 #include "ClusterSummary.h"
 
 #include <QJsonObject>
@@ -39,6 +40,11 @@ struct RunRecord
     QString finished; // ISO 8601, UTC
     // Seconds each phase took, in order.
     std::vector<std::pair<QString, double>> seconds;
+
+    // The record of a run asked `settings` that made `data`.
+    static RunRecord of(const ClusterChoices &settings, bool labelsGiven, const ClusterData &data,
+                        int vocabulary, const QString &started,
+                        std::vector<std::pair<QString, double>> seconds);
 
     QJsonObject toJson() const;
 };

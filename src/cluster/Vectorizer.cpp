@@ -92,3 +92,14 @@ numeric::SparseRows Vectorizer::count_files(const QStringList &paths) const
     }
     return count_texts(texts);
 }
+
+WordCounter Vectorizer::matchable(const WordCounter &counted)
+{
+    WordCounter found;
+    for (const auto &[word, count] : counted.items()) {
+        if (tokens(word) == QStringList{word}) {
+            found.add(word, count);
+        }
+    }
+    return found;
+}

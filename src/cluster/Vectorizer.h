@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Matrix.h"
+#include "WordCounter.h"
 
 #include <QHash>
 #include <QString>
@@ -24,6 +25,10 @@ public:
     numeric::SparseRows count_texts(const QStringList &texts) const;
 
     static QStringList tokens(const QString &text);
+    // The words of `counted` it can find in a sentence: one of a single
+    // letter (the pronoun "i") never is, and would take a place of the
+    // vocabulary's limit with a column of zeros.
+    static WordCounter matchable(const WordCounter &counted);
 
 private:
     QHash<QString, int> columns;

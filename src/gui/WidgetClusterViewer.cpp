@@ -470,7 +470,7 @@ void WidgetClusterViewer::report_error(const QString &reason)
     status.failed();
     progressBarClusters->setRange(0, 1);
     progressBarClusters->setValue(0);
-    warn_before_finishing(ClusterFiles::no_clusters_message(reason));
+    warn_before_finishing(RunLines::no_clusters(reason));
 }
 
 void WidgetClusterViewer::report_failure(const QString &message)
