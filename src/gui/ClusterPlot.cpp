@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ClusterPlot.h"
 
+#include "ClusterColours.h"
+#include "NumberPlaces.h"
 #include "OutlinedText.h"
 
 #include <QFontMetricsF>
@@ -20,7 +22,6 @@ constexpr double kPointSize = 7;     // pixels across
 constexpr double kPickTolerance = 5; // pixels
 constexpr int kClickSlack = 3;       // pixels a click may move
 constexpr double kViewMargin = 0.05; // of the data's extent, on each side
-constexpr int kDistinctColours = 20; // clusters whose colours are told apart
 constexpr int kReadableNumbers = 20; // centre numbers in view that can still be read
 const QColor kPanel(229, 229, 229);  // the grey panel with a white grid
 const QColor kText(77, 77, 77);
@@ -101,33 +102,6 @@ void ClusterPlot::applyStyle()
     }
 }
 
-namespace {
-
-// Twenty colours told apart at a glance (Sasha Trubetskoy's list of
-// distinct colours), in its order: the first ones differ the most.
-const QRgb kContrasting[] = {0xE6194B, 0x3CB44B, 0xFFE119, 0x4363D8, 0xF58231, 0x911EB4, 0x42D4F4,
-                             0xF032E6, 0xBFEF45, 0xFABED4, 0x469990, 0xDCBEFF, 0x9A6324, 0xFFFAC8,
-                             0x800000, 0xAAFFC3, 0x808000, 0xFFD8B1, 0x000075, 0xA9A9A9};
-static_assert(std::size(kContrasting) == kDistinctColours, "one colour per cluster told apart");
-
-// Up to this many clusters the jet map's colours differ plainly.
-constexpr int kJetDistinct = 7;
-
-} // namespace
-
-QColor ClusterPlot::cluster_colour(int label, int k)
-{
-    // Of eight to twenty clusters, the jet map gives neighbours nearly the
-    // same colour (three dark reds of thirteen): each gets one of its own.
-    if (k > kJetDistinct && k <= kDistinctColours && label >= 0 && label < k) {
-        return QColor::fromRgb(kContrasting[label]);
-    }
-    QCPColorGradient jet(QCPColorGradient::gpJet);
-    jet.setLevelCount(256);
-    const double high = std::max(1, k - 1);
-    return QColor::fromRgb(jet.color(k > 1 ? label : 0, QCPRange(0, high)));
-}
-
 void ClusterPlot::clear_plot()
 {
     clearGraphs();
@@ -186,7 +160,7 @@ void ClusterPlot::show_clusters(const std::vector<int> &labels, const numeric::D
         }
         QCPGraph *graph = addGraph();
         graph->setLineStyle(QCPGraph::lsNone);
-        QColor fill = cluster_colour(c, k);
+        QColor fill = ClusterColours::of(c, k);
         fill.setAlphaF(kPointOpacity);
         QColor edge(Qt::black);
         edge.setAlphaF(kPointOpacity);
@@ -244,7 +218,7 @@ void ClusterPlot::showReadableNumbers()
     // As many clusters as colours can tell apart: every number, always. More
     // would bury the points under a block of numbers, so they show only once
     // the view is close enough that those in it can be read.
-    if (centreLabels.size() <= kDistinctColours) {
+    if (centreLabels.size() <= ClusterColours::kDistinct) {
         for (QCPItemText *number : centreLabels) {
             number->setVisible(true);
         }
@@ -270,35 +244,24 @@ void ClusterPlot::showReadableNumbers()
 
 void ClusterPlot::spreadNumbers()
 {
-    // Numbers of centres that lie close would read as one ("1" beside "6"
-    // as "16"): each in turn, the largest cluster first, takes the nearest
-    // place above or below its centre that no number placed before covers.
+    // The largest cluster's number first.
     std::vector<int> order(static_cast<size_t>(centreLabels.size()));
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
         return sentencesOfGraph[static_cast<size_t>(a)].size() >
                sentencesOfGraph[static_cast<size_t>(b)].size();
     });
-    std::vector<QRectF> taken;
-    for (const int c : order) {
-        QCPItemText *number = centreLabels[c];
+    std::vector<QPointF> pixels;
+    std::vector<QSizeF> sizes;
+    for (int c = 0; c < centreLabels.size(); ++c) {
         const QPointF centre = centreAt[static_cast<size_t>(c)];
-        const QPointF pixel(xAxis->coordToPixel(centre.x()), yAxis->coordToPixel(centre.y()));
-        const QSizeF size = QFontMetricsF(number->font()).size(0, number->text()) + QSizeF(4, 0);
-        QRectF place;
-        for (int step = 0; step < 9; ++step) {
-            // 0, +1, -1, +2, -2, ... lines away from the centre.
-            const double lines = (step + 1) / 2 * (step % 2 == 1 ? 1.0 : -1.0);
-            place = QRectF(QPointF(pixel.x() - size.width() / 2,
-                                   pixel.y() + lines * size.height() - size.height() / 2),
-                           size);
-            if (std::none_of(taken.begin(), taken.end(),
-                             [&place](const QRectF &other) { return other.intersects(place); })) {
-                break;
-            }
-        }
-        taken.push_back(place);
-        number->position->setPixelPosition(place.center());
+        pixels.emplace_back(xAxis->coordToPixel(centre.x()), yAxis->coordToPixel(centre.y()));
+        sizes.push_back(QFontMetricsF(centreLabels[c]->font()).size(0, centreLabels[c]->text()) +
+                        QSizeF(4, 0));
+    }
+    const std::vector<QPointF> places = NumberPlaces::spread(pixels, sizes, order);
+    for (int c = 0; c < centreLabels.size(); ++c) {
+        centreLabels[c]->position->setPixelPosition(places[static_cast<size_t>(c)]);
     }
 }
 
@@ -443,9 +406,9 @@ void ClusterPlot::addHighlightLayers()
         copy->setVisible(false);
         highlightGraphs.append(copy);
         points.push_back(graph->data());
-        colours.push_back(
-            cluster_colour(static_cast<int>(colours.size()), static_cast<int>(clusterGraphs.size()))
-                .rgb());
+        colours.push_back(ClusterColours::of(static_cast<int>(colours.size()),
+                                             static_cast<int>(clusterGraphs.size()))
+                              .rgb());
     }
     const auto densityItem = [this, &points, &colours](const QString &layerName) {
         auto *item = new DensityImage(this, points, colours);
@@ -520,7 +483,7 @@ void ClusterPlot::highlight_clusters(const QSet<int> &labels)
     veil->setVisible(!labels.isEmpty());
     highlighted = labels;
     applyVisibility();
-    if (centreLabels.size() > kDistinctColours) {
+    if (centreLabels.size() > ClusterColours::kDistinct) {
         // Which numbers show depends on the highlight: the number layer too.
         showReadableNumbers();
         layer(QStringLiteral("centres"))->replot();

@@ -67,9 +67,6 @@ public:
     void centre_on(int sentence);
     // The label of a sentence's cluster; -1 when it is not drawn.
     int cluster_of(int sentence) const;
-    // The colour of cluster `label` of `k` on the jet map (its low end when k is 1).
-    static QColor cluster_colour(int label, int k);
-
     // Above this many points in view they are drawn as a density image.
     void set_density_limit(int points) { densityLimit = points; }
     static constexpr int kDensityLimit = 50000;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ClusterTable.h"
 
+#include "ClusterColours.h"
 #include "ClusterPlot.h"
 #include "ReportColumns.h"
 
@@ -102,7 +103,7 @@ void ClusterTable::show_clusters(const std::vector<ClusterData::Cluster> &cluste
         const ClusterData::Cluster &cluster = clusters[static_cast<size_t>(c)];
         QTableWidgetItem *number = cell(c + 1);
         number->setData(kLabelRole, c);
-        number->setIcon(swatch(ClusterPlot::cluster_colour(c, k)));
+        number->setIcon(swatch(ClusterColours::of(c, k)));
         setItem(c, Number, number);
         setItem(c, Size, cell(cluster.size));
         QTableWidgetItem *silhouette =

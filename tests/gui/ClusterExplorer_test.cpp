@@ -4,6 +4,7 @@
 // its highlighting, finding sentences, the hover text, the sentence box, the
 // report export and the remembered settings. Every result here is made by
 // hand, so nothing depends on the engine.
+#include "ClusterColours.h"
 #include "ClusterForm.h"
 #include "ClusterPlot.h"
 #include "ClusterReport.h"
@@ -172,7 +173,7 @@ void ClusterExplorerTest::table_lists_highlights_and_zooms()
              QStringLiteral("Silhouette of these clusters: 0.550"));
     // The swatch has the plot's colour of the cluster.
     const QImage swatch = table->item(2, ClusterTable::Number)->icon().pixmap(12, 12).toImage();
-    QCOMPARE(QColor(swatch.pixel(6, 6)), ClusterPlot::cluster_colour(2, 3));
+    QCOMPARE(QColor(swatch.pixel(6, 6)), ClusterColours::of(2, 3));
 
     ClusterPlot *plot = viewer->results->canvas;
     QCOMPARE(brightClusters(plot), (QSet<int>{0, 1, 2}));
@@ -570,8 +571,8 @@ void ClusterExplorerTest::density_view_picks_what_the_points_pick()
         for (int other = 0; other < k; ++other) {
             if (other != c) {
                 QVERIFY2(
-                    distance(pixel, ClusterPlot::cluster_colour(c, k)) <
-                        distance(pixel, ClusterPlot::cluster_colour(other, k)),
+                    distance(pixel, ClusterColours::of(c, k)) <
+                        distance(pixel, ClusterColours::of(other, k)),
                     qPrintable(
                         QStringLiteral("cluster %1 drawn as %2").arg(c).arg(QColor(pixel).name())));
             }
@@ -721,8 +722,8 @@ void ClusterExplorerTest::close_centres_and_many_clusters_stay_readable()
     // Colours: every two at least this far apart in RGB.
     for (int a = 0; a < k; ++a) {
         for (int b = a + 1; b < k; ++b) {
-            const QColor x = ClusterPlot::cluster_colour(a, k);
-            const QColor y = ClusterPlot::cluster_colour(b, k);
+            const QColor x = ClusterColours::of(a, k);
+            const QColor y = ClusterColours::of(b, k);
             const double apart =
                 std::hypot(x.red() - y.red(), x.green() - y.green(), x.blue() - y.blue());
             QVERIFY2(apart > 40, qPrintable(QStringLiteral("%1 and %2").arg(a).arg(b)));

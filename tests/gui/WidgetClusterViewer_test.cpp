@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "ClusterColours.h"
 #include "ClusterFiles.h"
 #include "ClusterForm.h"
 #include "ClusterPlot.h"
@@ -821,13 +822,13 @@ void WidgetClusterViewerTest::click_on_a_point_shows_its_sentence()
 void WidgetClusterViewerTest::plot_colours_and_toolbar()
 {
     // The jet map over 0 .. k-1: dark blue, green in the middle, dark red.
-    const QColor low = ClusterPlot::cluster_colour(0, 3);
-    const QColor middle = ClusterPlot::cluster_colour(1, 3);
-    const QColor high = ClusterPlot::cluster_colour(2, 3);
+    const QColor low = ClusterColours::of(0, 3);
+    const QColor middle = ClusterColours::of(1, 3);
+    const QColor high = ClusterColours::of(2, 3);
     QVERIFY(low.blue() >= 100 && low.red() < 50 && low.green() < 50);
     QVERIFY(middle.green() > 200);
     QVERIFY(high.red() >= 100 && high.blue() < 50 && high.green() < 50);
-    QCOMPARE(ClusterPlot::cluster_colour(0, 1), low);
+    QCOMPARE(ClusterColours::of(0, 1), low);
 
     QStringList tools;
     for (const QAction *action : viewer->results->toolbar->actions()) {
