@@ -2,6 +2,7 @@
 #include "RunLines.h"
 
 #include "ClusterFiles.h"
+#include "DurationText.h"
 #include "Fragments.h"
 #include "NumberText.h"
 #include "SearchProgress.h"
@@ -178,4 +179,27 @@ QString RunLines::no_clusters(const QString &reason)
                                 "the max features or decreasing the min frequency. ")
                : QStringLiteral("The current settings could not produce clusters: %1. ")
                      .arg(reason);
+}
+
+std::pair<QString, QString> RunLines::skipped(const QStringList &files)
+{
+    constexpr int kShown = 20;
+    QStringList lines = files.mid(0, kShown);
+    if (files.size() > kShown) {
+        lines << QStringLiteral("... and %1 more").arg(files.size() - kShown);
+    }
+    return {files.size() == 1 ? QStringLiteral("1 source file was skipped: ")
+                              : QStringLiteral("%1 source files were skipped: ").arg(files.size()),
+            lines.join(QLatin1Char('\n'))};
+}
+
+QString RunLines::search_too_long(int sentences, int largest_k, int within,
+                                  const SearchForecast &forecast)
+{
+    return QStringLiteral("Trying every k up to %1 on %2 sentences would take about %3 (a rough "
+                          "forecast). Search up to k = %4 instead (about %5)? Max k sets the "
+                          "bound.")
+        .arg(NumberText::grouped(largest_k), NumberText::grouped(sentences),
+             DurationText::of(forecast.of(largest_k)), NumberText::grouped(within),
+             DurationText::of(forecast.of(within)));
 }

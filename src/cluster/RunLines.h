@@ -2,8 +2,12 @@
 #pragma once
 
 #include "ClusterData.h"
+#include "SearchForecast.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <utility>
 
 // The words the window and the command line say of a clustering run, in one
 // place: the window's status line and messages, the command line's log
@@ -39,6 +43,13 @@ public:
     // A search stopped before its end; best_k 0: before any k scored.
     static QString stopped_search(int k, int best_k, double best_score);
     static QString failure(const QString &message);
+    // The source files left out, and the first twenty of them ("path:
+    // reason"), one a line.
+    static std::pair<QString, QString> skipped(const QStringList &files);
+    // A search the forecast puts over the budget: the question whether to
+    // search up to `within` instead.
+    static QString search_too_long(int sentences, int largest_k, int within,
+                                   const SearchForecast &forecast);
     // After Create Clusters: the folders, their sentences and the fragments
     // set aside.
     static QString created(int clusters, int sentences, int setAside, const QString &folder);

@@ -366,15 +366,10 @@ void WidgetClusterViewer::ask_for_a_bound()
     const bool writing = status.writes_folders();
     const SearchForecast forecast(sentences, job->engine().settings().silhouette_sample);
     const int within = std::min(largest_k, forecast.largest_within(searchBudget));
-    const int chosen = prompter.choose(
-        this,
-        QStringLiteral("Trying every k up to %1 on %2 sentences would take about %3 (a rough "
-                       "forecast). Search up to k = %4 instead (about %5)? Max k sets the bound.")
-            .arg(NumberText::grouped(largest_k), NumberText::grouped(sentences),
-                 DurationText::of(forecast.of(largest_k)), NumberText::grouped(within),
-                 DurationText::of(forecast.of(within))),
-        {QStringLiteral("Search up to k = %1").arg(within), QStringLiteral("Search Every k"),
-         QStringLiteral("Cancel")});
+    const int chosen =
+        prompter.choose(this, RunLines::search_too_long(sentences, largest_k, within, forecast),
+                        {QStringLiteral("Search up to k = %1").arg(within),
+                         QStringLiteral("Search Every k"), QStringLiteral("Cancel")});
     if (chosen == 2 || chosen < 0) {
         return;
     }
@@ -434,17 +429,9 @@ void WidgetClusterViewer::show_skipped_files()
     if (skippedFiles.isEmpty()) {
         return;
     }
-    constexpr int kShown = 20;
-    QStringList lines = skippedFiles.mid(0, kShown);
-    if (skippedFiles.size() > kShown) {
-        lines << QStringLiteral("... and %1 more").arg(skippedFiles.size() - kShown);
-    }
-    const QString text =
-        skippedFiles.size() == 1
-            ? QStringLiteral("1 source file was skipped: ")
-            : QStringLiteral("%1 source files were skipped: ").arg(skippedFiles.size());
+    const auto [text, details] = RunLines::skipped(skippedFiles);
     skippedFiles.clear();
-    prompter.warn(this, text, lines.join(QLatin1Char('\n')));
+    prompter.warn(this, text, details);
 }
 
 void WidgetClusterViewer::reset_interface()

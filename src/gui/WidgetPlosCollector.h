@@ -24,6 +24,7 @@ class QSettings;
 class QSpinBox;
 class QSplitter;
 class BackgroundCall;
+struct CollectorChoices;
 class QThread;
 class WidgetPlosFields;
 class WidgetPlosQuery;
@@ -65,6 +66,8 @@ public:
     // The tab's folder, limit and fields, kept between launches.
     void save_settings(QSettings &settings) const;
     void restore_settings(const QSettings &settings);
+    // The panes those are kept in.
+    CollectorChoices choices() const;
 
     // Each is true when the action must not go ahead. The folder check asks
     // whether to write into a folder that is not empty, or, when it holds an
@@ -117,8 +120,6 @@ private:
     void count_failed(const std::exception_ptr &failure);
     // Locks or frees the run's inputs (fields, query, categories, folder, limit).
     void set_inputs_enabled(bool enabled);
-    // Fills the query, categories, fields and limit from a collection's record.
-    void load_collection_query(const CollectionRecord::Stored &record);
 
     const PlosConfig config;
     FolderChooser chooseFolder;
