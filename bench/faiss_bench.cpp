@@ -30,11 +30,11 @@ double secondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-double inertiaOf(const numeric::DenseRows &rows, const numeric::DenseRows &centres)
+double inertiaOf(const numeric::DenseRows &rows, const numeric::DenseRows &centers)
 {
     double total = 0;
     for (Eigen::Index i = 0; i < rows.rows(); ++i) {
-        total += (centres.rowwise() - rows.row(i)).rowwise().squaredNorm().minCoeff();
+        total += (centers.rowwise() - rows.row(i)).rowwise().squaredNorm().minCoeff();
     }
     return total;
 }
@@ -68,12 +68,12 @@ int main(int argc, char **argv)
     Clock::time_point start = Clock::now();
     clustering.train(n, single.data(), index);
     const double faissSeconds = secondsSince(start);
-    const numeric::DenseRows faissCentres =
+    const numeric::DenseRows faissCenters =
         Eigen::Map<const Eigen::Matrix<float, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>>(
             clustering.centroids.data(), k, dims)
             .cast<double>();
     std::printf("FAISS, %d iterations, 10 restarts: %.2f s, inertia %.3f\n", iterations,
-                faissSeconds, inertiaOf(rows, faissCentres));
+                faissSeconds, inertiaOf(rows, faissCenters));
 
     start = Clock::now();
     const numeric::KMeansResult ours = numeric::kmeans(sparse, k, 1);

@@ -76,7 +76,7 @@ ClusterPlot::ClusterPlot(QWidget *parent) : QCustomPlot(parent)
     addLayer(QStringLiteral("highlight"), layer(QStringLiteral("veil")), limAbove);
     layer(QStringLiteral("veil"))->setMode(QCPLayer::lmBuffered);
     layer(QStringLiteral("highlight"))->setMode(QCPLayer::lmBuffered);
-    addLayer(QStringLiteral("centres"), layer(QStringLiteral("highlight")), limAbove);
+    addLayer(QStringLiteral("centers"), layer(QStringLiteral("highlight")), limAbove);
     connect(this, &QCustomPlot::beforeReplot, this, [this] {
         chooseDrawing();
         showReadableNumbers();
@@ -107,8 +107,8 @@ void ClusterPlot::clear_plot()
     clearGraphs();
     clearItems();
     clusterGraphs.clear();
-    centreLabels.clear();
-    centreAt.clear();
+    centerLabels.clear();
+    centerAt.clear();
     sentencesOfGraph.clear();
     highlightGraphs.clear();
     veil = nullptr;
@@ -185,9 +185,9 @@ void ClusterPlot::show_clusters(const std::vector<int> &labels, const numeric::D
         number->setColor(Qt::red);
         number->setFont(numberFont);
         number->setSelectable(false);
-        number->setLayer(QStringLiteral("centres"));
-        centreLabels.append(number);
-        centreAt.emplace_back(centers2D(c, 0), centers2D(c, 1));
+        number->setLayer(QStringLiteral("centers"));
+        centerLabels.append(number);
+        centerAt.emplace_back(centers2D(c, 0), centers2D(c, 1));
     }
     title->setText(QStringLiteral("2D Visualization of Sentence Clusters"));
     xAxis->setLabel(QStringLiteral("1st principal component"));
@@ -218,8 +218,8 @@ void ClusterPlot::showReadableNumbers()
     // As many clusters as colours can tell apart: every number, always. More
     // would bury the points under a block of numbers, so they show only once
     // the view is close enough that those in it can be read.
-    if (centreLabels.size() <= ClusterColours::kDistinct) {
-        for (QCPItemText *number : centreLabels) {
+    if (centerLabels.size() <= ClusterColours::kDistinct) {
+        for (QCPItemText *number : centerLabels) {
             number->setVisible(true);
         }
         spreadNumbers();
@@ -227,17 +227,17 @@ void ClusterPlot::showReadableNumbers()
     }
     const QCPRange x = xAxis->range();
     const QCPRange y = yAxis->range();
-    std::vector<bool> inView(static_cast<size_t>(centreLabels.size()));
+    std::vector<bool> inView(static_cast<size_t>(centerLabels.size()));
     int shown = 0;
-    for (int c = 0; c < centreLabels.size(); ++c) {
-        const QPointF at = centreLabels[c]->position->coords();
+    for (int c = 0; c < centerLabels.size(); ++c) {
+        const QPointF at = centerLabels[c]->position->coords();
         inView[static_cast<size_t>(c)] = x.contains(at.x()) && y.contains(at.y());
         shown += inView[static_cast<size_t>(c)] ? 1 : 0;
     }
     // The numbers of highlighted clusters show whenever they are in view.
     const bool readable = shown <= kReadableNumbers;
-    for (int c = 0; c < centreLabels.size(); ++c) {
-        centreLabels[c]->setVisible((readable || highlighted.contains(c)) &&
+    for (int c = 0; c < centerLabels.size(); ++c) {
+        centerLabels[c]->setVisible((readable || highlighted.contains(c)) &&
                                     inView[static_cast<size_t>(c)]);
     }
 }
@@ -245,7 +245,7 @@ void ClusterPlot::showReadableNumbers()
 void ClusterPlot::spreadNumbers()
 {
     // The largest cluster's number first.
-    std::vector<int> order(static_cast<size_t>(centreLabels.size()));
+    std::vector<int> order(static_cast<size_t>(centerLabels.size()));
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
         return sentencesOfGraph[static_cast<size_t>(a)].size() >
@@ -253,15 +253,15 @@ void ClusterPlot::spreadNumbers()
     });
     std::vector<QPointF> pixels;
     std::vector<QSizeF> sizes;
-    for (int c = 0; c < centreLabels.size(); ++c) {
-        const QPointF centre = centreAt[static_cast<size_t>(c)];
-        pixels.emplace_back(xAxis->coordToPixel(centre.x()), yAxis->coordToPixel(centre.y()));
-        sizes.push_back(QFontMetricsF(centreLabels[c]->font()).size(0, centreLabels[c]->text()) +
+    for (int c = 0; c < centerLabels.size(); ++c) {
+        const QPointF center = centerAt[static_cast<size_t>(c)];
+        pixels.emplace_back(xAxis->coordToPixel(center.x()), yAxis->coordToPixel(center.y()));
+        sizes.push_back(QFontMetricsF(centerLabels[c]->font()).size(0, centerLabels[c]->text()) +
                         QSizeF(4, 0));
     }
     const std::vector<QPointF> places = NumberPlaces::spread(pixels, sizes, order);
-    for (int c = 0; c < centreLabels.size(); ++c) {
-        centreLabels[c]->position->setPixelPosition(places[static_cast<size_t>(c)]);
+    for (int c = 0; c < centerLabels.size(); ++c) {
+        centerLabels[c]->position->setPixelPosition(places[static_cast<size_t>(c)]);
     }
 }
 
@@ -483,10 +483,10 @@ void ClusterPlot::highlight_clusters(const QSet<int> &labels)
     veil->setVisible(!labels.isEmpty());
     highlighted = labels;
     applyVisibility();
-    if (centreLabels.size() > ClusterColours::kDistinct) {
+    if (centerLabels.size() > ClusterColours::kDistinct) {
         // Which numbers show depends on the highlight: the number layer too.
         showReadableNumbers();
-        layer(QStringLiteral("centres"))->replot();
+        layer(QStringLiteral("centers"))->replot();
     }
     replotHighlight();
 }
@@ -538,7 +538,7 @@ void ClusterPlot::zoom_to_cluster(int label)
     replot();
 }
 
-void ClusterPlot::centre_on(int sentence)
+void ClusterPlot::center_on(int sentence)
 {
     if (cluster_of(sentence) < 0) {
         return;

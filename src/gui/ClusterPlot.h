@@ -64,7 +64,7 @@ public:
     // Fits the view to the points of cluster `label`.
     void zoom_to_cluster(int label);
     // Moves the view, at its size, so that `sentence` lies in its middle.
-    void centre_on(int sentence);
+    void center_on(int sentence);
     // The label of a sentence's cluster; -1 when it is not drawn.
     int cluster_of(int sentence) const;
     // Above this many points in view they are drawn as a density image.
@@ -77,8 +77,8 @@ public:
 
     QCPTextElement *title = nullptr;
     QList<QCPGraph *> clusterGraphs;
-    QList<QCPItemText *> centreLabels;
-    std::vector<QPointF> centreAt; // where each number belongs, in plot coordinates
+    QList<QCPItemText *> centerLabels;
+    std::vector<QPointF> centerAt; // where each number belongs, in plot coordinates
 
     // Over the points while something is highlighted: the veil that dims
     // them, each cluster's points again (shown when it is highlighted), the

@@ -364,7 +364,7 @@ void ClusterResultView::find_next()
                                 .arg(NumberText::grouped(foundAt + 1),
                                      NumberText::grouped(static_cast<qint64>(found.size()))));
     canvas->mark_sentences(found, sentence);
-    canvas->centre_on(sentence);
+    canvas->center_on(sentence);
 }
 
 void ClusterResultView::cross_with(const QString &by)

@@ -5,14 +5,14 @@
 
 #include <algorithm>
 
-std::vector<QPointF> NumberPlaces::spread(const std::vector<QPointF> &centres,
+std::vector<QPointF> NumberPlaces::spread(const std::vector<QPointF> &centers,
                                           const std::vector<QSizeF> &sizes,
                                           const std::vector<int> &order)
 {
-    std::vector<QPointF> places(centres);
+    std::vector<QPointF> places(centers);
     std::vector<QRectF> taken;
     for (const int c : order) {
-        const QPointF pixel = centres[static_cast<size_t>(c)];
+        const QPointF pixel = centers[static_cast<size_t>(c)];
         const QSizeF size = sizes[static_cast<size_t>(c)];
         QRectF place;
         for (int step = 0; step < 9; ++step) {

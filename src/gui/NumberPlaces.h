@@ -14,7 +14,7 @@ public:
     // The centre of each number, in pixels: each in `order` takes the
     // nearest place above or below its centre (0, +1, -1, +2, -2, ... lines
     // away, at most four) that no number placed before covers.
-    static std::vector<QPointF> spread(const std::vector<QPointF> &centres,
+    static std::vector<QPointF> spread(const std::vector<QPointF> &centers,
                                        const std::vector<QSizeF> &sizes,
                                        const std::vector<int> &order);
 };

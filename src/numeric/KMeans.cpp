@@ -50,13 +50,13 @@ KMeansResult bestOfRestarts(int restarts, const KMeansOptions &options, const Se
                 }
                 throw_if_stopped(options.stop);
                 RestartSeeds seeds = seedOf(restart);
-                const bool onCentre = seeds.potential <= 0;
-                if (onCentre) {
+                const bool onCenter = seeds.potential <= 0;
+                if (onCenter) {
                     int first = firstPerfect;
                     while (restart < first && !firstPerfect.compare_exchange_weak(first, restart)) {
                     }
                 }
-                result = iterate(restart, seeds, onCentre ? 0 : options.iterations.most, workspace);
+                result = iterate(restart, seeds, onCenter ? 0 : options.iterations.most, workspace);
             });
         }
     }
@@ -112,7 +112,7 @@ KMeansResult kmeans(const Rows &data, int k, const Seedings &seedings, const KMe
     const double tolerance =
         table ? 0.0 : options.iterations.tolerance * seedings.column_variance();
     const auto seedOf = [&](int restart) {
-        return RestartSeeds{table ? std::vector<Eigen::Index>() : seedings.centres(restart, k),
+        return RestartSeeds{table ? std::vector<Eigen::Index>() : seedings.centers(restart, k),
                             seedings.potential(restart, k)};
     };
     const auto iterate = [&](int restart, const RestartSeeds &start, int maxIterations,

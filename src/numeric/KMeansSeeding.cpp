@@ -119,9 +119,9 @@ Seeding greedySeeding(Eigen::Index n, int k, int trials, Random &random, bool hi
             seeding.nearerFrom[x + 1] += seeding.nearerFrom[x];
         }
         std::vector<int> at(seeding.nearerFrom.begin(), seeding.nearerFrom.end() - 1);
-        seeding.nearerCentres.resize(records.size());
-        for (const auto &[x, centre] : records) {
-            seeding.nearerCentres[static_cast<size_t>(at[static_cast<size_t>(x)]++)] = centre;
+        seeding.nearerCenters.resize(records.size());
+        for (const auto &[x, center] : records) {
+            seeding.nearerCenters[static_cast<size_t>(at[static_cast<size_t>(x)]++)] = center;
         }
     }
     return seeding;

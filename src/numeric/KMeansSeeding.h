@@ -30,9 +30,9 @@ struct Seeding
     std::vector<double> potentials;
     // With the history only: the centres (by their place in `rows`) that
     // were, when drawn, strictly nearer to row x than every earlier one are
-    // nearerCentres[nearerFrom[x] .. nearerFrom[x + 1]), in rising order.
+    // nearerCenters[nearerFrom[x] .. nearerFrom[x + 1]), in rising order.
     std::vector<int> nearerFrom;
-    std::vector<int> nearerCentres;
+    std::vector<int> nearerCenters;
 };
 
 // Greedy k-means++: each new centre is the best of `trials` candidates drawn

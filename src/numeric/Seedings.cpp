@@ -89,7 +89,7 @@ double Seedings::potential(int restart, int k) const
     return seedings.at(static_cast<size_t>(restart)).potentials.at(static_cast<size_t>(k - 1));
 }
 
-std::vector<Eigen::Index> Seedings::centres(int restart, int k) const
+std::vector<Eigen::Index> Seedings::centers(int restart, int k) const
 {
     const std::vector<Eigen::Index> &rows = seedings.at(static_cast<size_t>(restart)).rows;
     return {rows.begin(), rows.begin() + k};
@@ -108,15 +108,15 @@ KernelStart Seedings::start(int restart, int k) const
     for (Eigen::Index x = 0; x < n; ++x) {
         // The last centre among the first k that came nearer to x.
         const auto first =
-            seeding.nearerCentres.begin() + seeding.nearerFrom[static_cast<size_t>(x)];
+            seeding.nearerCenters.begin() + seeding.nearerFrom[static_cast<size_t>(x)];
         const auto last =
-            seeding.nearerCentres.begin() + seeding.nearerFrom[static_cast<size_t>(x) + 1];
+            seeding.nearerCenters.begin() + seeding.nearerFrom[static_cast<size_t>(x) + 1];
         const int label = *(std::lower_bound(first, last, k) - 1);
-        const Eigen::Index centre = seeding.rows[static_cast<size_t>(label)];
+        const Eigen::Index center = seeding.rows[static_cast<size_t>(label)];
         start.labels[static_cast<size_t>(x)] = label;
         start.distances[static_cast<size_t>(x)] =
-            squares->is_narrow() ? static_cast<double>(squares->narrow_table()(x, centre))
-                                 : static_cast<double>(squares->wide_table()(x, centre));
+            squares->is_narrow() ? static_cast<double>(squares->narrow_table()(x, center))
+                                 : static_cast<double>(squares->wide_table()(x, center));
     }
     return start;
 }

@@ -48,7 +48,7 @@ public:
     // first k centres of a restart.
     double potential(int restart, int k) const;
     // The rows that are the first k centres of a restart.
-    std::vector<Eigen::Index> centres(int restart, int k) const;
+    std::vector<Eigen::Index> centers(int restart, int k) const;
     // On a table: every row on the nearest of the first k centres of a
     // restart (the first of equally near ones), with its squared distance.
     detail::KernelStart start(int restart, int k) const;

@@ -81,19 +81,19 @@ void ClusterProfileTest::representatives_show_each_text_once()
         1, 0,     //
         2, 0;
     const std::vector<int> labels(5, 0);
-    numeric::DenseRows centre(1, 2);
-    centre << 0, 0;
+    numeric::DenseRows center(1, 2);
+    center << 0, 0;
     const QStringList texts{"(TIFF)", "(TIFF)", " (TIFF)", "Cells grew.", "Cells died."};
-    QCOMPARE(ClusterProfile::representatives(sparse(rows), labels, centre, 3),
+    QCOMPARE(ClusterProfile::representatives(sparse(rows), labels, center, 3),
              (std::vector<std::vector<int>>{{0, 1, 2}}));
-    QCOMPARE(ClusterProfile::representatives(sparse(rows), labels, centre, 3, texts),
+    QCOMPARE(ClusterProfile::representatives(sparse(rows), labels, center, 3, texts),
              (std::vector<std::vector<int>>{{0, 3, 4}}));
     // A sentence that stands alone, copied: its copy gives way to the next
     // one that stands alone, not to a nearer fragment.
     const QString whole = QStringLiteral("The cells grew in the dark for eleven long days.");
     const QStringList copies{whole, "(TIFF)", whole,
                              "Plants flowered in the light for nine short weeks.", "Cells died."};
-    QCOMPARE(ClusterProfile::representatives(sparse(rows), labels, centre, 2, copies),
+    QCOMPARE(ClusterProfile::representatives(sparse(rows), labels, center, 2, copies),
              (std::vector<std::vector<int>>{{0, 3}}));
 }
 
@@ -105,14 +105,14 @@ void ClusterProfileTest::representatives_stand_alone()
     numeric::DenseRows rows(5, 1);
     rows << 0, 0, 1, 3, 2;
     const std::vector<int> labels(5, 0);
-    numeric::DenseRows centre(1, 1);
-    centre << 0;
+    numeric::DenseRows center(1, 1);
+    center << 0;
     const QString whole = QStringLiteral("The cells grew in the dark for eleven long days.");
     const QStringList texts{"Results", "(TIFF)", whole, "BS, baking soda.",
                             "Plants flowered in the light for nine short weeks."};
-    QCOMPARE(ClusterProfile::representatives(sparse(rows), labels, centre, 3, texts),
+    QCOMPARE(ClusterProfile::representatives(sparse(rows), labels, center, 3, texts),
              (std::vector<std::vector<int>>{{2, 4, 0}}));
-    QCOMPARE(ClusterProfile::representatives(sparse(rows), labels, centre, 4, texts, {1, 2, 3}),
+    QCOMPARE(ClusterProfile::representatives(sparse(rows), labels, center, 4, texts, {1, 2, 3}),
              (std::vector<std::vector<int>>{{2, 1, 3, 0}}));
 }
 

@@ -111,7 +111,7 @@ private slots:
     void density_view_picks_what_the_points_pick();
     void cross_table_rings_the_sentences_of_a_cell();
     void fit_line_tells_the_search_score_apart();
-    void close_centres_and_many_clusters_stay_readable();
+    void close_centers_and_many_clusters_stay_readable();
 
 private:
     void showResult();
@@ -219,15 +219,15 @@ void ClusterExplorerTest::find_rings_and_steps_through_sentences()
     QCOMPARE(brightClusters(plot), QSet<int>{});
     QCOMPARE(plot->currentGraph->dataCount(), 0);
 
-    // Enter centres each in turn, then starts again.
-    const std::vector<std::pair<double, double>> centres{{0, 10}, {10, -10}, {0, 10}};
+    // Enter centers each in turn, then starts again.
+    const std::vector<std::pair<double, double>> centers{{0, 10}, {10, -10}, {0, 10}};
     const QStringList counts{"1 of 2 sentences", "2 of 2 sentences", "1 of 2 sentences"};
     for (int step = 0; step < 3; ++step) {
         QTest::keyClick(viewer->results->lineEditFind, Qt::Key_Return);
         QCOMPARE(viewer->results->labelFindCount->text(), counts[step]);
         QCOMPARE(plot->currentGraph->dataCount(), 1);
-        QCOMPARE(plot->xAxis->range().center(), centres[static_cast<size_t>(step)].first);
-        QCOMPARE(plot->yAxis->range().center(), centres[static_cast<size_t>(step)].second);
+        QCOMPARE(plot->xAxis->range().center(), centers[static_cast<size_t>(step)].first);
+        QCOMPARE(plot->yAxis->range().center(), centers[static_cast<size_t>(step)].second);
     }
 
     viewer->results->lineEditFind->setText(QStringLiteral("hat and \"quotes"));
@@ -490,11 +490,11 @@ void ClusterExplorerTest::many_clusters_number_only_what_can_be_read()
     constexpr int k = 60;
     std::vector<int> labels;
     numeric::DenseRows points(2 * k, 2);
-    numeric::DenseRows centres(k, 2);
+    numeric::DenseRows centers(k, 2);
     for (int c = 0; c < k; ++c) {
         const double x = 10.0 * (c % 10);
         const double y = 10.0 * (c / 10);
-        centres.row(c) << x, y;
+        centers.row(c) << x, y;
         points.row(2 * c) << x - 1, y - 1;
         points.row(2 * c + 1) << x + 1, y + 1;
         labels.insert(labels.end(), {c, c});
@@ -502,16 +502,16 @@ void ClusterExplorerTest::many_clusters_number_only_what_can_be_read()
     ClusterPlot *plot = viewer->results->canvas;
     const auto shownNumbers = [plot] {
         QSet<int> shown;
-        for (int c = 0; c < plot->centreLabels.size(); ++c) {
-            if (plot->centreLabels[c]->visible()) {
+        for (int c = 0; c < plot->centerLabels.size(); ++c) {
+            if (plot->centerLabels[c]->visible()) {
                 shown.insert(c);
             }
         }
         return shown;
     };
-    plot->show_clusters(labels, points, centres);
+    plot->show_clusters(labels, points, centers);
     QCOMPARE(plot->legend->itemCount(), 0);
-    QCOMPARE(plot->centreLabels.size(), k);
+    QCOMPARE(plot->centerLabels.size(), k);
     QCOMPARE(plot->itemCount(), k + 3); // the numbers, the veil and two density images
     QVERIFY(shownNumbers().isEmpty());
     plot->zoom_to_cluster(23);
@@ -541,20 +541,20 @@ void ClusterExplorerTest::density_view_picks_what_the_points_pick()
     // whole but above one cluster.
     constexpr int k = 3;
     constexpr int each = 4000;
-    numeric::DenseRows centres(k, 2);
-    centres << -10, -10, 0, 10, 10, -10;
+    numeric::DenseRows centers(k, 2);
+    centers << -10, -10, 0, 10, 10, -10;
     numeric::DenseRows points(k * each, 2);
     std::vector<int> labels;
     std::mt19937 random(3);
     std::normal_distribution<double> spread(0, 1.5);
     for (int i = 0; i < k * each; ++i) {
         const int c = i % k;
-        points.row(i) << centres(c, 0) + spread(random), centres(c, 1) + spread(random);
+        points.row(i) << centers(c, 0) + spread(random), centers(c, 1) + spread(random);
         labels.push_back(c);
     }
     ClusterPlot *plot = viewer->results->canvas;
     plot->set_density_limit(2 * each);
-    plot->show_clusters(labels, points, centres);
+    plot->show_clusters(labels, points, centers);
     QVERIFY(plot->density_shown());
     QVERIFY(!plot->clusterGraphs[0]->visible());
 
@@ -566,8 +566,8 @@ void ClusterExplorerTest::density_view_picks_what_the_points_pick()
     };
     for (int c = 0; c < k; ++c) {
         const QRgb pixel =
-            drawn.pixel(static_cast<int>(plot->xAxis->coordToPixel(centres(c, 0))) + 15,
-                        static_cast<int>(plot->yAxis->coordToPixel(centres(c, 1))));
+            drawn.pixel(static_cast<int>(plot->xAxis->coordToPixel(centers(c, 0))) + 15,
+                        static_cast<int>(plot->yAxis->coordToPixel(centers(c, 1))));
         for (int other = 0; other < k; ++other) {
             if (other != c) {
                 QVERIFY2(
@@ -688,26 +688,26 @@ void ClusterExplorerTest::fit_line_tells_the_search_score_apart()
              QStringLiteral("Silhouette of these clusters: 0.550"));
 }
 
-// Thirteen clusters, three of whose centres lie almost on one spot: their
+// Thirteen clusters, three of whose centers lie almost on one spot: their
 // numbers do not overlap ("1" and "6" read as "16"), and no two clusters
 // share a colour that looks the same.
-void ClusterExplorerTest::close_centres_and_many_clusters_stay_readable()
+void ClusterExplorerTest::close_centers_and_many_clusters_stay_readable()
 {
     constexpr int k = 13;
     std::vector<int> labels;
     numeric::DenseRows points(k, 2);
-    numeric::DenseRows centres(k, 2);
+    numeric::DenseRows centers(k, 2);
     for (int c = 0; c < k; ++c) {
         const double x = c < 3 ? 50 + 0.01 * c : 8.0 * c;
-        centres.row(c) << x, 0;
+        centers.row(c) << x, 0;
         points.row(c) << x, 1;
         labels.push_back(c);
     }
     ClusterPlot *plot = viewer->results->canvas;
-    plot->show_clusters(labels, points, centres);
+    plot->show_clusters(labels, points, centers);
     plot->replot();
     std::vector<QRectF> boxes;
-    for (QCPItemText *number : plot->centreLabels) {
+    for (QCPItemText *number : plot->centerLabels) {
         QVERIFY(number->visible());
         const QPointF at = number->position->pixelPosition();
         const QSizeF size = QFontMetricsF(number->font()).size(0, number->text());

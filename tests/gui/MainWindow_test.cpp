@@ -63,7 +63,7 @@ private slots:
     void two_tool_tabs();
     void menus_and_shortcuts();
     void working_directory_is_application_folder();
-    void size_and_centre();
+    void size_and_center();
     void documents_open_from_resource_folder();
     void opener_passes_path_as_one_argument();
     void failed_hand_over_is_reported_not_shown();
@@ -157,7 +157,7 @@ void MainWindowTest::working_directory_is_application_folder()
     QCOMPARE(other.getBaseNames.application_base_path, GetBaseNames::sourceFolderForThisProgram());
 }
 
-void MainWindowTest::size_and_centre()
+void MainWindowTest::size_and_center()
 {
     QCOMPARE(MainWindow::defaultSize(Platform::Linux), QSize(1344, 756));
     QCOMPARE(MainWindow::defaultSize(Platform::MacOS), QSize(1248, 702));

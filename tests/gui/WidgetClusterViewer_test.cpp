@@ -263,10 +263,10 @@ void WidgetClusterViewerTest::preview_plots_and_ignores_the_target()
     const ClusterPlot *plot = viewer->results->canvas;
     QCOMPARE(plot->clusterGraphs.size(), 2);
     QCOMPARE(plot->clusterGraphs[0]->dataCount() + plot->clusterGraphs[1]->dataCount(), 6);
-    QCOMPARE(plot->centreLabels.size(), 2);
-    QCOMPARE(plot->centreLabels[0]->text(), QStringLiteral("1"));
-    QCOMPARE(plot->centreLabels[1]->text(), QStringLiteral("2"));
-    QCOMPARE(plot->centreLabels[0]->color(), QColor(Qt::red));
+    QCOMPARE(plot->centerLabels.size(), 2);
+    QCOMPARE(plot->centerLabels[0]->text(), QStringLiteral("1"));
+    QCOMPARE(plot->centerLabels[1]->text(), QStringLiteral("2"));
+    QCOMPARE(plot->centerLabels[0]->color(), QColor(Qt::red));
     QCOMPARE(plot->title->text(), QStringLiteral("2D Visualization of Sentence Clusters"));
     QCOMPARE(plot->xAxis->label(), QStringLiteral("1st principal component"));
     QCOMPARE(plot->yAxis->label(), QStringLiteral("2nd principal component"));
@@ -459,8 +459,8 @@ void WidgetClusterViewerTest::automatic_search_sets_the_k_box()
     source = std::make_unique<QTemporaryDir>();
     writeTwelveGroups(source->path());
     preview();
-    QCOMPARE(viewer->results->canvas->centreLabels.size(), 12);
-    QCOMPARE(viewer->results->canvas->centreLabels.last()->text(), QStringLiteral("12"));
+    QCOMPARE(viewer->results->canvas->centerLabels.size(), 12);
+    QCOMPARE(viewer->results->canvas->centerLabels.last()->text(), QStringLiteral("12"));
     // The box shows the k found and takes any k up to one less than the 36 sentences.
     QCOMPARE(viewer->form->spinBoxK->value(), 12);
     QCOMPARE(viewer->form->spinBoxK->maximum(), 35);
@@ -480,7 +480,7 @@ void WidgetClusterViewerTest::automatic_search_sets_the_k_box()
     QVERIFY(!viewer->form->checkBoxAutoClusterSize->isChecked());
     QCOMPARE(viewer->form->spinBoxK->value(), 5);
     waitForIdle();
-    QCOMPARE(viewer->results->canvas->centreLabels.size(), 5);
+    QCOMPARE(viewer->results->canvas->centerLabels.size(), 5);
     QVERIFY(curve->isVisible()); // kept for the next pick, the k shown ringed
     QCOMPARE(curve->shownGraph->data()->size(), 1);
     QCOMPARE(curve->shownGraph->data()->begin()->key, 5.0);
@@ -505,7 +505,7 @@ void WidgetClusterViewerTest::search_over_the_budget_asks_for_a_bound()
                  qPrintable(answerer.seen().first().text));
         QCOMPARE(viewer->form->spinBoxMaxK->value(), 2);
         QCOMPARE(viewer->job->engine().settings().max_k, std::optional<int>(2));
-        QCOMPARE(viewer->results->canvas->centreLabels.size(), 2);
+        QCOMPARE(viewer->results->canvas->centerLabels.size(), 2);
         // With a Max k nothing is asked.
         preview();
         QCOMPARE(answerer.seen().size(), 1);
@@ -523,7 +523,7 @@ void WidgetClusterViewerTest::search_over_the_budget_asks_for_a_bound()
     // Every k, once chosen, is searched and not asked about again.
     const PromptAnswerer answerer(*viewer, {}, {QStringLiteral("Search Every k")});
     preview();
-    QCOMPARE(viewer->results->canvas->centreLabels.size(), 12);
+    QCOMPARE(viewer->results->canvas->centerLabels.size(), 12);
     preview();
     QCOMPARE(answerer.seen().size(), 1);
 }

@@ -891,8 +891,8 @@ void NumericTest::pca_of_many_rows_of_few_columns()
     rows.col(1) += 2 * rows.col(0);
     rows(8999, 3) = 5000; // the very last row stands out
     const numeric::Pca pca(rows.sparseView(), 2);
-    const Eigen::MatrixXd centred = rows.rowwise() - rows.colwise().mean();
-    const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> exact(centred.transpose() * centred /
+    const Eigen::MatrixXd centered = rows.rowwise() - rows.colwise().mean();
+    const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> exact(centered.transpose() * centered /
                                                                8999.0);
     for (int c = 0; c < 2; ++c) {
         const double variance = exact.eigenvalues()[3 - c];
