@@ -43,7 +43,7 @@ struct FourOf<float>
 
 // Four entries from `at` on, as doubles.
 template <class Entry>
-APP_INLINE_INTO_CLONES Lanes lanesAt(const Entry *at)
+APP_INLINE_INTO_CLONES Lanes lanes_at(const Entry *at)
 {
     typename FourOf<Entry>::Type entries;
     std::memcpy(&entries, at, sizeof entries);
@@ -62,15 +62,15 @@ APP_INLINE_INTO_CLONES Lanes lanesAt(const Entry *at)
 // near ones by the strict comparison; out of order, an equal value takes
 // the lower label.
 template <bool scaled, bool inOrder, class Entry>
-APP_INLINE_INTO_CLONES void nearerOf(const Entry *row, double scale, double offset, double label,
-                                     double *best, double *chosen, Eigen::Index count)
+APP_INLINE_INTO_CLONES void nearer_of(const Entry *row, double scale, double offset, double label,
+                                      double *best, double *chosen, Eigen::Index count)
 {
     const Lanes scales = {scale, scale, scale, scale};
     const Lanes offsets = {offset, offset, offset, offset};
     const Lanes labels = {label, label, label, label};
     Eigen::Index x = 0;
     for (; x + 4 <= count; x += 4) {
-        const Lanes value = scaled ? lanesAt(row + x) * scales - offsets : lanesAt(row + x);
+        const Lanes value = scaled ? lanes_at(row + x) * scales - offsets : lanes_at(row + x);
         Lanes nearest;
         Lanes chosenHere;
         std::memcpy(&nearest, best + x, sizeof nearest);
@@ -97,8 +97,8 @@ APP_INLINE_INTO_CLONES void nearerOf(const Entry *row, double scale, double offs
 // half, label in the low half. The smallest key of a row x is then its
 // nearest single-row cluster, the lowest label among equally near ones,
 // found eight lanes at a time with AVX2.
-APP_INLINE_INTO_CLONES void nearerSingle(const std::uint16_t *row, std::uint32_t label,
-                                         std::uint32_t *keys, Eigen::Index count)
+APP_INLINE_INTO_CLONES void nearer_single(const std::uint16_t *row, std::uint32_t label,
+                                          std::uint32_t *keys, Eigen::Index count)
 {
     for (Eigen::Index x = 0; x < count; ++x) {
         keys[x] = std::min(keys[x], (static_cast<std::uint32_t>(row[x]) << 16) | label);
@@ -160,7 +160,7 @@ public:
     }
 
     Eigen::Index size(Eigen::Index c) const { return sizes[static_cast<size_t>(c)]; }
-    const std::vector<Eigen::Index> &allSizes() const { return sizes; }
+    const std::vector<Eigen::Index> &all_sizes() const { return sizes; }
 
     // Every row's nearest cluster and its squared distance to that cluster's
     // mean: distance(x, c) = sums(c, x) / |c| - within(c) / (2 |c|^2), where
@@ -195,17 +195,17 @@ public:
                 continue;
             }
             if (slot >= 0) {
-                nearerOf<true, true>(sumsOf(static_cast<int>(c)), 1 / sizeOf(c), offsetOf(c),
-                                     static_cast<double>(c), best, chosen, n);
+                nearer_of<true, true>(sumsOf(static_cast<int>(c)), 1 / sizeOf(c), offsetOf(c),
+                                      static_cast<double>(c), best, chosen, n);
             } else if (slot == none) {
                 const Entry *row = squares.row(single[static_cast<size_t>(c)]).data();
                 if constexpr (whole) {
                     if (!keysKept) {
-                        nearerSingle(row, static_cast<std::uint32_t>(c), keys.data(), n);
+                        nearer_single(row, static_cast<std::uint32_t>(c), keys.data(), n);
                     }
                     anySingle = true;
                 } else {
-                    nearerOf<false, true>(row, 1.0, 0.0, static_cast<double>(c), best, chosen, n);
+                    nearer_of<false, true>(row, 1.0, 0.0, static_cast<double>(c), best, chosen, n);
                 }
             } else {
                 anySpilled = true;
@@ -316,8 +316,8 @@ private:
         }
         for (const int c : changes) {
             if (slots[static_cast<size_t>(c)] == none && sizes[static_cast<size_t>(c)] == 1) {
-                nearerSingle(squares.row(single[static_cast<size_t>(c)]).data(),
-                             static_cast<std::uint32_t>(c), keys.data(), n);
+                nearer_single(squares.row(single[static_cast<size_t>(c)]).data(),
+                              static_cast<std::uint32_t>(c), keys.data(), n);
             }
             changed[static_cast<size_t>(c)] = 0;
         }
@@ -356,9 +356,9 @@ private:
             }
             for (size_t i = 0; i < members.size(); ++i) {
                 const Eigen::Index cluster = members[i];
-                nearerOf<true, false>(chunk.data() + static_cast<Eigen::Index>(i) * n,
-                                      1 / sizeOf(cluster), offsetOf(cluster),
-                                      static_cast<double>(cluster), best, chosen, n);
+                nearer_of<true, false>(chunk.data() + static_cast<Eigen::Index>(i) * n,
+                                       1 / sizeOf(cluster), offsetOf(cluster),
+                                       static_cast<double>(cluster), best, chosen, n);
                 inChunk[static_cast<size_t>(cluster)] = -1;
             }
         }

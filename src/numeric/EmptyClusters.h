@@ -8,12 +8,12 @@
 namespace numeric::detail {
 
 // The one policy for a cluster that has lost all its rows, on both paths of
-// k-means (fillEmptyClusters below): it takes the row that lies farthest from its own centre among
-// the rows whose cluster keeps another member. -1 when there is none (fewer distinct places than
-// clusters: nothing to move).
-inline Eigen::Index farthestMovableRow(const std::vector<int> &labels,
-                                       const std::vector<Eigen::Index> &sizes,
-                                       const std::vector<double> &distances)
+// k-means (fill_empty_clusters below): it takes the row that lies farthest from its own centre
+// among the rows whose cluster keeps another member. -1 when there is none (fewer distinct places
+// than clusters: nothing to move).
+inline Eigen::Index farthest_movable_row(const std::vector<int> &labels,
+                                         const std::vector<Eigen::Index> &sizes,
+                                         const std::vector<double> &distances)
 {
     Eigen::Index far = -1;
     for (size_t i = 0; i < labels.size(); ++i) {
@@ -30,15 +30,15 @@ inline Eigen::Index farthestMovableRow(const std::vector<int> &labels,
 // `labels` and `sizes`; the row is then on its centre (distance 0). Stops
 // when no row can move.
 template <class Move>
-void fillEmptyClusters(Eigen::Index k, const std::vector<int> &labels,
-                       const std::vector<Eigen::Index> &sizes, std::vector<double> &distances,
-                       const Move &move)
+void fill_empty_clusters(Eigen::Index k, const std::vector<int> &labels,
+                         const std::vector<Eigen::Index> &sizes, std::vector<double> &distances,
+                         const Move &move)
 {
     for (Eigen::Index c = 0; c < k; ++c) {
         if (sizes[static_cast<size_t>(c)] > 0) {
             continue;
         }
-        const Eigen::Index far = farthestMovableRow(labels, sizes, distances);
+        const Eigen::Index far = farthest_movable_row(labels, sizes, distances);
         if (far < 0) {
             break; // fewer distinct places than clusters: nothing to move
         }

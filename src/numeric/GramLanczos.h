@@ -37,7 +37,7 @@ using Basis = Eigen::Map<const Eigen::MatrixXd>;
 // columns are 6.6 MB.
 constexpr Index kRowBlock = 4096;
 
-inline Index rowBlocks(Index rows)
+inline Index row_blocks(Index rows)
 {
     return (rows + kRowBlock - 1) / kRowBlock;
 }
@@ -55,8 +55,8 @@ inline void project(const Basis &V, const Vector &f, Eigen::Ref<Vector> out)
 // f -= V h, then out = V'f, in one pass over the basis: each block of rows
 // is projected while it is still in the core's cache (512 rows of 201
 // columns are 0.8 MB), and the blocks' parts are summed in their order.
-inline void subtractAndProject(Vector &f, const Basis &V, const Eigen::Ref<const Vector> &h,
-                               Eigen::Ref<Vector> out)
+inline void subtract_and_project(Vector &f, const Basis &V, const Eigen::Ref<const Vector> &h,
+                                 Eigen::Ref<Vector> out)
 {
     constexpr Index kBlock = 512;
     const Index blocks = (V.rows() + kBlock - 1) / kBlock;
@@ -76,7 +76,7 @@ inline void multiply(const Eigen::MatrixXd &V, const Eigen::Ref<const Eigen::Mat
                      Eigen::MatrixXd &out)
 {
     out.resize(V.rows(), Q.cols());
-    const Index blocks = rowBlocks(V.rows());
+    const Index blocks = row_blocks(V.rows());
 #pragma omp parallel for schedule(static)
     for (Index b = 0; b < blocks; ++b) {
         const Index first = b * kRowBlock;
@@ -184,7 +184,7 @@ public:
                     break;
                 }
                 const Vector correction = Vf.head(i1);
-                gl::subtractAndProject(m_fac_f, Vs, correction, Vf.head(i1));
+                gl::subtract_and_project(m_fac_f, Vs, correction, Vf.head(i1));
                 m_fac_H(i - 1, i) += correction[i - 1];
                 m_fac_H(i, i - 1) = m_fac_H(i - 1, i);
                 m_fac_H(i, i) += correction[i];

@@ -88,8 +88,8 @@ KMeansResult lloydFrom(const SparseRows &data, const Vector &rowNorms, const Den
     for (size_t j = 0; j < seedRows.size(); ++j) {
         centers.row(static_cast<Eigen::Index>(j)) = Eigen::RowVectorXd(data.row(seedRows[j]));
     }
-    LloydRun run =
-        boundedLloyd(data, rowNorms, std::move(centers), maxIterations, tolerance, denseRows, stop);
+    LloydRun run = bounded_lloyd(data, rowNorms, std::move(centers), maxIterations, tolerance,
+                                 denseRows, stop);
     KMeansResult result;
     result.labels = std::move(run.labels);
     result.centers = std::move(run.centers);
@@ -119,7 +119,7 @@ KMeansResult kmeans(const Rows &data, int k, const Seedings &seedings, const KMe
                              KernelWorkspace &workspace) {
         if (table) {
             return fromKernelRun(
-                kernelLloyd(*table, k, seedings.start(restart, k), maxIterations, workspace));
+                kernel_lloyd(*table, k, seedings.start(restart, k), maxIterations, workspace));
         }
         return lloydFrom(data.sparse(), seedings.row_norms(), data.dense(), start.rows,
                          maxIterations, tolerance, options.stop);

@@ -87,7 +87,7 @@ Seeding greedySeeding(Eigen::Index n, int k, int trials, Random &random, bool hi
                                 : std::numeric_limits<Sum>::max();
         std::vector<Eigen::Index> picks(static_cast<size_t>(trials));
         for (Eigen::Index &pick : picks) {
-            pick = drawByWeight(cumulative, random);
+            pick = draw_by_weight(cumulative, random);
         }
         prepare(picks);
         for (int t = 0; t < trials; ++t) {
@@ -129,7 +129,7 @@ Seeding greedySeeding(Eigen::Index n, int k, int trials, Random &random, bool hi
 
 } // namespace
 
-Eigen::Index drawByWeight(const std::vector<double> &cumulative, Random &random)
+Eigen::Index draw_by_weight(const std::vector<double> &cumulative, Random &random)
 {
     const double total = cumulative.back();
     if (!(total > 0)) {
@@ -146,7 +146,7 @@ Eigen::Index drawByWeight(const std::vector<double> &cumulative, Random &random)
     return i;
 }
 
-std::vector<std::uint64_t> restartSeeds(std::uint64_t seed, int restarts)
+std::vector<std::uint64_t> restart_seeds(std::uint64_t seed, int restarts)
 {
     Random random(seed);
     std::vector<std::uint64_t> seeds(static_cast<size_t>(std::max(1, restarts)));
@@ -156,15 +156,15 @@ std::vector<std::uint64_t> restartSeeds(std::uint64_t seed, int restarts)
     return seeds;
 }
 
-int seedingTrials(int candidates, int k)
+int seeding_trials(int candidates, int k)
 {
     return candidates > 0 ? candidates : 2 + static_cast<int>(std::log(k));
 }
 
-Seeding seedCenters(const RowDistances &distances, Eigen::Index n, int k, int trials,
-                    Random &random, bool history, const StopCheck &stop)
+Seeding seed_centers(const RowDistances &distances, Eigen::Index n, int k, int trials,
+                     Random &random, bool history, const StopCheck &stop)
 {
-    if (const Narrow *table = distances.narrowTable()) {
+    if (const Narrow *table = distances.narrow_table()) {
         // Squared distances of counts are whole numbers, and so are their
         // minima and sums: kept as 16-bit values summed in 32 bits, every sum
         // is exact, as it is in double precision, so the draws and the
@@ -194,14 +194,14 @@ Seeding seedCenters(const RowDistances &distances, Eigen::Index n, int k, int tr
     return greedySeeding<double, double>(
         n, k, trials, random, history,
         [&](Eigen::Index r) {
-            const double *row = distances.toRow(r, scratch);
+            const double *row = distances.to_row(r, scratch);
             return std::vector<double>(row, row + n);
         },
         [&](const std::vector<Eigen::Index> &rows) {
             throw_if_stopped(stop);
             picks = rows;
             if (!distances.has_table()) {
-                distances.toRows(rows, block);
+                distances.to_rows(rows, block);
             }
         },
         [&](int t, const std::vector<double> &closest, std::vector<double> &out) {

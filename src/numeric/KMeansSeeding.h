@@ -12,14 +12,14 @@ namespace numeric::detail {
 
 // A row drawn with probability proportional to its weight, from the running
 // sums of the weights (uniformly when they are all zero).
-Eigen::Index drawByWeight(const std::vector<double> &cumulative, Random &random);
+Eigen::Index draw_by_weight(const std::vector<double> &cumulative, Random &random);
 
 // One generator seed for each restart of a k-means, drawn in order from `seed`.
-std::vector<std::uint64_t> restartSeeds(std::uint64_t seed, int restarts);
+std::vector<std::uint64_t> restart_seeds(std::uint64_t seed, int restarts);
 
 // The candidates per centre of the greedy seeding: `candidates`, or 2 + ln k
 // when that is 0.
-int seedingTrials(int candidates, int k);
+int seeding_trials(int candidates, int k);
 
 // What a greedy k-means++ seeding chose.
 struct Seeding
@@ -40,7 +40,7 @@ struct Seeding
 // centre. The trials do not depend on k, so the first j centres of a seeding
 // of k are the seeding of j with the same generator state. `stop` is asked
 // before each round (Stopped is thrown).
-Seeding seedCenters(const RowDistances &distances, Eigen::Index n, int k, int trials,
-                    Random &random, bool history = false, const StopCheck &stop = {});
+Seeding seed_centers(const RowDistances &distances, Eigen::Index n, int k, int trials,
+                     Random &random, bool history = false, const StopCheck &stop = {});
 
 } // namespace numeric::detail

@@ -35,8 +35,8 @@ APP_INLINE_INTO_CLONES KernelRun kernelLloydOn(const Table &squares, const Eigen
     std::vector<double> best(static_cast<size_t>(n));
     std::vector<double> chosen(static_cast<size_t>(n));
     for (run.iterations = 1; run.iterations <= maxIterations; ++run.iterations) {
-        fillEmptyClusters(k, run.labels, sums.allSizes(), distance,
-                          [&sums](Eigen::Index row, int to) { sums.move(row, to); });
+        fill_empty_clusters(k, run.labels, sums.all_sizes(), distance,
+                            [&sums](Eigen::Index row, int to) { sums.move(row, to); });
         sums.nearest(best.data(), chosen.data());
         moves.clear();
         run.inertia = 0;
@@ -64,8 +64,8 @@ APP_INLINE_INTO_CLONES KernelRun kernelLloydOn(const Table &squares, const Eigen
 
 // Whole 16-bit distances sum exactly in 32 bits (up to
 // SquaredDistances::kMaxNarrowRows rows).
-APP_VECTOR_CLONES KernelRun kernelLloyd(const SquaredDistances &squares, int k, KernelStart start,
-                                        int maxIterations, KernelWorkspace &workspace)
+APP_VECTOR_CLONES KernelRun kernel_lloyd(const SquaredDistances &squares, int k, KernelStart start,
+                                         int maxIterations, KernelWorkspace &workspace)
 {
     return squares.is_narrow()
                ? kernelLloydOn<SquaredDistances::Narrow, std::int32_t>(

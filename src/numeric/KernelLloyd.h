@@ -44,7 +44,7 @@ struct KernelStart
 
 // Runs the iterations for k clusters from the given start on the table of
 // squared distances. With maxIterations <= 0 the start is the result.
-KernelRun kernelLloyd(const SquaredDistances &squares, int k, KernelStart start, int maxIterations,
-                      KernelWorkspace &workspace);
+KernelRun kernel_lloyd(const SquaredDistances &squares, int k, KernelStart start, int maxIterations,
+                       KernelWorkspace &workspace);
 
 } // namespace numeric::detail

@@ -24,7 +24,7 @@ public:
 
     // The squared distance of every row to row `r`; `scratch` holds them when
     // they must be computed.
-    const double *toRow(Eigen::Index r, std::vector<double> &scratch) const
+    const double *to_row(Eigen::Index r, std::vector<double> &scratch) const
     {
         if (squares && squares->is_narrow()) {
             const std::uint16_t *row = squares->narrow_table().row(r).data();
@@ -37,13 +37,13 @@ public:
             return scratch.data();
         }
         Eigen::MatrixXd column;
-        toRows({r}, column);
+        to_rows({r}, column);
         scratch.assign(column.data(), column.data() + column.size());
         return scratch.data();
     }
 
     // The squared distances of every row to each of `rows`, one column each.
-    void toRows(const std::vector<Eigen::Index> &rows, Eigen::MatrixXd &block) const
+    void to_rows(const std::vector<Eigen::Index> &rows, Eigen::MatrixXd &block) const
     {
         const Eigen::Index n = data.rows();
         const Eigen::Index count = static_cast<Eigen::Index>(rows.size());
@@ -125,11 +125,11 @@ public:
         if (squares) {
             return fold(squares->wide_table().row(r).data(), closest, out);
         }
-        return fold(toRow(r, scratch), closest, out);
+        return fold(to_row(r, scratch), closest, out);
     }
 
     // The table of whole 16-bit squared distances, when there is one.
-    const SquaredDistances::Narrow *narrowTable() const
+    const SquaredDistances::Narrow *narrow_table() const
     {
         return squares && squares->is_narrow() ? &squares->narrow_table() : nullptr;
     }

@@ -14,7 +14,7 @@ namespace {
 using Lanes = double __attribute__((vector_size(32)));
 constexpr Eigen::Index kLanes = 4;
 
-APP_INLINE_INTO_CLONES Lanes lanesAt(const double *at)
+APP_INLINE_INTO_CLONES Lanes lanes_at(const double *at)
 {
     Lanes lanes;
     std::memcpy(&lanes, at, sizeof lanes);
@@ -31,7 +31,7 @@ APP_INLINE_INTO_CLONES double dotOf(const double *a, const double *b, Eigen::Ind
     Lanes sums = {0, 0, 0, 0};
     Eigen::Index w = 0;
     for (; w + kLanes <= size; w += kLanes) {
-        sums += lanesAt(a + w) * lanesAt(b + w);
+        sums += lanes_at(a + w) * lanes_at(b + w);
     }
     double tail = 0;
     for (; w < size; ++w) {
@@ -62,11 +62,11 @@ APP_VECTOR_CLONES void row_dots(const double *row, const double *vectors, Eigen:
         Lanes s3 = s0;
         Eigen::Index w = 0;
         for (; w + kLanes <= size; w += kLanes) {
-            const Lanes x = lanesAt(row + w);
-            s0 += x * lanesAt(v0 + w);
-            s1 += x * lanesAt(v1 + w);
-            s2 += x * lanesAt(v2 + w);
-            s3 += x * lanesAt(v3 + w);
+            const Lanes x = lanes_at(row + w);
+            s0 += x * lanes_at(v0 + w);
+            s1 += x * lanes_at(v1 + w);
+            s2 += x * lanes_at(v2 + w);
+            s3 += x * lanes_at(v3 + w);
         }
         double t0 = 0;
         double t1 = 0;

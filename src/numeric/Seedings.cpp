@@ -40,7 +40,7 @@ Seedings Seedings::of_one_k(const Rows &rows, const SquaredDistances *table, int
                             std::uint64_t seed, const KMeansOptions &options)
 {
     return Seedings(table ? nullptr : &rows, table, k, seed, options.seeding.restarts,
-                    seedingTrials(options.seeding.candidates, k), options.stop);
+                    seeding_trials(options.seeding.candidates, k), options.stop);
 }
 
 Seedings::Seedings(const Rows *rows, const SquaredDistances *table, int max_k, std::uint64_t seed,
@@ -53,7 +53,7 @@ Seedings::Seedings(const Rows *rows, const SquaredDistances *table, int max_k, s
     if (max_k < 1 || max_k > count) {
         throw std::invalid_argument("k-means needs 1 <= k <= the number of rows");
     }
-    const std::vector<std::uint64_t> seeds = restartSeeds(seed, restarts);
+    const std::vector<std::uint64_t> seeds = restart_seeds(seed, restarts);
     seedings.resize(seeds.size());
     if (table) {
         // Every distance comes from the table; reading it is cheap, so the
@@ -67,7 +67,7 @@ Seedings::Seedings(const Rows *rows, const SquaredDistances *table, int max_k, s
         for (size_t r = 0; r < seeds.size(); ++r) {
             failure.run([&] {
                 Random own(seeds[r]);
-                seedings[r] = seedCenters(distances, count, max_k, candidates, own, true, stop);
+                seedings[r] = seed_centers(distances, count, max_k, candidates, own, true, stop);
             });
         }
         failure.rethrow();
@@ -76,11 +76,11 @@ Seedings::Seedings(const Rows *rows, const SquaredDistances *table, int max_k, s
     // On the rows, each round's candidates are measured on the threads.
     const SparseRows &data = rows->sparse();
     rowNorms = squared_row_norms(data);
-    variance = meanColumnVariance(data);
+    variance = mean_column_variance(data);
     const RowDistances distances(data, rowNorms, nullptr, rows->dense());
     for (size_t r = 0; r < seeds.size(); ++r) {
         Random own(seeds[r]);
-        seedings[r] = seedCenters(distances, count, max_k, candidates, own, false, stop);
+        seedings[r] = seed_centers(distances, count, max_k, candidates, own, false, stop);
     }
 }
 

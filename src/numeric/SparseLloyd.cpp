@@ -101,7 +101,7 @@ public:
             }
         }
         const Eigen::Index k = sums.rows();
-        fillEmptyClusters(k, a.labels, counts, a.distances, [this, &a](Eigen::Index row, int to) {
+        fill_empty_clusters(k, a.labels, counts, a.distances, [this, &a](Eigen::Index row, int to) {
             move(row, to);
             a.labels[static_cast<size_t>(row)] = to;
         });
@@ -142,9 +142,9 @@ private:
 
 } // namespace
 
-LloydRun boundedLloyd(const SparseRows &data, const Vector &rowNorms, DenseRows centers,
-                      int maxIterations, double tolerance, const DenseRows *dense,
-                      const StopCheck &stop)
+LloydRun bounded_lloyd(const SparseRows &data, const Vector &rowNorms, DenseRows centers,
+                       int maxIterations, double tolerance, const DenseRows *dense,
+                       const StopCheck &stop)
 {
     const Eigen::Index n = data.rows();
     const Eigen::Index k = centers.rows();
@@ -250,7 +250,7 @@ LloydRun boundedLloyd(const SparseRows &data, const Vector &rowNorms, DenseRows 
     return run;
 }
 
-double meanColumnVariance(const SparseRows &data)
+double mean_column_variance(const SparseRows &data)
 {
     const double n = static_cast<double>(data.rows());
     Vector sum = Vector::Zero(data.cols());

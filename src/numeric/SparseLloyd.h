@@ -36,11 +36,11 @@ struct LloydRun
     double inertia = 0; // exact, to the final centres
     int iterations = 0;
 };
-LloydRun boundedLloyd(const SparseRows &data, const Vector &rowNorms, DenseRows centers,
-                      int maxIterations, double tolerance, const DenseRows *dense = nullptr,
-                      const StopCheck &stop = {});
+LloydRun bounded_lloyd(const SparseRows &data, const Vector &rowNorms, DenseRows centers,
+                       int maxIterations, double tolerance, const DenseRows *dense = nullptr,
+                       const StopCheck &stop = {});
 
 // The mean of the columns' variances: the scale of the stopping tolerance.
-double meanColumnVariance(const SparseRows &data);
+double mean_column_variance(const SparseRows &data);
 
 } // namespace numeric::detail

@@ -331,7 +331,7 @@ void NumericTest::bounded_lloyd_moves_rows_as_plain_lloyd_does()
             }
             return a;
         };
-        const double tolerance = 1e-4 * numeric::detail::meanColumnVariance(data);
+        const double tolerance = 1e-4 * numeric::detail::mean_column_variance(data);
         DenseRows centers = start;
         numeric::detail::Assignment plain = nearest(centers);
         int iterations = 0;
@@ -345,7 +345,7 @@ void NumericTest::bounded_lloyd_moves_rows_as_plain_lloyd_does()
                 break;
             }
         }
-        const numeric::detail::LloydRun bounded = numeric::detail::boundedLloyd(
+        const numeric::detail::LloydRun bounded = numeric::detail::bounded_lloyd(
             data, norms, start, 300, tolerance, dense ? &*dense : nullptr);
         QCOMPARE(bounded.labels, plain.labels);
         QCOMPARE(bounded.iterations, iterations);
@@ -781,7 +781,7 @@ void NumericTest::lanczos_basis_products_by_blocks()
         Products made{Vector(7), Eigen::MatrixXd(), f, Vector(7)};
         gl::project(basis, f, made.projected);
         gl::multiply(V, Q, made.multiplied);
-        gl::subtractAndProject(made.corrected, basis, h, made.reprojected);
+        gl::subtract_and_project(made.corrected, basis, h, made.reprojected);
         omp_set_num_threads(before);
         return made;
     };

@@ -74,12 +74,12 @@ inline numeric::DenseRows means(const numeric::SparseRows &data, numeric::detail
     for (const int label : a.labels) {
         ++sizes[static_cast<size_t>(label)];
     }
-    numeric::detail::fillEmptyClusters(k, a.labels, sizes, a.distances,
-                                       [&](Eigen::Index row, int to) {
-                                           --sizes[static_cast<size_t>(a.labels[row])];
-                                           ++sizes[static_cast<size_t>(to)];
-                                           a.labels[static_cast<size_t>(row)] = to;
-                                       });
+    numeric::detail::fill_empty_clusters(k, a.labels, sizes, a.distances,
+                                         [&](Eigen::Index row, int to) {
+                                             --sizes[static_cast<size_t>(a.labels[row])];
+                                             ++sizes[static_cast<size_t>(to)];
+                                             a.labels[static_cast<size_t>(row)] = to;
+                                         });
     numeric::DenseRows sums = numeric::DenseRows::Zero(k, data.cols());
     for (Eigen::Index i = 0; i < data.rows(); ++i) {
         for (numeric::SparseRows::InnerIterator it(data, i); it; ++it) {
