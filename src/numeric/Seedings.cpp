@@ -39,12 +39,13 @@ Seedings::Seedings(const SquaredDistances &table, int max_k, std::uint64_t seed,
 Seedings Seedings::of_one_k(const Rows &rows, const SquaredDistances *table, int k,
                             std::uint64_t seed, const KMeansOptions &options)
 {
-    return Seedings(table ? nullptr : &rows, table, k, seed, options.seeding.restarts,
-                    seeding_trials(options.seeding.candidates, k), options.stop);
+    Seedings one(table ? nullptr : &rows, table, k, seed, options.seeding.restarts,
+                 seeding_trials(options.seeding.candidates, k), options.stop, !table);
+    return one;
 }
 
 Seedings::Seedings(const Rows *rows, const SquaredDistances *table, int max_k, std::uint64_t seed,
-                   int restarts, int candidates, const StopCheck &stop)
+                   int restarts, int candidates, const StopCheck &stop, bool onDemand)
     : squares(table)
     , generatorSeed(seed)
     , largest(max_k)
@@ -73,10 +74,21 @@ Seedings::Seedings(const Rows *rows, const SquaredDistances *table, int max_k, s
         failure.rethrow();
         return;
     }
-    // On the rows, each round's candidates are measured on the threads.
     const SparseRows &data = rows->sparse();
     rowNorms = squared_row_norms(data);
     variance = mean_column_variance(data);
+    if (onDemand) {
+        // One k-means: each restart draws its own on the thread that runs it,
+        // and a restart skipped (after one that put every row on a centre)
+        // draws nothing.
+        source = rows;
+        trials = candidates;
+        stopTest = stop;
+        seeds_ = seeds;
+        drawn.assign(seeds.size(), 0);
+        return;
+    }
+    // On the rows, each round's candidates are measured on the threads.
     const RowDistances distances(data, rowNorms, nullptr, rows->dense());
     for (size_t r = 0; r < seeds.size(); ++r) {
         Random own(seeds[r]);
@@ -84,14 +96,26 @@ Seedings::Seedings(const Rows *rows, const SquaredDistances *table, int max_k, s
     }
 }
 
+const Seeding &Seedings::of(int restart) const
+{
+    const auto r = static_cast<size_t>(restart);
+    if (source && !drawn.at(r)) {
+        const RowDistances distances(source->sparse(), rowNorms, nullptr, source->dense());
+        Random own(seeds_[r]);
+        seedings[r] = seed_centers(distances, count, largest, trials, own, false, stopTest);
+        drawn[r] = 1;
+    }
+    return seedings.at(r);
+}
+
 double Seedings::potential(int restart, int k) const
 {
-    return seedings.at(static_cast<size_t>(restart)).potentials.at(static_cast<size_t>(k - 1));
+    return of(restart).potentials.at(static_cast<size_t>(k - 1));
 }
 
 std::vector<Eigen::Index> Seedings::centers(int restart, int k) const
 {
-    const std::vector<Eigen::Index> &rows = seedings.at(static_cast<size_t>(restart)).rows;
+    const std::vector<Eigen::Index> &rows = of(restart).rows;
     return {rows.begin(), rows.begin() + k};
 }
 

@@ -32,7 +32,8 @@ public:
     Seedings(const SquaredDistances &table, int max_k, std::uint64_t seed,
              const KMeansOptions &options);
     // The seedings of one k-means of k clusters, candidates as the options
-    // say (2 + ln k when they say 0), on the rows or on a table of theirs.
+    // say (2 + ln k when they say 0), on the rows (which must outlive them)
+    // or on a table of theirs.
     static Seedings of_one_k(const Rows &rows, const SquaredDistances *table, int k,
                              std::uint64_t seed, const KMeansOptions &options);
 
@@ -58,8 +59,12 @@ public:
     double column_variance() const { return variance; }
 
 private:
+    // `onDemand`: on the rows, each restart's seeding is drawn when first
+    // asked for, by the thread that asks; `rows` must then outlive the
+    // seedings.
     Seedings(const Rows *rows, const SquaredDistances *table, int max_k, std::uint64_t seed,
-             int restarts, int candidates, const StopCheck &stop);
+             int restarts, int candidates, const StopCheck &stop, bool onDemand = false);
+    const detail::Seeding &of(int restart) const;
 
     const SquaredDistances *squares = nullptr;
     std::uint64_t generatorSeed;
@@ -67,7 +72,14 @@ private:
     Eigen::Index count = 0;
     Vector rowNorms;
     double variance = 0;
-    std::vector<detail::Seeding> seedings;
+    // Drawn at once, or with `source` on demand; each restart's element is
+    // written only by the thread that runs that restart.
+    mutable std::vector<detail::Seeding> seedings;
+    const Rows *source = nullptr;
+    int trials = 0;
+    StopCheck stopTest;
+    std::vector<std::uint64_t> seeds_;
+    mutable std::vector<char> drawn;
 };
 
 } // namespace numeric
