@@ -15,7 +15,9 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -381,7 +383,7 @@ QStringList ClusterReport::foreign_report_files(const QString &folder)
     const QStringList own =
         isRecord ? names(written.value(QStringLiteral("report"))) : QStringList();
     QStringList foreign;
-    for (const char *name : {kSentences, kClusters, kSearch, kCrosstab, kRun}) {
+    for (const char *name : kFiles) {
         const QString file = QLatin1String(name);
         const bool recorded = isRecord && (own.contains(file) || file == QLatin1String(kRun));
         if (!recorded && QFileInfo::exists(dir.filePath(file))) {
@@ -405,10 +407,9 @@ QStringList ClusterReport::clear_earlier_run(const QString &folder)
                     .arg(dir.filePath(QLatin1String(kRun)), folder)};
     }
     QStringList warnings;
-    const QStringList known{QLatin1String(kSentences), QLatin1String(kClusters),
-                            QLatin1String(kSearch), QLatin1String(kCrosstab), QLatin1String(kRun)};
     for (const QString &name : names(written.value(QStringLiteral("report")))) {
-        if (known.contains(name)) {
+        if (std::any_of(std::begin(kFiles), std::end(kFiles),
+                        [&name](const char *known) { return name == QLatin1String(known); })) {
             dir.remove(name);
         }
     }

@@ -34,6 +34,9 @@ public:
     static constexpr char kSearch[] = "k_search.csv";
     static constexpr char kCrosstab[] = "crosstab.csv";
     static constexpr char kRun[] = "run.json";
+    // Every file a report may hold: what a later run removes, and what it
+    // will not replace unless a run's record names it.
+    static constexpr const char *kFiles[] = {kSentences, kClusters, kSearch, kCrosstab, kRun};
 
     struct Sentence
     {
