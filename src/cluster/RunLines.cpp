@@ -203,3 +203,15 @@ QString RunLines::search_too_long(int sentences, int largest_k, int within,
              DurationText::of(forecast.of(largest_k)), NumberText::grouped(within),
              DurationText::of(forecast.of(within)));
 }
+
+QString RunLines::opened(const ClusterData &data, const QString &folder)
+{
+    const int setAside = Fragments::count(data.set_aside);
+    const QString sentences =
+        NumberText::grouped(static_cast<qint64>(data.kmeans.labels.size()) - setAside);
+    return QStringLiteral("The report in %1: k = %2, %3 sentences%4")
+        .arg(folder)
+        .arg(data.clusters.size())
+        .arg(sentences)
+        .arg(setAside > 0 ? QStringLiteral("; ") + Fragments::summary(setAside) : QString());
+}

@@ -43,6 +43,9 @@ public:
     // A search stopped before its end; best_k 0: before any k scored.
     static QString stopped_search(int k, int best_k, double best_score);
     static QString failure(const QString &message);
+    // A report opened again: "The report in /data/run: k = 13, 3,070
+    // sentences; 472 fragments set aside".
+    static QString opened(const ClusterData &data, const QString &folder);
     // The source files left out, and the first twenty of them ("path:
     // reason"), one a line.
     static std::pair<QString, QString> skipped(const QStringList &files);

@@ -144,3 +144,95 @@ QJsonObject RunRecord::toJson() const
     }
     return record;
 }
+
+namespace {
+
+std::optional<double> optionalNumber(const QJsonValue &value)
+{
+    return value.isDouble() ? std::optional<double>(value.toDouble()) : std::nullopt;
+}
+
+ClusterChoices settingsFrom(const QJsonObject &settings, bool &labelsGiven)
+{
+    ClusterChoices asked;
+    asked.source_folder_path = settings.value(QStringLiteral("source_folder")).toString();
+    asked.target_folder_path = settings.value(QStringLiteral("target_folder")).toString();
+    asked.create_output = !asked.target_folder_path.isEmpty();
+    QStringList parts;
+    for (const QJsonValue &part : settings.value(QStringLiteral("parts_of_speech")).toArray()) {
+        parts << part.toString();
+    }
+    for (const CoarseTag tag : PartsOfSpeech::kAll) {
+        asked.parts_of_speech.set(tag, parts.contains(PartsOfSpeech::nameOf(tag)));
+    }
+    const Weightings::Entry *weighting =
+        Weightings::named(settings.value(QStringLiteral("weighting")).toString());
+    asked.weighting = (weighting ? *weighting : Weightings::fallback()).weighting;
+    asked.auto_custer_size = settings.value(QStringLiteral("auto_k")).toBool();
+    asked.no_of_features = settings.value(QStringLiteral("max_features")).toInt(-1);
+    asked.min_freq = settings.value(QStringLiteral("min_freq")).toInt(1);
+    asked.dims = settings.value(QStringLiteral("dimensions")).toInt(ClusterChoices::kDefaultDims);
+    labelsGiven = settings.value(QStringLiteral("labels_given")).toBool();
+    asked.no_of_clusters = settings.value(QStringLiteral("k")).toInt(asked.no_of_clusters);
+    if (settings.contains(QStringLiteral("max_k"))) {
+        asked.max_k = settings.value(QStringLiteral("max_k")).toInt();
+    }
+    asked.silhouette_sample =
+        settings.value(QStringLiteral("silhouette_sample")).toInt(asked.silhouette_sample);
+    asked.spreadsheet_safe = settings.value(QStringLiteral("spreadsheet_safe")).toBool();
+    asked.include_fragments = settings.value(QStringLiteral("include_fragments")).toBool();
+    return asked;
+}
+
+} // namespace
+
+std::optional<RunRecord> RunRecord::from_json(const QJsonObject &json)
+{
+    if (json.value(QStringLiteral("program")).toString() != QLatin1String("Morvane") ||
+        !json.value(QStringLiteral("settings")).isObject()) {
+        return std::nullopt;
+    }
+    RunRecord run;
+    run.settings =
+        settingsFrom(json.value(QStringLiteral("settings")).toObject(), run.labels_given);
+    bool ok = false;
+    if (const QJsonValue seed = json.value(QStringLiteral("seed")); seed.isString()) {
+        const std::uint64_t value = seed.toString().toULongLong(&ok);
+        if (ok) {
+            run.seed = value;
+        }
+    }
+    run.sentences = json.value(QStringLiteral("sentences")).toInt();
+    run.vocabulary = json.value(QStringLiteral("vocabulary")).toInt();
+    run.k = json.value(QStringLiteral("k")).toInt();
+    ClusterSummary &fit = run.summary;
+    fit.silhouette = optionalNumber(json.value(QStringLiteral("silhouette")));
+    const QJsonObject sample = json.value(QStringLiteral("search_sample")).toObject();
+    fit.search_sample = sample.value(QStringLiteral("sentences")).toInt();
+    fit.search_sample_seed = sample.value(QStringLiteral("seed")).toString().toULongLong();
+    if (fit.search_sample > 0) {
+        run.silhouette_error = optionalNumber(sample.value(QStringLiteral("silhouette_error")));
+    }
+    const QJsonObject final = json.value(QStringLiteral("final_silhouette")).toObject();
+    fit.final_silhouette.mean = final.value(QStringLiteral("mean")).toDouble();
+    fit.final_silhouette.standard_error = final.value(QStringLiteral("standard_error")).toDouble();
+    fit.final_silhouette_rows = final.value(QStringLiteral("sentences")).toInt();
+    const QJsonObject stability = json.value(QStringLiteral("stability")).toObject();
+    fit.stability_runs = stability.value(QStringLiteral("runs")).toInt();
+    fit.stability_rows = stability.value(QStringLiteral("sentences")).toInt();
+    fit.stability_rand = optionalNumber(stability.value(QStringLiteral("mean_adjusted_rand")));
+    const QJsonObject aside = json.value(QStringLiteral("set_aside")).toObject();
+    run.set_aside = aside.value(QStringLiteral("sentences")).toInt();
+    const QJsonObject reasons = aside.value(QStringLiteral("reasons")).toObject();
+    for (auto it = reasons.begin(); it != reasons.end(); ++it) {
+        run.set_aside_reasons[it.key()] = it.value().toInt();
+    }
+    run.started = json.value(QStringLiteral("started")).toString();
+    run.finished = json.value(QStringLiteral("finished")).toString();
+    // The phases in the order written are lost to JSON's own order of keys.
+    const QJsonObject phases = json.value(QStringLiteral("seconds")).toObject();
+    for (auto it = phases.begin(); it != phases.end(); ++it) {
+        run.seconds.emplace_back(it.key(), it.value().toDouble());
+    }
+    return run;
+}

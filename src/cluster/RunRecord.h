@@ -47,6 +47,10 @@ struct RunRecord
                         std::vector<std::pair<QString, double>> seconds);
 
     QJsonObject toJson() const;
+    // The record toJson wrote, read back: the settings it records and what
+    // the run did (toJson of it gives the same object, but for what the
+    // report adds). Nothing when `json` is no run's record.
+    static std::optional<RunRecord> from_json(const QJsonObject &json);
 };
 
 Q_DECLARE_METATYPE(RunRecord)

@@ -236,15 +236,25 @@ void ClusterResultView::show_result(ClusterResult shown)
 
 void ClusterResultView::canvas_onclick(const QList<int> &sentences)
 {
-    if (!result || sentences.isEmpty() || sentences.first() >= result->files.size()) {
+    if (!result || sentences.isEmpty()) {
         return;
     }
-    const QString path = result->files.at(sentences.first());
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        fail(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    const int first = sentences.first();
+    const bool hasRow = static_cast<size_t>(first) < result->rows.size();
+    if (first >= result->files.size() && !hasRow) {
+        return;
     }
-    const QString text = QString::fromUtf8(file.readAll());
+    // A reopened report has no sentence files: its rows hold the texts.
+    QString path = hasRow ? result->rows[static_cast<size_t>(first)].file : QString();
+    QString text = hasRow ? result->rows[static_cast<size_t>(first)].text : QString();
+    if (first < result->files.size()) {
+        path = result->files.at(sentences.first());
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            fail(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+        }
+        text = QString::fromUtf8(file.readAll());
+    }
     // A box of its own, not one of the tab's.
     showSentence(nullptr, sentence_content(sentences.first(), path, text,
                                            static_cast<int>(sentences.size())));

@@ -83,6 +83,9 @@ void MainWindow::add_menus()
     };
 
     QMenu *fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
+    actionOpenReport = add(fileMenu, QStringLiteral("Open Report\u2026"), &MainWindow::openReport);
+    actionOpenReport->setToolTip(QStringLiteral(
+        "Shows the report of an earlier clustering in the Text Clustering Tool, as it was."));
     actionExportReport =
         add(fileMenu, QStringLiteral("Export Report\u2026"), &MainWindow::exportReport);
     actionExportReport->setToolTip(
@@ -230,6 +233,12 @@ QString MainWindow::aboutText() const
 void MainWindow::helpAbout()
 {
     QMessageBox::about(this, aboutTitle(), aboutText());
+}
+
+void MainWindow::openReport()
+{
+    tabWidget->setCurrentWidget(widgetClusterViewer);
+    widgetClusterViewer->open_report();
 }
 
 void MainWindow::exportReport()

@@ -66,6 +66,7 @@ public:
     WidgetPlosCollector *widgetPlosCollector = nullptr;
     WidgetClusterViewer *widgetClusterViewer = nullptr;
 
+    QAction *actionOpenReport = nullptr;
     QAction *actionExportReport = nullptr;
     QAction *actionQuit = nullptr;
     QAction *actionHelp = nullptr;
@@ -81,6 +82,7 @@ public slots:
     // "Exit": ends the event loop; the window is not closed first.
     void quitApplication();
     // "Export Report...": the clustering tab's shown result.
+    void openReport();
     void exportReport();
     // A signal asked the process to end (SIGINT, SIGTERM, SIGHUP): as closing
     // the window does, but with the status of that signal (128 + its number).

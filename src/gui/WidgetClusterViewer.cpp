@@ -14,6 +14,7 @@
 #include "Fragments.h"
 #include "NumberText.h"
 #include "PlosConfig.h"
+#include "ReportReader.h"
 #include "RunLines.h"
 #include "Weightings.h"
 
@@ -75,6 +76,7 @@ WidgetClusterViewer::~WidgetClusterViewer() = default;
 
 void WidgetClusterViewer::setFolderChooser(FolderChooser chooser)
 {
+    chooseFolder = chooser;
     form->setFolderChooser(chooser);
     results->setFolderChooser(std::move(chooser));
 }
@@ -533,6 +535,35 @@ void WidgetClusterViewer::preview_k(int k)
     }
     form->spinBoxK->setValue(k);
     start_work_thread(false);
+}
+
+void WidgetClusterViewer::open_report()
+{
+    const std::optional<QString> folder =
+        chooseFolder(this, QStringLiteral("Open Report"), form->lineEditClusterTargetPath->text());
+    if (folder && !folder->isEmpty()) {
+        show_opened_report(*folder);
+    }
+}
+
+void WidgetClusterViewer::show_opened_report(const QString &folder)
+{
+    if (!pushButtonPreview->isEnabled()) {
+        warn(QStringLiteral("A clustering is under way: stop it before opening a report. "));
+        return;
+    }
+    std::optional<ReportReader::Opened> opened;
+    try {
+        opened = ReportReader::open(folder);
+    } catch (const std::runtime_error &error) {
+        warn(QStringLiteral("The report could not be opened: %1. ")
+                 .arg(QString::fromStdString(error.what())));
+        return;
+    }
+    reset_interface();
+    labelSearchProgress->setText(RunLines::opened(opened->data, folder));
+    results->show_result(ClusterResult{std::move(opened->data), std::move(opened->sentences),
+                                       std::move(opened->run), QStringList(), nullptr});
 }
 
 void WidgetClusterViewer::export_report()

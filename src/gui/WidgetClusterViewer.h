@@ -122,6 +122,10 @@ public slots:
     void show_report(const ReportSentences &sentences, const RunRecord &run);
     // Writes the shown result's report into a folder the user chooses.
     void export_report();
+    // Shows the report of a folder the user chooses, as it was written.
+    void open_report();
+    // Shows the report in `folder`; says why when it cannot.
+    void show_opened_report(const QString &folder);
 
 private:
     void tweak_interface();

@@ -106,6 +106,7 @@ private slots:
     void hover_names_the_sentence();
     void click_shows_the_sentence_and_its_origin();
     void export_writes_the_shown_report();
+    void an_exported_report_opens_again();
     void settings_are_restored();
     void many_clusters_number_only_what_can_be_read();
     void density_view_picks_what_the_points_pick();
@@ -408,6 +409,53 @@ void ClusterExplorerTest::export_writes_the_shown_report()
         QCOMPARE(QFileInfo(QDir(folder.path()).filePath(ClusterReport::kRun)).lastModified(),
                  written);
     }
+}
+
+// An exported report opens as it was shown: the table, the plot, the line
+// saying what it is, a click's sentence from its rows; a folder without a
+// report says so.
+void ClusterExplorerTest::an_exported_report_opens_again()
+{
+    const QTemporaryDir folder;
+    viewer->setFolderChooser(
+        [&folder](QWidget *, const QString &, const QString &) { return folder.path(); });
+    {
+        const PromptAnswerer answerer(*viewer);
+        viewer->open_report();
+        QCOMPARE(answerer.seen().size(), 1);
+        QVERIFY2(answerer.seen()[0].text.contains(QStringLiteral("it has no run.json")),
+                 qPrintable(answerer.seen()[0].text));
+    }
+    RunRecord run;
+    run.settings.source_folder_path = source->path();
+    run.sentences = 6;
+    run.k = 3;
+    viewer->results->show_result(ClusterResult{handMadeResult(), handMadeRows(), run, {}, {}});
+    {
+        const PromptAnswerer answerer(*viewer);
+        viewer->export_report();
+    }
+    viewer->results->show_result(ClusterResult{});
+    {
+        const PromptAnswerer answerer(*viewer);
+        viewer->open_report();
+        QCOMPARE(answerer.seen().size(), 0);
+    }
+    QCOMPARE(viewer->results->clusterTable->rowCount(), 3);
+    QCOMPARE(viewer->results->clusterTable->item(1, ClusterTable::Keywords)->text(),
+             QStringLiteral("stocks market"));
+    QCOMPARE(viewer->labelSearchProgress->text(),
+             QStringLiteral("The report in %1: k = 3, 6 sentences").arg(folder.path()));
+    ClusterPlot *plot = viewer->results->canvas;
+    QCOMPARE(plot->clusterGraphs.size(), 3);
+    QList<SentenceBox::Content> shown;
+    viewer->setSentenceShower(
+        [&shown](QWidget *, const SentenceBox::Content &box) { shown << box; });
+    QTest::mouseClick(
+        plot, Qt::LeftButton, {},
+        QPoint(qRound(plot->xAxis->coordToPixel(1)), qRound(plot->yAxis->coordToPixel(9))));
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.last().text, kTexts[3]);
 }
 
 void ClusterExplorerTest::settings_are_restored()

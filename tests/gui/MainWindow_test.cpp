@@ -128,11 +128,12 @@ void MainWindowTest::menus_and_shortcuts()
     QCOMPARE(menus[1]->text(), QStringLiteral("&Help"));
 
     const QList<MenuEntry> file = entriesOf(menus[0]->menu());
-    QCOMPARE(file.size(), 3);
-    QCOMPARE(file[0].text, QStringLiteral("Export Report\u2026"));
-    QCOMPARE(file[1].text, QString());
-    QCOMPARE(file[2].text, QStringLiteral("Exit"));
-    QCOMPARE(file[2].shortcuts, QKeySequence::keyBindings(QKeySequence::Quit));
+    QCOMPARE(file.size(), 4);
+    QCOMPARE(file[0].text, QStringLiteral("Open Report\u2026"));
+    QCOMPARE(file[1].text, QStringLiteral("Export Report\u2026"));
+    QCOMPARE(file[2].text, QString());
+    QCOMPARE(file[3].text, QStringLiteral("Exit"));
+    QCOMPARE(file[3].shortcuts, QKeySequence::keyBindings(QKeySequence::Quit));
 
     const QList<MenuEntry> help = entriesOf(menus[1]->menu());
     const QStringList texts = {"Show Help Page",       "", "Show License",

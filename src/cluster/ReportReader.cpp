@@ -1,0 +1,288 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ReportReader.h"
+
+#include "CsvTable.h"
+#include "Fail.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QJsonDocument>
+#include <QVersionNumber>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+QByteArray readWhole(const QDir &folder, const char *name)
+{
+    QFile file(folder.filePath(QLatin1String(name)));
+    if (!file.exists()) {
+        fail(QStringLiteral("%1 is not a report folder: it has no %2")
+                 .arg(folder.path(), QLatin1String(name)));
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        fail(QStringLiteral("Cannot read %1: %2").arg(file.fileName(), file.errorString()));
+    }
+    return file.readAll();
+}
+
+[[noreturn]] void badFile(const QDir &folder, const char *name, const QString &why)
+{
+    fail(QStringLiteral("%1 cannot be opened: %2").arg(folder.filePath(QLatin1String(name)), why));
+}
+
+// The rows of a table under the header it must have.
+std::vector<QStringList> table(const QDir &folder, const char *name, const QStringList &header)
+{
+    std::vector<QStringList> rows = CsvTable::parse(readWhole(folder, name));
+    if (rows.empty() || rows.front() != header) {
+        badFile(folder, name, QStringLiteral("its columns are not %1").arg(header.join(',')));
+    }
+    rows.erase(rows.begin());
+    for (size_t r = 0; r < rows.size(); ++r) {
+        if (rows[r].size() != header.size()) {
+            badFile(folder, name,
+                    QStringLiteral("row %1 has %2 cells, not %3")
+                        .arg(r + 1)
+                        .arg(rows[r].size())
+                        .arg(header.size()));
+        }
+    }
+    return rows;
+}
+
+// A whole number of a cell, or the failure naming the file.
+qint64 whole(const QString &cell, const QDir &folder, const char *name)
+{
+    bool ok = false;
+    const qint64 value = cell.toLongLong(&ok);
+    if (!ok) {
+        badFile(folder, name, QStringLiteral("\"%1\" is no whole number").arg(cell));
+    }
+    return value;
+}
+
+double real(const QString &cell, const QDir &folder, const char *name)
+{
+    bool ok = false;
+    const double value = cell.toDouble(&ok);
+    if (!ok) {
+        badFile(folder, name, QStringLiteral("\"%1\" is no number").arg(cell));
+    }
+    return value;
+}
+
+std::optional<double> maybeReal(const QString &cell, const QDir &folder, const char *name)
+{
+    return cell.isEmpty() ? std::nullopt : std::optional<double>(real(cell, folder, name));
+}
+
+Fragment fragmentNamed(const QString &name)
+{
+    for (const Fragment reason :
+         {Fragment::Identifier, Fragment::Table, Fragment::Short, Fragment::FewTerms}) {
+        if (name == Fragments::name(reason)) {
+            return reason;
+        }
+    }
+    return Fragment::None;
+}
+
+// A text as written; a spreadsheet-safe report's apostrophe before a
+// formula-like text goes.
+QString textOf(const QString &cell, bool spreadsheetSafe)
+{
+    if (spreadsheetSafe && cell.startsWith(QLatin1Char('\'')) &&
+        CsvTable::spreadsheetText(cell.mid(1)) == cell) {
+        return cell.mid(1);
+    }
+    return cell;
+}
+
+RunRecord readRecord(const QDir &folder)
+{
+    const char *name = ClusterReport::kRun;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(readWhole(folder, name), &error);
+    const std::optional<RunRecord> run =
+        document.isObject() ? RunRecord::from_json(document.object()) : std::nullopt;
+    if (!run) {
+        badFile(folder, name, QStringLiteral("it is no record of a clustering run"));
+    }
+    const QString version = document.object().value(QStringLiteral("version")).toString();
+    if (QVersionNumber::fromString(version) >
+        QVersionNumber::fromString(QStringLiteral(APP_VERSION))) {
+        badFile(folder, name,
+                QStringLiteral("it was written by Morvane %1, newer than this one (%2)")
+                    .arg(version, QStringLiteral(APP_VERSION)));
+    }
+    if (!document.object().value(QStringLiteral("complete")).toBool(true)) {
+        badFile(folder, name, QStringLiteral("the run that wrote it did not finish"));
+    }
+    return *run;
+}
+
+} // namespace
+
+ReportReader::Opened ReportReader::open(const QString &path)
+{
+    const QDir folder(path);
+    Opened opened;
+    opened.run = readRecord(folder);
+    const bool safe = opened.run.settings.spreadsheet_safe;
+    ClusterData &data = opened.data;
+
+    const char *sentencesName = ClusterReport::kSentences;
+    const std::vector<QStringList> rows =
+        table(folder, sentencesName,
+              {"cluster", "sentence_file", "source_file", "article_id", "sentence_index",
+               "char_offset", "char_length", "x", "y", "silhouette", "text", "set_aside"});
+    const int k = opened.run.k;
+    if (static_cast<int>(rows.size()) != opened.run.sentences) {
+        badFile(folder, sentencesName,
+                QStringLiteral("it has %1 sentences, the run's record %2")
+                    .arg(rows.size())
+                    .arg(opened.run.sentences));
+    }
+    const auto n = static_cast<Eigen::Index>(rows.size());
+    data.kmeans.labels.resize(rows.size());
+    data.data2D.resize(n, 2);
+    QHash<QString, int> documents;
+    bool scored = false;
+    std::vector<double> silhouettes(rows.size(), std::numeric_limits<double>::quiet_NaN());
+    bool anyAside = false;
+    std::vector<Fragment> aside(rows.size(), Fragment::None);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const QStringList &row = rows[i];
+        const int label =
+            row[0].isEmpty() ? -1 : static_cast<int>(whole(row[0], folder, sentencesName)) - 1;
+        if (label < -1 || label >= k) {
+            badFile(
+                folder, sentencesName,
+                QStringLiteral("sentence %1 is in cluster %2 of %3").arg(i + 1).arg(row[0]).arg(k));
+        }
+        data.kmeans.labels[i] = label;
+        ClusterReport::Sentence sentence;
+        sentence.file = textOf(row[1], safe);
+        sentence.source = textOf(row[2], safe);
+        sentence.article = textOf(row[3], safe);
+        if (!row[4].isEmpty()) {
+            const auto known = documents.constFind(sentence.source);
+            sentence.place.document =
+                known != documents.cend()
+                    ? *known
+                    : documents.insert(sentence.source, documents.size()).value();
+            sentence.place.index = static_cast<int>(whole(row[4], folder, sentencesName));
+            sentence.place.offset = whole(row[5], folder, sentencesName);
+            sentence.place.length = whole(row[6], folder, sentencesName);
+        }
+        data.data2D(static_cast<Eigen::Index>(i), 0) = real(row[7], folder, sentencesName);
+        data.data2D(static_cast<Eigen::Index>(i), 1) = real(row[8], folder, sentencesName);
+        if (const std::optional<double> value = maybeReal(row[9], folder, sentencesName)) {
+            silhouettes[i] = *value;
+            scored = true;
+        }
+        sentence.text = textOf(row[10], safe);
+        aside[i] = fragmentNamed(row[11]);
+        anyAside = anyAside || aside[i] != Fragment::None;
+        opened.sentences.push_back(std::move(sentence));
+    }
+    if (scored) {
+        data.sentence_silhouettes = std::move(silhouettes);
+    }
+    if (anyAside) {
+        data.set_aside = std::move(aside);
+    }
+
+    const char *clustersName = ClusterReport::kClusters;
+    const std::vector<QStringList> clusters =
+        table(folder, clustersName,
+              {"cluster", "size", "silhouette", "keywords", "representative_1", "representative_2",
+               "representative_3", "stability"});
+    if (static_cast<int>(clusters.size()) != k) {
+        badFile(
+            folder, clustersName,
+            QStringLiteral("it has %1 clusters, the run's record %2").arg(clusters.size()).arg(k));
+    }
+    // Each cluster's sentences by their text: a representative is the first
+    // of its text in its cluster not taken yet.
+    std::vector<QMultiHash<QString, int>> byText(static_cast<size_t>(k));
+    std::vector<int> sizes(static_cast<size_t>(k), 0);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (const int label = data.kmeans.labels[i]; label >= 0) {
+            ++sizes[static_cast<size_t>(label)];
+            byText[static_cast<size_t>(label)].insert(opened.sentences[i].text,
+                                                      static_cast<int>(i));
+        }
+    }
+    for (int c = 0; c < k; ++c) {
+        const QStringList &row = clusters[static_cast<size_t>(c)];
+        ClusterData::Cluster cluster;
+        if (whole(row[0], folder, clustersName) != c + 1) {
+            badFile(folder, clustersName, QStringLiteral("row %1 is not cluster %1").arg(c + 1));
+        }
+        cluster.size = static_cast<int>(whole(row[1], folder, clustersName));
+        if (cluster.size != sizes[static_cast<size_t>(c)]) {
+            badFile(folder, clustersName,
+                    QStringLiteral("cluster %1 has %2 sentences, %3 lists %4")
+                        .arg(c + 1)
+                        .arg(cluster.size)
+                        .arg(QLatin1String(sentencesName))
+                        .arg(sizes[static_cast<size_t>(c)]));
+        }
+        cluster.silhouette = maybeReal(row[2], folder, clustersName);
+        cluster.keywords = textOf(row[3], safe).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (int r = 4; r < 7 && !row[r].isEmpty(); ++r) {
+            QMultiHash<QString, int> &texts = byText[static_cast<size_t>(c)];
+            const QList<int> found = texts.values(textOf(row[r], safe));
+            if (found.isEmpty()) {
+                badFile(folder, clustersName,
+                        QStringLiteral("a representative of cluster %1 is no sentence of it")
+                            .arg(c + 1));
+            }
+            // values() lists the last inserted first: the first in sentence order is last.
+            const int sentence = *std::min_element(found.begin(), found.end());
+            cluster.representatives.push_back(sentence);
+            texts.remove(opened.sentences[static_cast<size_t>(sentence)].text, sentence);
+        }
+        cluster.stability = maybeReal(row[7], folder, clustersName);
+        data.clusters.push_back(std::move(cluster));
+    }
+
+    if (QFile::exists(folder.filePath(QLatin1String(ClusterReport::kSearch)))) {
+        const char *searchName = ClusterReport::kSearch;
+        const bool sampled = opened.run.summary.search_sample > 0;
+        QStringList header{"k", "silhouette", "inertia"};
+        if (sampled) {
+            header << QStringLiteral("standard_error");
+        }
+        for (const QStringList &row : table(folder, searchName, header)) {
+            ClusterData::SearchPoint point;
+            point.k = static_cast<int>(whole(row[0], folder, searchName));
+            point.silhouette = real(row[1], folder, searchName);
+            point.inertia = real(row[2], folder, searchName);
+            point.error = sampled ? real(row[3], folder, searchName) : 0.0;
+            data.search.push_back(point);
+        }
+    }
+
+    static_cast<ClusterSummary &>(data) = opened.run.summary;
+    data.kmeans.seed = opened.run.seed.value_or(0);
+    // The centres on the plot are their clusters' means there: the
+    // projection is linear, and a centre is its cluster's mean.
+    data.kmeans.centers.resize(k, 0);
+    data.centers2D = numeric::DenseRows::Zero(k, 2);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (const int label = data.kmeans.labels[i]; label >= 0) {
+            data.centers2D.row(label) += data.data2D.row(static_cast<Eigen::Index>(i));
+        }
+    }
+    for (int c = 0; c < k; ++c) {
+        if (sizes[static_cast<size_t>(c)] > 0) {
+            data.centers2D.row(c) /= sizes[static_cast<size_t>(c)];
+        }
+    }
+    return opened;
+}
