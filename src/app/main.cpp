@@ -19,12 +19,14 @@
 
 namespace {
 
-const char kUsage[] = "Usage: morvane [--help | --version]\n"
+const char kUsage[] = "Usage: morvane [--help | --version | REPORT_FOLDER]\n"
                       "Builds corpora of research-paper text from the PLOS article search service\n"
                       "and clusters their sentences, in a window with one tab for each tool.\n"
                       "\n"
-                      "  --help     show this help and exit\n"
-                      "  --version  show the version and exit\n"
+                      "  --help         show this help and exit\n"
+                      "  --version      show the version and exit\n"
+                      "  REPORT_FOLDER  open the report of a clustering (Export Report,\n"
+                      "                 Create Clusters, morvane-cli --report) in the window\n"
                       "\n"
                       "Environment:\n"
                       "  MORVANE_SEARCH_URL    base address of the PLOS search service\n"
@@ -62,6 +64,10 @@ int runWindow(int argc, char *argv[])
     QObject::connect(&termination, &TerminationSignals::signal_received, setup.window.get(),
                      [window = setup.window.get()](int signal) { window->endOnSignal(signal); });
     setup.window->show();
+    // A folder named on the command line is a report to open.
+    if (argc == 2 && argv[1][0] != '-') {
+        setup.window->open_report_folder(QString::fromLocal8Bit(argv[1]));
+    }
     const int status = Application::exec();
     // The window waits for what it frees on other threads (scratch folders
     // of many files) before the application object goes.

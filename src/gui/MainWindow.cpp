@@ -235,6 +235,12 @@ void MainWindow::helpAbout()
     QMessageBox::about(this, aboutTitle(), aboutText());
 }
 
+void MainWindow::open_report_folder(const QString &folder)
+{
+    tabWidget->setCurrentWidget(widgetClusterViewer);
+    widgetClusterViewer->show_opened_report(folder);
+}
+
 void MainWindow::openReport()
 {
     tabWidget->setCurrentWidget(widgetClusterViewer);

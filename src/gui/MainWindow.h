@@ -52,6 +52,8 @@ public:
     void setSettingsFile(const QString &path);
     void save_settings(QSettings &settings) const;
     void restore_settings(const QSettings &settings);
+    // Shows the report in `folder` in the clustering tab (`morvane FOLDER`).
+    void open_report_folder(const QString &folder);
 
     // The About box's title and text, as helpAbout shows them.
     QString aboutTitle() const;

@@ -73,6 +73,7 @@ private slots:
     void exit_ends_event_loop_without_closing();
     void closing_ends_process_with_status_one();
     void settings_are_kept_between_launches();
+    void a_folder_named_at_launch_opens_as_a_report();
 
 private:
     // The journal site the collection tab loads its categories from.
@@ -406,6 +407,19 @@ void MainWindowTest::settings_are_kept_between_launches()
     // No file given: nothing is read or kept.
     MainWindow fresh;
     QCOMPARE(fresh.widgetPlosCollector->lineEditProjectPath->text(), QDir::homePath());
+}
+
+// `morvane FOLDER` opens the report there in the clustering tab; a folder
+// that holds none says so.
+void MainWindowTest::a_folder_named_at_launch_opens_as_a_report()
+{
+    const QTemporaryDir empty;
+    const PromptAnswerer answerer(*window->widgetClusterViewer);
+    window->open_report_folder(empty.path());
+    QCOMPARE(window->tabWidget->currentWidget(), window->widgetClusterViewer);
+    QCOMPARE(answerer.seen().size(), 1);
+    QVERIFY2(answerer.seen().first().text.contains(QStringLiteral("it has no run.json")),
+             qPrintable(answerer.seen().first().text));
 }
 
 MORVANE_GUI_TEST_MAIN(MainWindowTest)
