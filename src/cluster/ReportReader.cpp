@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QJsonDocument>
 #include <QVersionNumber>
@@ -21,6 +22,10 @@ QByteArray readWhole(const QDir &folder, const char *name)
     if (!file.exists()) {
         fail(QStringLiteral("%1 is not a report folder: it has no %2")
                  .arg(folder.path(), QLatin1String(name)));
+    }
+    // A pipe or a device in its place would be waited on, or read forever.
+    if (!QFileInfo(file.fileName()).isFile()) {
+        fail(QStringLiteral("Cannot read %1: it is not a regular file").arg(file.fileName()));
     }
     if (!file.open(QIODevice::ReadOnly)) {
         fail(QStringLiteral("Cannot read %1: %2").arg(file.fileName(), file.errorString()));
@@ -126,8 +131,13 @@ RunRecord readRecord(const QDir &folder)
 
 } // namespace
 
-ReportReader::Opened ReportReader::open(const QString &path)
+ReportReader::Opened ReportReader::open(const QString &path, const std::function<bool()> &stop)
 {
+    const auto stopped = [&stop] {
+        if (stop && stop()) {
+            throw Stopped();
+        }
+    };
     const QDir folder(path);
     Opened opened;
     opened.run = readRecord(folder);
@@ -155,6 +165,9 @@ ReportReader::Opened ReportReader::open(const QString &path)
     bool anyAside = false;
     std::vector<Fragment> aside(rows.size(), Fragment::None);
     for (size_t i = 0; i < rows.size(); ++i) {
+        if ((i & 0xffff) == 0) {
+            stopped();
+        }
         const QStringList &row = rows[i];
         const int label =
             row[0].isEmpty() ? -1 : static_cast<int>(whole(row[0], folder, sentencesName)) - 1;
@@ -196,6 +209,7 @@ ReportReader::Opened ReportReader::open(const QString &path)
         data.set_aside = std::move(aside);
     }
 
+    stopped();
     const char *clustersName = ClusterReport::kClusters;
     const std::vector<QStringList> clusters =
         table(folder, clustersName,

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // A report folder (Export Report, --report or Create Clusters) read back as
 // the result it was written from: every sentence's row and cluster, each
 // cluster's size, scores, keywords and representatives, the k search's curve
@@ -24,8 +26,13 @@ public:
         RunRecord run;
     };
 
-    // Fails naming the file (fail()) when one is missing or unreadable, is
-    // no report of this program's, was written by a newer version or by a
-    // run that did not finish, or disagrees with the others.
-    static Opened open(const QString &folder);
+    // Thrown when the stop test said yes.
+    struct Stopped
+    {};
+
+    // Fails naming the file (fail()) when one is missing, unreadable or no
+    // regular file, is no report of this program's, was written by a newer
+    // version or by a run that did not finish, or disagrees with the others.
+    // `stop`, asked every 65,536 rows, ends the reading with Stopped.
+    static Opened open(const QString &folder, const std::function<bool()> &stop = {});
 };

@@ -215,3 +215,13 @@ QString RunLines::opened(const ClusterData &data, const QString &folder)
         .arg(sentences)
         .arg(setAside > 0 ? QStringLiteral("; ") + Fragments::summary(setAside) : QString());
 }
+
+QString RunLines::opening(const QString &folder)
+{
+    return QStringLiteral("Opening the report in %1\u2026").arg(folder);
+}
+
+QString RunLines::opening_stopped()
+{
+    return QStringLiteral("Opening the report was stopped.");
+}

@@ -46,6 +46,9 @@ public:
     // A report opened again: "The report in /data/run: k = 13, 3,070
     // sentences; 472 fragments set aside".
     static QString opened(const ClusterData &data, const QString &folder);
+    // "Opening the report in /data/run…", and where a Stop leaves it.
+    static QString opening(const QString &folder);
+    static QString opening_stopped();
     // The source files left out, and the first twenty of them ("path:
     // reason"), one a line.
     static std::pair<QString, QString> skipped(const QStringList &files);

@@ -14,7 +14,7 @@
 #include "Fragments.h"
 #include "NumberText.h"
 #include "PlosConfig.h"
-#include "ReportReader.h"
+#include "ReportOpening.h"
 #include "RunLines.h"
 #include "Weightings.h"
 
@@ -320,6 +320,10 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
 
 void WidgetClusterViewer::stop_work_thread()
 {
+    if (opening) {
+        opening->stop();
+        return;
+    }
     if (job) {
         status.stop_pressed();
         job->engine().stop_running();
@@ -552,18 +556,37 @@ void WidgetClusterViewer::show_opened_report(const QString &folder)
         warn(QStringLiteral("A clustering is under way: stop it before opening a report. "));
         return;
     }
-    std::optional<ReportReader::Opened> opened;
-    try {
-        opened = ReportReader::open(folder);
-    } catch (const std::runtime_error &error) {
-        warn(QStringLiteral("The report could not be opened: %1. ")
-                 .arg(QString::fromStdString(error.what())));
-        return;
-    }
     reset_interface();
-    labelSearchProgress->setText(RunLines::opened(opened->data, folder));
-    results->show_result(ClusterResult{std::move(opened->data), std::move(opened->sentences),
-                                       std::move(opened->run), QStringList(), nullptr});
+    labelSearchProgress->setText(RunLines::opening(folder));
+    set_busy(true);
+    opening = std::make_unique<ReportOpening>(
+        this, folder,
+        [this, folder](ReportReader::Opened &report) {
+            labelSearchProgress->setText(RunLines::opened(report.data, folder));
+            results->show_result(ClusterResult{std::move(report.data), std::move(report.sentences),
+                                               std::move(report.run), QStringList(), nullptr});
+            set_busy(false);
+        },
+        [this](const QString &why) {
+            labelSearchProgress->setText(why.isEmpty() ? RunLines::opening_stopped() : QString());
+            set_busy(false);
+            if (!why.isEmpty()) {
+                warn(QStringLiteral("The report could not be opened: %1. ").arg(why));
+            }
+        });
+}
+
+void WidgetClusterViewer::set_busy(bool busy)
+{
+    pushButtonPreview->setEnabled(!busy);
+    pushButtonStart->setEnabled(!busy);
+    pushButtonStop->setEnabled(busy);
+    form->set_enabled(!busy);
+    progressBarClusters->setRange(0, busy ? 0 : 1);
+    progressBarClusters->setValue(0);
+    if (!busy) {
+        opening.reset(); // its outcome may destroy it
+    }
 }
 
 void WidgetClusterViewer::export_report()

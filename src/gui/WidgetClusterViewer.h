@@ -8,6 +8,7 @@
 #include "EngineRun.h"
 #include "Prompter.h"
 #include "ReadingLine.h"
+#include "ReportOpening.h"
 #include "RunStatus.h"
 #include "SearchForecast.h"
 #include "SearchProgress.h"
@@ -93,6 +94,8 @@ public:
     std::unique_ptr<EngineRun<ClusterFiles>> job;
     // Frees the engines of earlier runs off the window's thread.
     BackgroundRelease releaser;
+    // The report being read, while it is.
+    std::unique_ptr<ReportOpening> opening;
 
 public slots:
     void start_work_thread(bool create_output);
@@ -124,8 +127,12 @@ public slots:
     void export_report();
     // Shows the report of a folder the user chooses, as it was written.
     void open_report();
-    // Shows the report in `folder`; says why when it cannot.
+    // Shows the report in `folder`, read on a thread of its own while the
+    // tab offers Stop; says why when it cannot.
     void show_opened_report(const QString &folder);
+    // While a report is read: the run's buttons and the form wait, Stop
+    // gives the reading up.
+    void set_busy(bool busy);
 
 private:
     void tweak_interface();

@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include <sys/stat.h>
+
 class ReportReaderTest : public QObject
 {
     Q_OBJECT
@@ -111,8 +113,18 @@ void ReportReaderTest::a_report_that_cannot_be_opened_says_which_file()
     const QByteArray record = readBytes(report + QStringLiteral("/run.json"));
     QVERIFY(failure().isEmpty());
 
+    // Asked to stop, it gives up.
+    QVERIFY_EXCEPTION_THROWN(ReportReader::open(report, [] { return true; }),
+                             ReportReader::Stopped);
+
     QFile::remove(report + QStringLiteral("/clusters.csv"));
     QVERIFY2(failure().endsWith(QStringLiteral("it has no clusters.csv")), qPrintable(failure()));
+    // A pipe in its place is refused, not waited on.
+    QCOMPARE(
+        ::mkfifo(QFile::encodeName(report + QStringLiteral("/clusters.csv")).constData(), 0600), 0);
+    QVERIFY2(failure().endsWith(QStringLiteral("clusters.csv: it is not a regular file")),
+             qPrintable(failure()));
+    QFile::remove(report + QStringLiteral("/clusters.csv"));
 
     QByteArray edited = clusters;
     edited.replace("\r\n1,", "\r\n1,1"); // cluster 1 one sentence larger, in tens

@@ -422,7 +422,7 @@ void ClusterExplorerTest::an_exported_report_opens_again()
     {
         const PromptAnswerer answerer(*viewer);
         viewer->open_report();
-        QCOMPARE(answerer.seen().size(), 1);
+        QTRY_COMPARE(answerer.seen().size(), 1);
         QVERIFY2(answerer.seen()[0].text.contains(QStringLiteral("it has no run.json")),
                  qPrintable(answerer.seen()[0].text));
     }
@@ -439,6 +439,10 @@ void ClusterExplorerTest::an_exported_report_opens_again()
     {
         const PromptAnswerer answerer(*viewer);
         viewer->open_report();
+        // Read on a thread of its own: the tab waits, and offers Stop.
+        QVERIFY(!viewer->pushButtonPreview->isEnabled());
+        QVERIFY(viewer->pushButtonStop->isEnabled());
+        QTRY_VERIFY(viewer->pushButtonPreview->isEnabled());
         QCOMPARE(answerer.seen().size(), 0);
     }
     QCOMPARE(viewer->results->clusterTable->rowCount(), 3);

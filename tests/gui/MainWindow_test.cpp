@@ -417,7 +417,7 @@ void MainWindowTest::a_folder_named_at_launch_opens_as_a_report()
     const PromptAnswerer answerer(*window->widgetClusterViewer);
     window->open_report_folder(empty.path());
     QCOMPARE(window->tabWidget->currentWidget(), window->widgetClusterViewer);
-    QCOMPARE(answerer.seen().size(), 1);
+    QTRY_COMPARE(answerer.seen().size(), 1);
     QVERIFY2(answerer.seen().first().text.contains(QStringLiteral("it has no run.json")),
              qPrintable(answerer.seen().first().text));
 }
