@@ -9,6 +9,25 @@
 
 #include <algorithm>
 
+namespace {
+
+// "3,070" sentences clustered, and "; 472 fragments set aside" (empty when
+// none was).
+struct Clustered
+{
+    QString sentences;
+    QString aside;
+};
+
+Clustered clusteredOf(const ClusterData &data)
+{
+    const int setAside = Fragments::count(data.set_aside);
+    return {NumberText::grouped(static_cast<qint64>(data.kmeans.labels.size()) - setAside),
+            setAside > 0 ? QStringLiteral("; ") + Fragments::summary(setAside) : QString()};
+}
+
+} // namespace
+
 QString RunLines::fit(const ClusterData &data)
 {
     const numeric::SilhouetteEstimate &fit = data.final_silhouette;
@@ -50,16 +69,12 @@ QString RunLines::one_cluster()
 QString RunLines::result(const ClusterData &data, int terms, bool dimensions)
 {
     // Counts as English text has them: "3,592 sentences, 2,104 words".
-    const int setAside = Fragments::count(data.set_aside);
-    const QString sentences =
-        NumberText::grouped(static_cast<qint64>(data.kmeans.labels.size()) - setAside);
+    const auto [sentences, aside] = clusteredOf(data);
     const QString columns = NumberText::grouped(static_cast<qint64>(data.kmeans.centers.cols()));
     QString counts = dimensions ? QStringLiteral("%1 sentences, %2 terms in %3 dimensions")
                                       .arg(sentences, NumberText::grouped(terms), columns)
                                 : QStringLiteral("%1 sentences, %2 words").arg(sentences, columns);
-    if (setAside > 0) {
-        counts += QStringLiteral("; ") + Fragments::summary(setAside);
-    }
+    counts += aside;
     const auto k = static_cast<int>(data.centers2D.rows());
     if (data.silhouette) {
         const QString why = SearchProgress::choice_reason(data.search, k);
@@ -121,11 +136,7 @@ QString RunLines::created(int clusters, int sentences, int setAside, const QStri
 
 QString RunLines::clustered(const ClusterData &data)
 {
-    const int setAside = Fragments::count(data.set_aside);
-    const QString sentences =
-        NumberText::grouped(static_cast<qint64>(data.kmeans.labels.size()) - setAside);
-    const QString aside =
-        setAside > 0 ? QStringLiteral("; ") + Fragments::summary(setAside) : QString();
+    const auto [sentences, aside] = clusteredOf(data);
     if (data.kmeans.centers.rows() == 1) {
         return QStringLiteral("clustered %1 sentences into one cluster: %2%3")
             .arg(sentences, one_cluster(), aside);
@@ -206,14 +217,11 @@ QString RunLines::search_too_long(int sentences, int largest_k, int within,
 
 QString RunLines::opened(const ClusterData &data, const QString &folder)
 {
-    const int setAside = Fragments::count(data.set_aside);
-    const QString sentences =
-        NumberText::grouped(static_cast<qint64>(data.kmeans.labels.size()) - setAside);
+    const auto [sentences, aside] = clusteredOf(data);
     return QStringLiteral("The report in %1: k = %2, %3 sentences%4")
         .arg(folder)
         .arg(data.clusters.size())
-        .arg(sentences)
-        .arg(setAside > 0 ? QStringLiteral("; ") + Fragments::summary(setAside) : QString());
+        .arg(sentences, aside);
 }
 
 QString RunLines::opening(const QString &folder)

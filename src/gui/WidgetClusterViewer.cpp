@@ -6,6 +6,7 @@
 #include "ClusterForm.h"
 #include "ClusterOutput.h"
 #include "ClusterResultView.h"
+#include "ClusterTarget.h"
 #include "DurationText.h"
 #include "EngineRun.h"
 #include "ExceptionHandler.h"
@@ -182,54 +183,16 @@ void WidgetClusterViewer::setPrompter(Prompter newPrompter)
 
 bool WidgetClusterViewer::do_sanity_test_dont_use_non_empty_target_folder()
 {
-    const QString path = form->lineEditClusterTargetPath->text();
-    if (path.isEmpty()) {
-        return false;
-    }
-    const QFileInfo info(path);
-    if (!info.isDir() || !info.isReadable()) {
-        fail(QStringLiteral("Cannot list the target folder %1").arg(path));
-    }
-    if (QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
-        return false;
-    }
-    return !prompter.ask(
-        this, QStringLiteral("The target folder is not empty. Do you want to continue? "));
+    return ClusterTarget::refused_as_not_empty(this, prompter,
+                                               form->lineEditClusterTargetPath->text());
 }
 
 void WidgetClusterViewer::start_work_thread(bool create_output)
 {
-    const QString source = form->lineEditClusterSourcePath->text();
     const QString target = form->lineEditClusterTargetPath->text();
-    if (source.isEmpty()) {
-        warn(QStringLiteral("The source folder is empty. "));
+    if (!ClusterTarget::ready(this, prompter, form->lineEditClusterSourcePath->text(), target,
+                              create_output)) {
         return;
-    }
-    if (create_output) {
-        if (target.isEmpty()) {
-            warn(QStringLiteral("The target folder is empty. "));
-            return;
-        }
-        if (!QFileInfo::exists(target)) {
-            // A folder still to be made is offered, not refused.
-            if (!prompter.ask(this, QStringLiteral("The target folder %1 does not exist. Create "
-                                                   "it? ")
-                                        .arg(QDir::toNativeSeparators(target)))) {
-                return;
-            }
-            if (!QDir().mkpath(target)) {
-                warn(QStringLiteral("The target folder %1 cannot be created. ")
-                         .arg(QDir::toNativeSeparators(target)));
-                return;
-            }
-        }
-        if (ClusterOutput::target_inside_source(source, target)) {
-            warn(QString::fromUtf8(ClusterOutput::kTargetInsideSource));
-            return;
-        }
-        if (do_sanity_test_dont_use_non_empty_target_folder()) {
-            return;
-        }
     }
     // The session loads the tagger here, in the GUI thread, once; a missing
     // model leaves the tab as it was.
@@ -237,11 +200,7 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
     auto engine = std::make_unique<ClusterFiles>(std::move(settings));
 
     reset_interface();
-    pushButtonPreview->setEnabled(false);
-    pushButtonStart->setEnabled(false);
-    pushButtonStop->setEnabled(true);
-    pushButtonStop->setFocus();
-    form->set_enabled(false);
+    set_running(true);
 
     // The previous run's thread has finished: the start buttons were disabled
     // until then. Its engine (a million sentences' texts and rows) is freed
@@ -338,10 +297,7 @@ void WidgetClusterViewer::finished_work_thread()
         finishWhenRead = true;
         return;
     }
-    pushButtonPreview->setEnabled(true);
-    pushButtonStart->setEnabled(true);
-    pushButtonStop->setEnabled(false);
-    form->set_enabled(true);
+    set_running(false);
     clusterSession.run_ended();
     show_end();
     show_skipped_files();
@@ -576,12 +532,20 @@ void WidgetClusterViewer::show_opened_report(const QString &folder)
         });
 }
 
+void WidgetClusterViewer::set_running(bool running)
+{
+    pushButtonPreview->setEnabled(!running);
+    pushButtonStart->setEnabled(!running);
+    pushButtonStop->setEnabled(running);
+    if (running) {
+        pushButtonStop->setFocus();
+    }
+    form->set_enabled(!running);
+}
+
 void WidgetClusterViewer::set_busy(bool busy)
 {
-    pushButtonPreview->setEnabled(!busy);
-    pushButtonStart->setEnabled(!busy);
-    pushButtonStop->setEnabled(busy);
-    form->set_enabled(!busy);
+    set_running(busy);
     progressBarClusters->setRange(0, busy ? 0 : 1);
     progressBarClusters->setValue(0);
     if (!busy) {

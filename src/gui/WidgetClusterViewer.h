@@ -130,8 +130,10 @@ public slots:
     // Shows the report in `folder`, read on a thread of its own while the
     // tab offers Stop; says why when it cannot.
     void show_opened_report(const QString &folder);
-    // While a report is read: the run's buttons and the form wait, Stop
-    // gives the reading up.
+    // While a run or a reading is at work, the buttons that start one and
+    // the form wait, and Stop is offered.
+    void set_running(bool running);
+    // A report being read: as a run, with a busy bar; Stop gives it up.
     void set_busy(bool busy);
 
 private:
