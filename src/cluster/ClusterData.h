@@ -44,6 +44,8 @@ struct ClusterData : ClusterSummary
         // of its best Jaccard overlaps with their clusters (1: whole every
         // time); none when there were no such runs.
         std::optional<double> stability;
+        // What the researcher calls it; empty until named.
+        QString name;
     };
 
     KMeans kmeans;
@@ -60,6 +62,13 @@ struct ClusterData : ClusterSummary
     // clustering); empty when there were too many sentences to score each,
     // and the clusters' values come from a sample.
     std::vector<double> sentence_silhouettes;
+    // The sentences scored (all that took part, or the sample), rising, and
+    // the sums of each one's distances to the others scored, by cluster:
+    // clusters merged or split are scored again from them without taking
+    // every distance again. Empty when the clusters were not scored here (a
+    // report opened again).
+    std::vector<int> silhouette_rows;
+    numeric::DenseRows silhouette_sums;
     // Why each sentence was set aside (label -1), Fragment::None for those
     // clustered; empty when none was.
     std::vector<Fragment> set_aside;

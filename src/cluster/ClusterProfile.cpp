@@ -215,9 +215,11 @@ ClusterProfile::Silhouettes ClusterProfile::silhouettes(const numeric::Rows &row
         scoredLabels.push_back(labels.at(static_cast<size_t>(row)));
     }
     const std::vector<double> values =
-        n > sampleLimit ? numeric::silhouette_samples(
-                              numeric::HeldRows::chosen(rows, scored).view(), scoredLabels, k)
-                        : numeric::silhouette_samples(rows, labels, k);
+        n > sampleLimit
+            ? numeric::silhouette_samples(numeric::HeldRows::chosen(rows, scored).view(),
+                                          scoredLabels, k, &result.sums)
+            : numeric::silhouette_samples(rows, labels, k, &result.sums);
+    result.scored_rows = scored;
     std::vector<double> sums(static_cast<size_t>(std::max(k, 0)), 0.0);
     std::vector<int> sizes(sums.size(), 0);
     for (size_t i = 0; i < values.size(); ++i) {
@@ -257,6 +259,9 @@ void ClusterProfile::describe(ClusterData &data, const numeric::SparseRows &coun
             partLabels.push_back(labels.at(static_cast<size_t>(row)));
         }
         fit = silhouettes(numeric::HeldRows::chosen(rows, clustered).view(), partLabels, k);
+        for (int &row : fit.scored_rows) {
+            row = clustered[static_cast<size_t>(row)];
+        }
         if (!fit.rows.empty()) {
             std::vector<double> every(labels.size(), std::numeric_limits<double>::quiet_NaN());
             for (size_t i = 0; i < clustered.size(); ++i) {
@@ -279,4 +284,6 @@ void ClusterProfile::describe(ClusterData &data, const numeric::SparseRows &coun
     data.final_silhouette = fit.overall;
     data.final_silhouette_rows = static_cast<int>(fit.scored);
     data.sentence_silhouettes = std::move(fit.rows);
+    data.silhouette_rows = std::move(fit.scored_rows);
+    data.silhouette_sums = std::move(fit.sums);
 }

@@ -67,6 +67,10 @@ public:
         // were a sample, and how many were scored.
         numeric::SilhouetteEstimate overall;
         Eigen::Index scored = 0;
+        // The rows scored, rising, and the sums of their distances to each
+        // other by cluster (scored x k), from which they were scored.
+        std::vector<int> scored_rows;
+        numeric::DenseRows sums;
     };
     // The silhouette of every row and each cluster's mean; above `sampleLimit`
     // rows, the clusters' means over a sample of that many rows, drawn with a

@@ -29,6 +29,10 @@ const std::vector<ReportColumns::ClusterColumn> &ReportColumns::clusters()
          [](const Cluster &cluster, int) { return Value(cluster.representatives); }},
         {"stability", "Stability", 2, 0, nullptr,
          [](const Cluster &cluster, int) { return optional(cluster.stability); }},
+        // Last, so that a script reading the columns by place reads the
+        // others where they always were.
+        {"name", "Name", 0, 0, nullptr,
+         [](const Cluster &cluster, int) { return Value(cluster.name); }},
     };
     return columns;
 }

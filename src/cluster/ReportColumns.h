@@ -39,7 +39,7 @@ public:
         Value (*of)(const ClusterData::SearchPoint &point);
     };
 
-    // cluster, size, silhouette, keywords, representatives, stability.
+    // cluster, size, silhouette, keywords, representatives, stability, name.
     static const std::vector<ClusterColumn> &clusters();
     // The column of that key; it must be one.
     static const ClusterColumn &cluster(const char *key);

@@ -38,12 +38,18 @@ QByteArray readWhole(const QDir &folder, const char *name)
     fail(QStringLiteral("%1 cannot be opened: %2").arg(folder.filePath(QLatin1String(name)), why));
 }
 
-// The rows of a table under the header it must have.
-std::vector<QStringList> table(const QDir &folder, const char *name, const QStringList &header)
+// The rows of a table under the header it must have, or under that header
+// without its last `optional` columns (a table of an earlier version).
+std::vector<QStringList> table(const QDir &folder, const char *name, QStringList header,
+                               int optional = 0)
 {
     std::vector<QStringList> rows = CsvTable::parse(readWhole(folder, name));
+    const QStringList full = header;
+    while (!rows.empty() && rows.front() != header && optional-- > 0) {
+        header.removeLast();
+    }
     if (rows.empty() || rows.front() != header) {
-        badFile(folder, name, QStringLiteral("its columns are not %1").arg(header.join(',')));
+        badFile(folder, name, QStringLiteral("its columns are not %1").arg(full.join(',')));
     }
     rows.erase(rows.begin());
     for (size_t r = 0; r < rows.size(); ++r) {
@@ -211,10 +217,12 @@ ReportReader::Opened ReportReader::open(const QString &path, const std::function
 
     stopped();
     const char *clustersName = ClusterReport::kClusters;
+    // Reports written before clusters had names lack the last column.
     const std::vector<QStringList> clusters =
         table(folder, clustersName,
               {"cluster", "size", "silhouette", "keywords", "representative_1", "representative_2",
-               "representative_3", "stability"});
+               "representative_3", "stability", "name"},
+              1);
     if (static_cast<int>(clusters.size()) != k) {
         badFile(
             folder, clustersName,
@@ -262,6 +270,9 @@ ReportReader::Opened ReportReader::open(const QString &path, const std::function
             texts.remove(opened.sentences[static_cast<size_t>(sentence)].text, sentence);
         }
         cluster.stability = maybeReal(row[7], folder, clustersName);
+        if (row.size() > 8) {
+            cluster.name = textOf(row[8], safe).trimmed();
+        }
         data.clusters.push_back(std::move(cluster));
     }
 

@@ -12,6 +12,28 @@ namespace numeric {
 
 namespace {
 
+// The silhouette of a row of cluster `own` from its distances' sums by
+// cluster; 0 when no other cluster is in use.
+double silhouetteOfSums(int own, const std::vector<Eigen::Index> &sizes, const double *sums)
+{
+    const Eigen::Index ownSize = sizes[static_cast<size_t>(own)];
+    if (ownSize <= 1) {
+        return 0;
+    }
+    const double a = sums[own] / static_cast<double>(ownSize - 1);
+    double b = std::numeric_limits<double>::infinity();
+    for (size_t c = 0; c < sizes.size(); ++c) {
+        if (static_cast<int>(c) != own && sizes[c] > 0) {
+            b = std::min(b, sums[c] / static_cast<double>(sizes[c]));
+        }
+    }
+    if (b == std::numeric_limits<double>::infinity()) {
+        return 0;
+    }
+    const double scale = std::max(a, b);
+    return scale > 0 ? (b - a) / scale : 0.0;
+}
+
 // The silhouette of row i from its distances to every row.
 template <class DistanceOf>
 double rowSilhouette(Eigen::Index i, const std::vector<int> &labels,
@@ -23,20 +45,7 @@ double rowSilhouette(Eigen::Index i, const std::vector<int> &labels,
     for (Eigen::Index j = 0; j < n; ++j) {
         sums[static_cast<size_t>(labels[static_cast<size_t>(j)])] += distance(j);
     }
-    const int own = labels[static_cast<size_t>(i)];
-    const Eigen::Index ownSize = sizes[static_cast<size_t>(own)];
-    if (ownSize <= 1) {
-        return 0;
-    }
-    const double a = sums[static_cast<size_t>(own)] / static_cast<double>(ownSize - 1);
-    double b = std::numeric_limits<double>::infinity();
-    for (size_t c = 0; c < sums.size(); ++c) {
-        if (static_cast<int>(c) != own && sizes[c] > 0) {
-            b = std::min(b, sums[c] / static_cast<double>(sizes[c]));
-        }
-    }
-    const double scale = std::max(a, b);
-    return scale > 0 ? (b - a) / scale : 0.0;
+    return silhouetteOfSums(labels[static_cast<size_t>(i)], sizes, sums.data());
 }
 
 // The sizes of the clusters of a labelling; throws when the labels do not
@@ -146,12 +155,17 @@ auto tableRows(const SquaredDistances &squares, const Visit &visit)
 
 } // namespace
 
-std::vector<double> silhouette_samples(const Rows &rows, const std::vector<int> &labels, int k)
+std::vector<double> silhouette_samples(const Rows &rows, const std::vector<int> &labels, int k,
+                                       DenseRows *sums)
 {
     const SparseRows &data = rows.sparse();
     const Eigen::Index n = data.rows();
     const std::vector<Eigen::Index> sizes = clusterSizes(n, labels, k);
     std::vector<double> values(static_cast<size_t>(n), 0.0);
+    if (sums) {
+        *sums = distance_sums(rows, rows, labels, k);
+        return silhouettes_of_sums(*sums, labels, k);
+    }
     if (!twoClustersInUse(sizes)) {
         return values;
     }
@@ -165,7 +179,7 @@ std::vector<double> silhouette_samples(const Rows &rows, const std::vector<int> 
     ParallelFailure failure;
 #pragma omp parallel
     {
-        std::vector<double> sums(static_cast<size_t>(k));
+        std::vector<double> clusterSums(static_cast<size_t>(k));
         std::vector<double> row(static_cast<size_t>(n));
 #pragma omp for schedule(dynamic, 1)
         for (Eigen::Index first = 0; first < n; first += block) {
@@ -187,7 +201,7 @@ std::vector<double> silhouette_samples(const Rows &rows, const std::vector<int> 
                     }
                     row[static_cast<size_t>(i)] = 0;
                     values[static_cast<size_t>(i)] =
-                        rowSilhouette(i, labels, sizes, sums, [&row](Eigen::Index j) {
+                        rowSilhouette(i, labels, sizes, clusterSums, [&row](Eigen::Index j) {
                             return row[static_cast<size_t>(j)];
                         });
                 }
@@ -195,6 +209,90 @@ std::vector<double> silhouette_samples(const Rows &rows, const std::vector<int> 
         }
     }
     failure.rethrow();
+    return values;
+}
+
+DenseRows distance_sums(const Rows &from, const Rows &to, const std::vector<int> &toLabels, int k)
+{
+    const SparseRows &data = from.sparse();
+    const SparseRows &targets = to.sparse();
+    const Eigen::Index n = data.rows();
+    const Eigen::Index m = targets.rows();
+    if (static_cast<Eigen::Index>(toLabels.size()) != m) {
+        throw std::invalid_argument("distance sums: one label per row is needed");
+    }
+    for (const int label : toLabels) {
+        if (label >= k) {
+            throw std::invalid_argument("distance sums: a label is outside 0 .. k-1");
+        }
+    }
+    DenseRows sums = DenseRows::Zero(n, std::max(k, 0));
+    if (n == 0 || m == 0 || k <= 0) {
+        return sums;
+    }
+    const Vector norms = squared_row_norms(data);
+    const Vector targetNorms = squared_row_norms(targets);
+    const DenseRows *dense = from.dense();
+    const DenseRows *denseTargets = to.dense();
+    const bool bothDense = dense && denseTargets;
+    // A row's distance to itself is 0, not what rounding leaves of the sum.
+    const bool same = &data == &targets;
+    const SparseRows postings = bothDense ? SparseRows() : SparseRows(targets.transpose());
+    const DenseRows denseColumns = bothDense ? DenseRows(denseTargets->transpose()) : DenseRows();
+    constexpr Eigen::Index block = 64;
+    ParallelFailure failure;
+#pragma omp parallel
+    {
+        std::vector<double> row(static_cast<size_t>(m));
+#pragma omp for schedule(dynamic, 1)
+        for (Eigen::Index first = 0; first < n; first += block) {
+            failure.run([&] {
+                const Eigen::Index count = std::min(block, n - first);
+                const DenseRows dots =
+                    bothDense ? DenseRows(dense->middleRows(first, count) * denseColumns)
+                              : DenseRows(data.middleRows(first, count) * postings);
+                for (Eigen::Index r = 0; r < count; ++r) {
+                    const Eigen::Index i = first + r;
+                    const double *dot = dots.row(r).data();
+                    const double *norm = targetNorms.data();
+                    const double own = norms[i];
+                    double *out = row.data();
+                    for (Eigen::Index j = 0; j < m; ++j) {
+                        out[j] = std::sqrt(std::max(0.0, own + norm[j] - 2 * dot[j]));
+                    }
+                    if (same) {
+                        out[i] = 0;
+                    }
+                    for (Eigen::Index j = 0; j < m; ++j) {
+                        if (const int label = toLabels[static_cast<size_t>(j)]; label >= 0) {
+                            sums(i, label) += out[j];
+                        }
+                    }
+                }
+            });
+        }
+    }
+    failure.rethrow();
+    return sums;
+}
+
+std::vector<double> silhouettes_of_sums(const DenseRows &sums, const std::vector<int> &labels,
+                                        int k)
+{
+    const Eigen::Index n = sums.rows();
+    const std::vector<Eigen::Index> sizes = clusterSizes(n, labels, k);
+    std::vector<double> values(static_cast<size_t>(n), 0.0);
+    if (!twoClustersInUse(sizes) || sums.cols() != k) {
+        return values;
+    }
+    std::vector<double> row(static_cast<size_t>(k));
+    for (Eigen::Index i = 0; i < n; ++i) {
+        for (int c = 0; c < k; ++c) {
+            row[static_cast<size_t>(c)] = sums(i, c);
+        }
+        values[static_cast<size_t>(i)] =
+            silhouetteOfSums(labels[static_cast<size_t>(i)], sizes, row.data());
+    }
     return values;
 }
 

@@ -41,6 +41,20 @@ double silhouette_score(const Rows &rows, const std::vector<int> &labels, int k)
 
 // The silhouette coefficient of every row (as above; all 0 when fewer than
 // two clusters are in use), from distances computed a block of rows at a time.
-std::vector<double> silhouette_samples(const Rows &rows, const std::vector<int> &labels, int k);
+// With `sums`, the distances' sums behind them are kept there as well (see
+// distance_sums), so that a labelling changed later (clusters merged or split)
+// is scored again from them.
+std::vector<double> silhouette_samples(const Rows &rows, const std::vector<int> &labels, int k,
+                                       DenseRows *sums = nullptr);
+
+// For every row of `from`, the sums of its distances to the rows of `to` by
+// their labels (0 .. k-1; a row labelled -1 counts in none): from.rows() x k.
+// Both must lie in one space.
+DenseRows distance_sums(const Rows &from, const Rows &to, const std::vector<int> &toLabels, int k);
+
+// The silhouette of every row from its distances' sums by cluster (the rows'
+// own distances to each other, summed by `labels`): as silhouette_samples.
+std::vector<double> silhouettes_of_sums(const DenseRows &sums, const std::vector<int> &labels,
+                                        int k);
 
 } // namespace numeric

@@ -507,12 +507,12 @@ void ClusterFilesTest::clusters_carry_their_stability()
                 .object();
         const QStringList table =
             read(dir.path() + "/out/clusters.csv").split(QStringLiteral("\r\n"));
-        QVERIFY(table.first().endsWith(QStringLiteral(",stability")));
+        QVERIFY(table.first().endsWith(QStringLiteral(",stability,name")));
         if (runs == 0) {
             QCOMPARE(data->stability_runs, 0);
             QVERIFY(!data->clusters[0].stability);
             QVERIFY(record.value(QStringLiteral("stability")).isUndefined());
-            QVERIFY(table[1].endsWith(','));
+            QVERIFY(table[1].endsWith(QStringLiteral(",,")));
             continue;
         }
         QCOMPARE(data->stability_runs, runs);
@@ -524,7 +524,7 @@ void ClusterFilesTest::clusters_carry_their_stability()
         const QJsonObject stability = record.value(QStringLiteral("stability")).toObject();
         QCOMPARE(stability.value(QStringLiteral("runs")).toInt(), runs);
         QCOMPARE(stability.value(QStringLiteral("mean_adjusted_rand")).toDouble(), 1.0);
-        QVERIFY(table[1].endsWith(QStringLiteral(",1")));
+        QVERIFY(table[1].endsWith(QStringLiteral(",1,")));
     }
 }
 

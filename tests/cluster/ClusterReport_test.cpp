@@ -371,8 +371,9 @@ void ClusterReportTest::csv_and_json_write_the_same_columns()
     data.data2D = numeric::DenseRows::Zero(3, 2);
     data.centers2D = numeric::DenseRows::Zero(2, 2);
     data.clusters.resize(2);
-    data.clusters[0] = {2, 0.25, {QStringLiteral("cell"), QStringLiteral("wall")}, {1, 0}, 0.5};
-    data.clusters[1] = {1, std::nullopt, {QStringLiteral("gene")}, {2}, std::nullopt};
+    data.clusters[0] = {2,      0.25, {QStringLiteral("cell"), QStringLiteral("wall")},
+                        {1, 0}, 0.5,  QStringLiteral("Cell walls, \"plants\"")};
+    data.clusters[1] = {1, std::nullopt, {QStringLiteral("gene")}, {2}, std::nullopt, QString()};
     data.search = {{2, 0.25, 3.0, 0.01}};
     data.search_sample = 2;
     std::vector<ClusterReport::Sentence> rows(3);
@@ -382,9 +383,10 @@ void ClusterReportTest::csv_and_json_write_the_same_columns()
     const ClusterReport report(data, rows, RunRecord());
     QCOMPARE(QString::fromUtf8(report.clusters_csv()),
              QStringLiteral("cluster,size,silhouette,keywords,representative_1,representative_2,"
-                            "representative_3,stability\r\n"
-                            "1,2,0.25,cell wall,Walls hold cells.,Cells grow.,,0.5\r\n"
-                            "2,1,,gene,Genes code.,,,\r\n"));
+                            "representative_3,stability,name\r\n"
+                            "1,2,0.25,cell wall,Walls hold cells.,Cells grow.,,0.5,"
+                            "\"Cell walls, \"\"plants\"\"\"\r\n"
+                            "2,1,,gene,Genes code.,,,,\r\n"));
     QCOMPARE(QString::fromUtf8(report.search_csv()),
              QStringLiteral("k,silhouette,inertia,standard_error\r\n2,0.25,3,0.01\r\n"));
     const QJsonObject json =

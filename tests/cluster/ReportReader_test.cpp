@@ -86,6 +86,29 @@ void ReportReaderTest::a_report_reads_back_as_it_was_written()
     }
     QCOMPARE(lasting(second + QStringLiteral("/run.json")),
              lasting(first + QStringLiteral("/run.json")));
+    // Names given come back, a formula-like one too; a report of a version
+    // before names opens with none.
+    ReportReader::Opened named = opened;
+    named.data.clusters[0].name = QStringLiteral("Stars, galaxies");
+    named.data.clusters[1].name = QStringLiteral("=bread");
+    const QString third = dir.filePath(QStringLiteral("named"));
+    QVERIFY(QDir().mkpath(third));
+    ClusterReport(named.data, named.sentences, named.run).write(third, {});
+    const ReportReader::Opened reread = ReportReader::open(third);
+    QCOMPARE(reread.data.clusters[0].name, QStringLiteral("Stars, galaxies"));
+    QCOMPARE(reread.data.clusters[1].name, QStringLiteral("=bread"));
+    QByteArray unnamed;
+    for (const QByteArray &line : readBytes(first + QStringLiteral("/clusters.csv")).split('\n')) {
+        if (!line.isEmpty()) {
+            unnamed += line.left(line.lastIndexOf(',')) + "\r\n";
+        }
+    }
+    writeFile(third + QStringLiteral("/clusters.csv"), unnamed);
+    const ReportReader::Opened older = ReportReader::open(third);
+    QCOMPARE(older.data.clusters.size(), opened.data.clusters.size());
+    QVERIFY(older.data.clusters[0].name.isEmpty());
+    QCOMPARE(older.data.clusters[0].keywords, opened.data.clusters[0].keywords);
+
     // Each centre on the plot is its cluster's mean there.
     for (size_t c = 0; c < opened.data.clusters.size(); ++c) {
         QVERIFY(opened.data.clusters[c].representatives.size() >= 1);

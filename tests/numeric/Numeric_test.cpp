@@ -119,6 +119,7 @@ private slots:
     void single_row_clusters_kept_from_pass_to_pass();
     void silhouette_worked_by_hand();
     void silhouette_edge_cases();
+    void kept_distance_sums_score_merged_and_split_clusters();
     void tfidf_worked_by_hand();
     void row_dots_sum_as_one_dot_each();
     void copies_of_rows_between_dense_and_sparse();
@@ -593,6 +594,59 @@ void NumericTest::silhouette_edge_cases()
     QCOMPARE(numeric::silhouette_score(line, {0, 1, 2}, 3), 0.0);
     QVERIFY_EXCEPTION_THROWN(numeric::silhouette_score(line, {0, 1}, 2), std::invalid_argument);
     QVERIFY_EXCEPTION_THROWN(numeric::silhouette_score(line, {0, 1, 5}, 2), std::invalid_argument);
+}
+
+// The sums behind a scoring give the same silhouettes; added together they
+// score two clusters merged, and a cluster's rows summed again by its parts
+// score it split, as if every distance had been taken again (sparse and
+// dense rows alike).
+void NumericTest::kept_distance_sums_score_merged_and_split_clusters()
+{
+    const DenseRows points = looseBlobs(12);
+    const numeric::HeldRows dense = numeric::HeldRows::of_dense(points);
+    const SparseRows words = points.sparseView();
+    std::vector<int> labels(points.rows());
+    for (size_t i = 0; i < labels.size(); ++i) {
+        labels[i] = static_cast<int>(i % 4 == 3 ? 3 : i / 12); // blob, and a fourth cluster
+    }
+    for (const numeric::Rows rows : {dense.view(), numeric::Rows(words)}) {
+        DenseRows sums;
+        QCOMPARE(numeric::silhouette_samples(rows, labels, 4, &sums),
+                 numeric::silhouette_samples(rows, labels, 4));
+        QCOMPARE(sums.rows(), points.rows());
+        QCOMPARE(sums.cols(), Eigen::Index(4));
+        const auto near = [](const std::vector<double> &a, const std::vector<double> &b) {
+            for (size_t i = 0; i < a.size(); ++i) {
+                if (std::abs(a[i] - b[i]) > 1e-12) {
+                    return false;
+                }
+            }
+            return a.size() == b.size();
+        };
+        // Clusters 1 and 3 merged: 3's column added to 1's, and gone.
+        std::vector<int> merged = labels;
+        std::replace(merged.begin(), merged.end(), 3, 1);
+        DenseRows mergedSums = sums.leftCols(3);
+        mergedSums.col(1) += sums.col(3);
+        QVERIFY(near(numeric::silhouettes_of_sums(mergedSums, merged, 3),
+                     numeric::silhouette_samples(rows, merged, 3)));
+        // Cluster 0 split into its even and odd rows: 0 and a new 4.
+        std::vector<int> split = labels;
+        std::vector<int> parts(labels.size(), -1);
+        for (size_t i = 0; i < labels.size(); ++i) {
+            if (labels[i] == 0) {
+                parts[i] = i % 2 == 0 ? 0 : 1;
+                split[i] = i % 2 == 0 ? 0 : 4;
+            }
+        }
+        const DenseRows partSums = numeric::distance_sums(rows, rows, parts, 2);
+        DenseRows splitSums(sums.rows(), 5);
+        splitSums << partSums.col(0), sums.middleCols(1, 3), partSums.col(1);
+        QVERIFY(near(numeric::silhouettes_of_sums(splitSums, split, 5),
+                     numeric::silhouette_samples(rows, split, 5)));
+    }
+    QVERIFY_EXCEPTION_THROWN(numeric::distance_sums(words, words, {0, 1}, 2),
+                             std::invalid_argument);
 }
 
 void NumericTest::row_dots_sum_as_one_dot_each()
