@@ -56,6 +56,7 @@ ClusterFiles::ClusterFiles(Settings settings)
     qRegisterMetaType<SentenceOrigins>();
     qRegisterMetaType<ReportSentences>();
     qRegisterMetaType<RunRecord>();
+    qRegisterMetaType<SharedEditBasis>();
 }
 
 ClusterFiles::~ClusterFiles() = default;
@@ -224,9 +225,9 @@ void ClusterFiles::run()
     for (const auto &entry : vocabulary.items()) {
         words << entry.first;
     }
-    const numeric::SparseRows termCounts =
+    numeric::SparseRows termCounts =
         Vectorizer(terms.columns(), terms.size()).count_texts(sentence_texts);
-    const numeric::HeldRows rows = makeRows(words, termCounts);
+    numeric::HeldRows rows = makeRows(words, termCounts);
     const numeric::SparseRows &X = rows.sparse;
     std::vector<Fragment> setAside;
     const std::vector<int> clustered = clusteredRows(termCounts, X, setAside);
@@ -274,6 +275,21 @@ void ClusterFiles::run()
     if (stopped("after the projection")) {
         finishStopped();
         return;
+    }
+    if (basis) {
+        // What the clusters were made of goes with them, so that they can be
+        // merged and split after the run.
+        basis->counts = std::move(termCounts);
+        basis->rows = std::move(rows);
+        basis->texts = sentence_texts;
+        if (static_cast<Eigen::Index>(clustered.size()) != basis->counts.rows()) {
+            basis->clustered = clustered;
+        }
+        basis->places = sentence_places;
+        basis->whole_numbers = space->whole_numbers();
+        basis->proposes_knee = space->proposes_knee();
+        basis->search_sample = std::max(0, given.silhouette_sample);
+        emit signal_edit_basis(std::exchange(basis, nullptr));
     }
     deliver(*clusters, output);
 }
@@ -447,7 +463,7 @@ std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &term
     const numeric::HeldRows part =
         all ? numeric::HeldRows() : numeric::HeldRows::chosen(X, clustered);
     const numeric::Rows taking = all ? X : part.view();
-    std::optional<numeric::ClusterStability> stable;
+    std::optional<StabilityRuns::Measured> stable;
     if (given.labels) {
         data.kmeans.labels = ClusteredRows::numbered(*given.labels);
         data.kmeans.centers = numeric::cluster_means(rows, data.kmeans.labels, k);
@@ -459,11 +475,12 @@ std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &term
         lap("kmeans");
         if (given.stability_runs > 0 && k > 1) {
             emit signal_phase(QStringLiteral("Measuring how stable the clusters are"));
-            stable = StabilityRuns::measure(
-                taking, result.labels, k, data.kmeans.seed, given.stability_runs,
-                stopCheck("in the stability runs"), data.stability_rows);
+            stable =
+                StabilityRuns::measure(taking, result.labels, k, data.kmeans.seed,
+                                       given.stability_runs, stopCheck("in the stability runs"));
+            data.stability_rows = static_cast<int>(stable->compared.size());
             data.stability_runs = given.stability_runs;
-            data.stability_rand = stable->mean_adjusted_rand;
+            data.stability_rand = stable->stability.mean_adjusted_rand;
             lap("stability");
         }
         data.kmeans.labels =
@@ -476,6 +493,18 @@ std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &term
         data.kmeans.centers = std::move(result.centers);
     }
     data.set_aside = std::move(setAside);
+    if (given.keep_edit_basis) {
+        basis = std::make_shared<EditBasis>();
+        if (stable) {
+            basis->compared = std::move(stable->compared);
+            if (!all) {
+                for (int &row : basis->compared) {
+                    row = clustered[static_cast<size_t>(row)];
+                }
+            }
+            basis->others = std::move(stable->others);
+        }
+    }
     if (stopped("after the final k-means")) {
         return std::nullopt;
     }
@@ -492,19 +521,27 @@ std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &term
     emit signal_phase(QStringLiteral("Describing the clusters"));
     ClusterProfile::describe(data, terms, X, termWords.names(), tagged, sentence_texts,
                              all ? std::vector<int>() : clustered);
+    if (basis) {
+        basis->words = termWords.names();
+        basis->tagged = std::move(tagged);
+    }
     lap("profile");
     // A cluster without a member among the compared rows has no measure.
-    for (size_t c = 0; stable && c < data.clusters.size() && c < stable->clusters.size(); ++c) {
-        data.clusters[c].stability = stable->clusters[c];
+    for (size_t c = 0; stable && c < data.clusters.size() && c < stable->stability.clusters.size();
+         ++c) {
+        data.clusters[c].stability = stable->stability.clusters[c];
     }
     if (!given.crosstabs.isEmpty()) {
         emit signal_phase(QStringLiteral("Crossing the clusters with their groupings"));
         const SentenceCategories categories(given.source_folder_path, documents);
         for (const QString &by : given.crosstabs) {
-            data.crosstabs.emplace_back(
-                by, data.kmeans.labels, k,
-                categories.of(by, sentence_places, static_cast<int>(data.kmeans.labels.size())),
-                SentenceCategories::order_of(by));
+            const QStringList of =
+                categories.of(by, sentence_places, static_cast<int>(data.kmeans.labels.size()));
+            data.crosstabs.emplace_back(by, data.kmeans.labels, k, of,
+                                        SentenceCategories::order_of(by));
+            if (basis) {
+                basis->groupings.push_back({by, of, SentenceCategories::order_of(by)});
+            }
         }
         lap("crosstabs");
     }

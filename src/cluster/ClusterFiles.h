@@ -5,6 +5,7 @@
 #include "ClusterData.h"
 #include "ClusterReport.h"
 #include "ClusterStability.h"
+#include "EditBasis.h"
 #include "PartsOfSpeech.h"
 #include "PosTagger.h"
 #include "RowSpace.h"
@@ -80,6 +81,9 @@ public:
         // the user looked at), without clustering again. Ignored unless it
         // labels every handed sentence.
         std::shared_ptr<const ClusterData> previewed;
+        // Hand on what the clusters were made of (signal_edit_basis): the
+        // rows and counts stay in memory after the run.
+        bool keep_edit_basis = false;
     };
 
     // `settings` with its directions and stability runs within the bounds
@@ -137,6 +141,9 @@ signals:
     // by its most frequent word.
     void signal_vocabulary(const WordCounter &vocabulary);
     void signal_cluster_size(int k);
+    // Right before signal_cluster_data, when asked for (keep_edit_basis):
+    // what the clusters were made of, to merge and split them after the run.
+    void signal_edit_basis(const SharedEditBasis &basis);
     void signal_cluster_data(const ClusterData &data);
     // Right after signal_cluster_data: every sentence's report row (origin
     // and text) and the run's record, enough to write its report later.
@@ -217,6 +224,7 @@ private:
     WordCounter vocabulary;
     const std::unique_ptr<const RowSpace> space;
     ClusterData::SearchResult search;
+    std::shared_ptr<EditBasis> basis; // being made, when asked for
     std::function<void(const char *)> stop_test_hook;
     std::atomic<bool> still_running{false};
     // Set by stop_running and never cleared: a stop pressed before the run

@@ -6,12 +6,13 @@
 #include "RowSample.h"
 
 #include <algorithm>
+#include <numeric>
 #include <optional>
 
-numeric::ClusterStability StabilityRuns::measure(const numeric::Rows &rows,
-                                                 const std::vector<int> &labels, int k,
-                                                 std::uint64_t seed, int runs,
-                                                 const numeric::StopCheck &stop, int &compared)
+StabilityRuns::Measured StabilityRuns::measure(const numeric::Rows &rows,
+                                               const std::vector<int> &labels, int k,
+                                               std::uint64_t seed, int runs,
+                                               const numeric::StopCheck &stop)
 {
     const bool sampled = rows.rows() > kSample;
     const std::vector<int> sample =
@@ -30,14 +31,21 @@ numeric::ClusterStability StabilityRuns::measure(const numeric::Rows &rows,
             reference.push_back(labels[static_cast<size_t>(row)]);
         }
     }
-    compared = static_cast<int>(part.rows());
+    Measured measured;
+    if (sampled) {
+        measured.compared = sample;
+    } else {
+        measured.compared.resize(static_cast<size_t>(rows.rows()));
+        std::iota(measured.compared.begin(), measured.compared.end(), 0);
+    }
     numeric::KMeansOptions options;
     options.stop = stop;
-    std::vector<std::vector<int>> others;
     for (int run = 1; run <= runs; ++run) {
-        others.push_back(numeric::kmeans(part, std::min<int>(k, static_cast<int>(part.rows())),
-                                         seed + static_cast<std::uint64_t>(run), options)
-                             .labels);
+        measured.others.push_back(numeric::kmeans(part,
+                                                  std::min<int>(k, static_cast<int>(part.rows())),
+                                                  seed + static_cast<std::uint64_t>(run), options)
+                                      .labels);
     }
-    return numeric::cluster_stability(reference, others);
+    measured.stability = numeric::cluster_stability(reference, measured.others);
+    return measured;
 }

@@ -15,10 +15,16 @@ class StabilityRuns
 public:
     static constexpr int kSample = 20000;
 
-    // `runs` k-means of k from seed + 1, seed + 2, ...; the rows they
-    // clustered go to `compared`. Throws numeric::Stopped when `stop` says so.
-    static numeric::ClusterStability measure(const numeric::Rows &rows,
-                                             const std::vector<int> &labels, int k,
-                                             std::uint64_t seed, int runs,
-                                             const numeric::StopCheck &stop, int &compared);
+    struct Measured
+    {
+        numeric::ClusterStability stability;
+        // The rows the runs clustered (places in the rows given, rising) and
+        // each run's labels of them.
+        std::vector<int> compared;
+        std::vector<std::vector<int>> others;
+    };
+    // `runs` k-means of k from seed + 1, seed + 2, .... Throws
+    // numeric::Stopped when `stop` says so.
+    static Measured measure(const numeric::Rows &rows, const std::vector<int> &labels, int k,
+                            std::uint64_t seed, int runs, const numeric::StopCheck &stop);
 };

@@ -1,0 +1,275 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ClusterEdits.h"
+#include "ClusterFiles.h"
+#include "ClusterProfile.h"
+#include "ReportReader.h"
+#include "Silhouette.h"
+#include "TestFiles.h"
+
+#include <QtTest>
+
+#include <memory>
+
+class ClusterEditsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void a_merge_describes_the_clusters_as_a_run_would();
+    void a_split_describes_its_parts_as_a_run_would();
+    void names_go_with_their_clusters_into_the_report();
+    void edits_that_cannot_be_are_refused();
+
+private:
+    QTemporaryDir dir;
+    ClusterData data;
+    SharedEditBasis basis;
+    ReportSentences rows;
+    RunRecord run;
+};
+
+namespace {
+
+// Three topics over three articles, a sentence or two of each topic in each.
+const char *const kArticles[] = {
+    "Telescopes observe distant galaxies at night. Astronomers point telescopes at distant "
+    "stars. Bakers knead bread dough in the morning. The bakers shape the bread and bake the "
+    "loaves. Farmers plant wheat in the fields. The farmers harvest wheat and barley.",
+    "Stars and planets fill distant galaxies. The astronomers saw the light of the stars. The "
+    "oven baked the bread and the dough. Bakers mix flour and butter for the bread. Farmers "
+    "water the fields of barley. The fields of wheat need rain and farmers.",
+    "Galaxies hold stars and planets. Telescopes show astronomers the planets. Bread dough "
+    "rises before the bakers bake it. Loaves of bread come out of the oven. Rain falls on the "
+    "fields of the farmers. Barley and wheat grow in the fields.",
+};
+
+std::vector<int> scoredLabels(const ClusterData &data)
+{
+    std::vector<int> labels;
+    for (const int row : data.silhouette_rows) {
+        labels.push_back(data.kmeans.labels[static_cast<size_t>(row)]);
+    }
+    return labels;
+}
+
+// The silhouettes as a run would score these labels, every distance taken.
+std::vector<double> freshSilhouettes(const ClusterData &data, const EditBasis &basis)
+{
+    const numeric::HeldRows scored =
+        numeric::HeldRows::chosen(basis.rows.view(), data.silhouette_rows);
+    return numeric::silhouette_samples(scored.view(), scoredLabels(data),
+                                       static_cast<int>(data.kmeans.centers.rows()));
+}
+
+void checkDescribed(const ClusterData &edited, const EditBasis &basis)
+{
+    const int k = static_cast<int>(edited.kmeans.centers.rows());
+    QCOMPARE(static_cast<int>(edited.clusters.size()), k);
+    QCOMPARE(edited.centers2D.rows(), Eigen::Index(k));
+    const std::vector<QStringList> keywords =
+        ClusterProfile::keywords(basis.counts, edited.kmeans.labels, k, basis.words,
+                                 ClusterProfile::kKeywords, basis.tagged);
+    const std::vector<double> fresh = freshSilhouettes(edited, basis);
+    const std::vector<double> kept =
+        numeric::silhouettes_of_sums(edited.silhouette_sums, scoredLabels(edited), k);
+    QCOMPARE(kept.size(), fresh.size());
+    for (size_t i = 0; i < kept.size(); ++i) {
+        QVERIFY(std::abs(kept[i] - fresh[i]) < 1e-9);
+    }
+    int total = 0;
+    for (int c = 0; c < k; ++c) {
+        const ClusterData::Cluster &cluster = edited.clusters[static_cast<size_t>(c)];
+        QCOMPARE(cluster.size, static_cast<int>(std::count(edited.kmeans.labels.begin(),
+                                                           edited.kmeans.labels.end(), c)));
+        total += cluster.size;
+        QCOMPARE(cluster.keywords, keywords[static_cast<size_t>(c)]);
+        for (const int row : cluster.representatives) {
+            QCOMPARE(edited.kmeans.labels[static_cast<size_t>(row)], c);
+        }
+        QVERIFY(cluster.silhouette.has_value());
+    }
+    QCOMPARE(edited.crosstabs.size(), size_t(1));
+    QCOMPARE(edited.crosstabs[0].clusters(), k);
+    int crossed = 0;
+    for (const CrossTable::Cell &cell : edited.crosstabs[0].filled_cells()) {
+        crossed += cell.count;
+    }
+    QCOMPARE(crossed, total);
+}
+
+} // namespace
+
+void ClusterEditsTest::initTestCase()
+{
+    for (int a = 0; a < 3; ++a) {
+        writeFile(dir.filePath(QStringLiteral("src/article%1.txt").arg(a)), kArticles[a]);
+    }
+    ClusterFiles::Settings settings;
+    settings.source_folder_path = dir.filePath(QStringLiteral("src"));
+    settings.tagger_folder = QStringLiteral(APP_TAGGER_MODEL);
+    settings.weighting = Weighting::TfIdf;
+    settings.auto_custer_size = false;
+    settings.no_of_clusters = 3;
+    settings.seed = 5;
+    settings.stability_runs = 3;
+    settings.crosstabs = QStringList{QStringLiteral("article")};
+    settings.scratch_files = false;
+    settings.keep_edit_basis = true;
+    ClusterFiles engine(settings);
+    QStringList failures;
+    connect(&engine, &ClusterFiles::signal_failed, this,
+            [&failures](const QString &m) { failures << m; });
+    connect(&engine, &ClusterFiles::signal_edit_basis, this,
+            [this](const SharedEditBasis &made) { basis = made; });
+    connect(&engine, &ClusterFiles::signal_cluster_data, this,
+            [this](const ClusterData &made) { data = made; });
+    connect(&engine, &ClusterFiles::signal_report, this,
+            [this](const ReportSentences &made, const RunRecord &record) {
+                rows = made;
+                run = record;
+            });
+    engine.main();
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
+    QVERIFY(basis);
+    QCOMPARE(data.clusters.size(), size_t(3));
+    QCOMPARE(basis->counts.rows(), static_cast<Eigen::Index>(data.kmeans.labels.size()));
+    QVERIFY(!basis->others.empty());
+    QCOMPARE(data.silhouette_sums.cols(), Eigen::Index(3));
+    QCOMPARE(data.silhouette_sums.rows(), static_cast<Eigen::Index>(data.silhouette_rows.size()));
+    QVERIFY(data.silhouette_rows.size() >= 15);
+}
+
+// Two clusters merged are one numbered as the lower, the one above moves
+// down; its keywords, representatives, silhouettes and cross-table are those
+// of the labels now; the clusters kept keep their centres and stability,
+// the merged one is measured again against the run's stability runs.
+void ClusterEditsTest::a_merge_describes_the_clusters_as_a_run_would()
+{
+    ClusterData named = data;
+    named.clusters[0].name = QStringLiteral("Sky");
+    named.clusters[2].name = QStringLiteral("Fields");
+    const ClusterEdits::Edited edited = ClusterEdits::merged(named, *basis, {2, 0});
+    const ClusterData &merged = edited.data;
+    QCOMPARE(merged.kmeans.centers.rows(), Eigen::Index(2));
+    for (size_t i = 0; i < data.kmeans.labels.size(); ++i) {
+        const int before = data.kmeans.labels[i];
+        QCOMPARE(merged.kmeans.labels[i], before == 2 ? 0 : before);
+    }
+    QCOMPARE(merged.clusters[0].size, data.clusters[0].size + data.clusters[2].size);
+    QCOMPARE(merged.clusters[0].name, QStringLiteral("Sky + Fields"));
+    QVERIFY(merged.kmeans.centers.row(1).isApprox(data.kmeans.centers.row(1)));
+    QCOMPARE(merged.clusters[1].stability, data.clusters[1].stability);
+    QVERIFY(merged.clusters[0].stability.has_value());
+    checkDescribed(merged, *basis);
+    QCOMPARE(edited.edit.value(QStringLiteral("edit")).toString(), QStringLiteral("merge"));
+    QCOMPARE(edited.edit.value(QStringLiteral("clusters")).toArray(), (QJsonArray{1, 3}));
+    QCOMPARE(edited.edit.value(QStringLiteral("into")).toInt(), 1);
+    // The result handed in is as it was: keeping it undoes the merge.
+    QCOMPARE(named.kmeans.labels, data.kmeans.labels);
+    QCOMPARE(named.clusters.size(), size_t(3));
+}
+
+// A cluster split in two keeps its number for the first part and numbers
+// the second after the last; every sentence of the parts was in it, and the
+// rest are where they were. A split searching for its k makes two or more.
+void ClusterEditsTest::a_split_describes_its_parts_as_a_run_would()
+{
+    int largest = 0;
+    for (int c = 1; c < 3; ++c) {
+        if (data.clusters[static_cast<size_t>(c)].size >
+            data.clusters[static_cast<size_t>(largest)].size) {
+            largest = c;
+        }
+    }
+    ClusterData named = data;
+    named.clusters[static_cast<size_t>(largest)].name = QStringLiteral("Mixed");
+    ClusterEdits::SplitOptions options;
+    options.parts = 2;
+    const ClusterEdits::Edited edited = ClusterEdits::split(named, *basis, largest, options);
+    const ClusterData &split = edited.data;
+    QCOMPARE(split.kmeans.centers.rows(), Eigen::Index(4));
+    int moved = 0;
+    for (size_t i = 0; i < data.kmeans.labels.size(); ++i) {
+        const int before = data.kmeans.labels[i];
+        const int now = split.kmeans.labels[i];
+        if (before == largest) {
+            QVERIFY(now == largest || now == 3);
+            moved += now == 3 ? 1 : 0;
+        } else {
+            QCOMPARE(now, before);
+        }
+    }
+    QVERIFY(moved > 0 && moved < data.clusters[static_cast<size_t>(largest)].size);
+    QCOMPARE(split.clusters[static_cast<size_t>(largest)].name, QStringLiteral("Mixed 1"));
+    QCOMPARE(split.clusters[3].name, QStringLiteral("Mixed 2"));
+    checkDescribed(split, *basis);
+    QCOMPARE(edited.edit.value(QStringLiteral("into")).toArray(), (QJsonArray{largest + 1, 4}));
+
+    options.parts = 0;
+    options.largest_k = 4;
+    const ClusterData searched = ClusterEdits::split(data, *basis, largest, options).data;
+    QVERIFY(searched.kmeans.centers.rows() >= 4);
+    checkDescribed(searched, *basis);
+
+    // A merge of what was split is the clusters as they were.
+    const ClusterData back = ClusterEdits::merged(split, *basis, {largest, 3}).data;
+    QCOMPARE(back.kmeans.labels, data.kmeans.labels);
+    for (size_t c = 0; c < 3; ++c) {
+        QCOMPARE(back.clusters[c].keywords, data.clusters[c].keywords);
+        QCOMPARE(back.clusters[c].size, data.clusters[c].size);
+        QVERIFY(std::abs(*back.clusters[c].silhouette - *data.clusters[c].silhouette) < 1e-9);
+    }
+}
+
+// A name is kept with its blanks trimmed; the report written after edits
+// reads back with the names and the edited clusters.
+void ClusterEditsTest::names_go_with_their_clusters_into_the_report()
+{
+    ClusterData edited = ClusterEdits::renamed(data, 1, QStringLiteral("  Bread, baking ")).data;
+    QCOMPARE(edited.clusters[1].name, QStringLiteral("Bread, baking"));
+    edited = ClusterEdits::merged(edited, *basis, {0, 2}).data;
+    const QString folder = dir.filePath(QStringLiteral("report"));
+    QVERIFY(QDir().mkpath(folder));
+    RunRecord record = run;
+    record.k = 2;
+    ClusterReport(edited, rows, record).write(folder, {});
+    const ReportReader::Opened opened = ReportReader::open(folder);
+    QCOMPARE(opened.data.kmeans.labels, edited.kmeans.labels);
+    QCOMPARE(opened.data.clusters[1].name, QStringLiteral("Bread, baking"));
+    QCOMPARE(opened.data.clusters[0].keywords, edited.clusters[0].keywords);
+    QCOMPARE(opened.data.clusters[0].representatives, edited.clusters[0].representatives);
+}
+
+void ClusterEditsTest::edits_that_cannot_be_are_refused()
+{
+    const auto refused = [](const std::function<void()> &edit) {
+        try {
+            edit();
+        } catch (const std::runtime_error &error) {
+            return QString::fromUtf8(error.what());
+        }
+        return QString();
+    };
+    QCOMPARE(refused([this] {
+                 ClusterEdits::merged(data, *basis, {1, 1});
+             }),
+             QStringLiteral("Choose two or more clusters to merge"));
+    QCOMPARE(refused([this] {
+                 ClusterEdits::merged(data, *basis, {0, 3});
+             }),
+             QStringLiteral("There is no cluster 4: the clusters are 1 to 3"));
+    QCOMPARE(refused([this] { ClusterEdits::renamed(data, -1, QString()); }),
+             QStringLiteral("There is no cluster 0: the clusters are 1 to 3"));
+    ClusterEdits::SplitOptions one;
+    one.parts = 1;
+    QCOMPARE(refused([this, &one] { ClusterEdits::split(data, *basis, 0, one); }),
+             QStringLiteral("A cluster is split in two parts or more"));
+    ClusterEdits::SplitOptions stopped;
+    stopped.parts = 0;
+    stopped.stop = [] { return true; };
+    QVERIFY_EXCEPTION_THROWN(ClusterEdits::split(data, *basis, 0, stopped), numeric::Stopped);
+}
+
+QTEST_GUILESS_MAIN(ClusterEditsTest)
+#include "ClusterEdits_test.moc"
