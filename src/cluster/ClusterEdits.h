@@ -44,7 +44,7 @@ public:
         // Parts to make; 0: found by the silhouette search of 2 .. largest_k
         // (with the knee where the run took it).
         int parts = 0;
-        int largest_k = 10;
+        int largest_k = 6;
         std::uint64_t seed = 1;
         numeric::StopCheck stop;
     };

@@ -217,7 +217,7 @@ void ClusterFiles::run()
         given.previewed->kmeans.labels.size() == static_cast<size_t>(sentence_files.size())) {
         emit signal_phase(QStringLiteral("Writing the previewed clusters"));
         seconds.emplace_back(QStringLiteral("sentences"), clock.elapsed() / 1000.0);
-        deliver(*given.previewed, output);
+        deliver(*given.previewed, output, given.previewed_edits);
         return;
     }
 
@@ -294,9 +294,11 @@ void ClusterFiles::run()
     deliver(*clusters, output);
 }
 
-void ClusterFiles::deliver(const ClusterData &data, const ClusterOutput &output)
+void ClusterFiles::deliver(const ClusterData &data, const ClusterOutput &output,
+                           const QJsonArray &edits)
 {
-    const RunRecord record = runRecord(data);
+    RunRecord record = runRecord(data);
+    record.edits = edits;
     emit signal_cluster_data(data);
     emit signal_report(reportSentences({}), record);
     // The folders and the report are written before the run counts as

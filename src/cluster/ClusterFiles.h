@@ -19,6 +19,7 @@
 #include "WordCounter.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -81,6 +82,8 @@ public:
         // the user looked at), without clustering again. Ignored unless it
         // labels every handed sentence.
         std::shared_ptr<const ClusterData> previewed;
+        // What was changed in them after the Preview (ClusterEdits' records).
+        QJsonArray previewed_edits;
         // Hand on what the clusters were made of (signal_edit_basis): the
         // rows and counts stay in memory after the run.
         bool keep_edit_basis = false;
@@ -212,7 +215,8 @@ private:
     std::vector<ClusterReport::Sentence> reportSentences(const QStringList &files) const;
     RunRecord runRecord(const ClusterData &data) const;
     // Hands the result on, and writes the folders and the report.
-    void deliver(const ClusterData &data, const ClusterOutput &output);
+    void deliver(const ClusterData &data, const ClusterOutput &output,
+                 const QJsonArray &edits = {});
 
     const Settings given;
     const std::shared_ptr<const PosTagger> tagger;

@@ -29,6 +29,7 @@ ClusterFiles::Settings ClusterSession::settings(const ClusterChoices &choices)
         // Of the same sentences: the ones cached are those it clustered.
         if (sentences_) {
             settings.previewed = previewed->result;
+            settings.previewed_edits = previewed->edits;
         }
     }
     return settings;
@@ -64,11 +65,26 @@ void ClusterSession::sentences_made(const QStringList &files)
     releaser.release(std::exchange(cacheFolder, runFolder));
 }
 
-void ClusterSession::clustered(const ClusterFiles::Settings &settings, const ClusterData &result)
+void ClusterSession::clustered(const ClusterFiles::Settings &settings, const ClusterData &result,
+                               const SharedEditBasis &basis)
 {
     if (!settings.create_output) {
-        previewed = Previewed{settings.clustering_key(), std::make_shared<ClusterData>(result)};
+        previewed =
+            Previewed{settings.clustering_key(), std::make_shared<ClusterData>(result), basis, {}};
     }
+}
+
+void ClusterSession::edited(const ClusterData &result, const QJsonArray &edits)
+{
+    if (previewed) {
+        previewed->result = std::make_shared<ClusterData>(result);
+        previewed->edits = edits;
+    }
+}
+
+SharedEditBasis ClusterSession::previewed_basis(const ClusterFiles::Settings &settings) const
+{
+    return previewed && settings.previewed == previewed->result ? previewed->basis : nullptr;
 }
 
 void ClusterSession::discard_folders() const

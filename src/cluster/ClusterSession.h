@@ -48,8 +48,16 @@ public:
     void origins_made(const SentenceOrigins &origins) { origins_ = origins; }
     // The words as counted, before the vocabulary's limits.
     void vocabulary_made(const WordCounter &words) { vocabulary_ = words; }
-    // A run's result: a Preview's clusters are kept for Create Clusters.
-    void clustered(const ClusterFiles::Settings &settings, const ClusterData &result);
+    // A run's result: a Preview's clusters (and what they were made of) are
+    // kept for Create Clusters.
+    void clustered(const ClusterFiles::Settings &settings, const ClusterData &result,
+                   const SharedEditBasis &basis = nullptr);
+    // The Preview's clusters as edited since, and the edits' records:
+    // Create Clusters writes these.
+    void edited(const ClusterData &result, const QJsonArray &edits);
+    // What the previewed clusters a run of `settings` writes were made of;
+    // none when it writes no previewed clusters.
+    SharedEditBasis previewed_basis(const ClusterFiles::Settings &settings) const;
     void run_ended();
 
     const std::optional<QStringList> &sentences() const { return sentences_; }
@@ -78,6 +86,8 @@ private:
     {
         QString settings;
         std::shared_ptr<const ClusterData> result;
+        SharedEditBasis basis;
+        QJsonArray edits;
     };
     std::optional<Previewed> previewed;
     // Frees the folders this session lets go of; destroyed first, it waits

@@ -233,3 +233,9 @@ QString RunLines::opening_stopped()
 {
     return QStringLiteral("Opening the report was stopped.");
 }
+
+QString RunLines::cluster_title(int label, const QString &name)
+{
+    const QString number = QStringLiteral("Cluster %1").arg(label + 1);
+    return name.isEmpty() ? number : QStringLiteral("%1 (%2)").arg(number, name);
+}

@@ -26,6 +26,8 @@ public:
     static QString stability(const ClusterData &data);
     // "with k = 1 every sentence is in it".
     static QString one_cluster();
+    // "Cluster 3", or with its name "Cluster 3 (Methods)"; label from 0.
+    static QString cluster_title(int label, const QString &name);
     // What the window and the command line say of the engine's
     // signal_error and its `reason`.
     static QString no_clusters(const QString &reason);

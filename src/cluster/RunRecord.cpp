@@ -87,6 +87,13 @@ RunRecord RunRecord::of(const ClusterChoices &settings, bool labelsGiven, const 
     return run;
 }
 
+void RunRecord::record_edit(const ClusterData &data, const QJsonObject &edit)
+{
+    k = static_cast<int>(data.kmeans.centers.rows());
+    summary = data;
+    edits.append(edit);
+}
+
 QJsonObject RunRecord::toJson() const
 {
     const ClusterSummary &fit = summary;
@@ -132,6 +139,9 @@ QJsonObject RunRecord::toJson() const
                           {QStringLiteral("mean_adjusted_rand"),
                            fit.stability_rand ? QJsonValue(*fit.stability_rand) : QJsonValue()},
                       });
+    }
+    if (!edits.isEmpty()) {
+        record.insert(QStringLiteral("edits"), edits);
     }
     if (set_aside > 0) {
         QJsonObject reasons;
@@ -227,6 +237,7 @@ std::optional<RunRecord> RunRecord::from_json(const QJsonObject &json)
     for (auto it = reasons.begin(); it != reasons.end(); ++it) {
         run.set_aside_reasons[it.key()] = it.value().toInt();
     }
+    run.edits = json.value(QStringLiteral("edits")).toArray();
     run.started = json.value(QStringLiteral("started")).toString();
     run.finished = json.value(QStringLiteral("finished")).toString();
     // The phases in the order written are lost to JSON's own order of keys.

@@ -5,6 +5,7 @@
 #include "ClusterData.h"
 #include "ClusterSummary.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QMetaType>
 #include <QString>
@@ -40,11 +41,17 @@ struct RunRecord
     QString finished; // ISO 8601, UTC
     // Seconds each phase took, in order.
     std::vector<std::pair<QString, double>> seconds;
+    // What was changed after the run, in order (ClusterEdits' records):
+    // k and the summary are then those of the clusters as edited.
+    QJsonArray edits;
 
     // The record of a run asked `settings` that made `data`.
     static RunRecord of(const ClusterChoices &settings, bool labelsGiven, const ClusterData &data,
                         int vocabulary, const QString &started,
                         std::vector<std::pair<QString, double>> seconds);
+
+    // The record of `data`, made of the clusters recorded by `edit`.
+    void record_edit(const ClusterData &data, const QJsonObject &edit);
 
     QJsonObject toJson() const;
     // The record toJson wrote, read back: the settings it records and what

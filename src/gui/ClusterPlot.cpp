@@ -126,6 +126,16 @@ void ClusterPlot::clear_plot()
     yAxis->setLabel(QString());
 }
 
+void ClusterPlot::set_cluster_names(const QStringList &names)
+{
+    for (int c = 0; c < centerLabels.size(); ++c) {
+        const QString name = names.value(c);
+        centerLabels[c]->setText(name.isEmpty() ? QString::number(c + 1)
+                                                : QStringLiteral("%1 %2").arg(c + 1).arg(name));
+    }
+    replot(QCustomPlot::rpQueuedReplot);
+}
+
 void ClusterPlot::show_clusters(const std::vector<int> &labels, const numeric::DenseRows &data2D,
                                 const numeric::DenseRows &centers2D)
 {

@@ -44,6 +44,9 @@ public:
     // sentence, `centers2D` a row per cluster.
     void show_clusters(const std::vector<int> &labels, const numeric::DenseRows &data2D,
                        const numeric::DenseRows &centers2D);
+    // The centres' numbers followed by the clusters' names, where named
+    // (one per cluster, in label order).
+    void set_cluster_names(const QStringList &names);
     // Removes points, numbers, title and axis labels.
     void clear_plot();
     // Back to the view of the whole result.

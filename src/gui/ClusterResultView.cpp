@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ClusterResultView.h"
 
+#include "ClusterEditBar.h"
 #include "ClusterFiles.h"
 #include "ClusterPlot.h"
 #include "ClusterTable.h"
@@ -10,6 +11,7 @@
 #include "NavigationToolbar2.h"
 #include "NumberText.h"
 #include "PlosService.h"
+#include "ResultEditor.h"
 #include "RunLines.h"
 #include "SearchCurvePlot.h"
 #include "SentenceCategories.h"
@@ -90,6 +92,8 @@ void ClusterResultView::layOut()
                        "chance would."));
     labelStability->hide();
     sideLayout->addWidget(labelStability);
+    editBar = new ClusterEditBar(side);
+    sideLayout->addWidget(editBar);
     sidePages = new QTabWidget(side);
     clusterTable = new ClusterTable(sidePages);
     crossTable = new CrossTableView(sidePages);
@@ -135,7 +139,27 @@ void ClusterResultView::connectParts()
          [this](const QList<int> &sentences) { canvas_onclick(sentences); });
     wire(canvas, &ClusterPlot::signal_hovered,
          [this](int sentence, const QPoint &global) { show_hover(sentence, global); });
-    wire(clusterTable, &ClusterTable::signal_selected, [this] { refresh_highlight(); });
+    wire(clusterTable, &ClusterTable::signal_selected, [this](const QSet<int> &labels) {
+        refresh_highlight();
+        editor->select(static_cast<int>(labels.size()));
+    });
+    editor = new ResultEditor(
+        editBar, [this](ClusterData edited, RunRecord run) { show_edited(std::move(edited), run); },
+        [this](const QString &why) {
+            prompter.warn(this, QStringLiteral("The clusters cannot be changed so: %1").arg(why));
+        },
+        this);
+    wire(clusterTable, &ClusterTable::signal_renamed, [this](int label, const QString &name) {
+        if (result) {
+            editor->rename(result->data, result->run, label, name);
+        }
+    });
+    wire(editBar, &ClusterEditBar::signal_merge, [this] { merge_selected(); });
+    wire(editBar, &ClusterEditBar::signal_split, [this](int parts) { split_selected(parts); });
+    wire(editBar, &ClusterEditBar::signal_undo, [this] { editor->undo(); });
+    auto *undo = new QShortcut(QKeySequence::Undo, parentWidget() ? parentWidget() : this);
+    undo->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(undo, &QShortcut::activated, this, [this] { editor->undo(); });
     wire(clusterTable, &ClusterTable::signal_zoom,
          [this](int label) { canvas->zoom_to_cluster(label); });
     wire(lineEditFind, &QLineEdit::textChanged,
@@ -150,6 +174,7 @@ void ClusterResultView::connectParts()
 void ClusterResultView::clear()
 {
     // A million sentences' rows and files are freed off the window's thread.
+    editor->reset(nullptr);
     releaser.release(std::exchange(result, std::nullopt));
     releaser.release(std::exchange(findableTexts, {}));
     found.clear();
@@ -188,12 +213,12 @@ QString ClusterResultView::fitLine(const ClusterData &clusters) const
     return line;
 }
 
-void ClusterResultView::show_result(ClusterResult shown)
+void ClusterResultView::show_clusters(bool edited)
 {
-    releaser.release(std::exchange(result, std::move(shown)));
     const ClusterData &clusters = result->data;
     canvas->show_clusters(clusters.kmeans.labels, clusters.data2D, clusters.centers2D);
     std::vector<QStringList> typical;
+    QStringList names;
     for (const ClusterData::Cluster &cluster : clusters.clusters) {
         QStringList texts;
         for (const int row : cluster.representatives) {
@@ -202,20 +227,63 @@ void ClusterResultView::show_result(ClusterResult shown)
             }
         }
         typical.push_back(texts);
+        names << cluster.name;
     }
-    clusterTable->show_clusters(clusters.clusters, typical);
-    crossTable->set_groupings(
-        SentenceCategories::groupings(result->run.settings.source_folder_path));
+    canvas->set_cluster_names(names);
+    clusterTable->show_clusters(clusters.clusters, typical, edited);
+    crossTable->set_cluster_names(names);
+    labelFit->setVisible(clusters.final_silhouette_rows > 0 && clusters.centers2D.rows() > 1);
+    labelFit->setText(fitLine(clusters));
+    labelStability->setVisible(clusters.stability_rand.has_value());
+    labelStability->setText(RunLines::stability(clusters));
+}
+
+void ClusterResultView::show_edited(ClusterData edited, RunRecord run)
+{
+    if (!result) {
+        return;
+    }
+    releaser.release(std::exchange(result->data, std::move(edited)));
+    result->run = std::move(run);
+    show_clusters(true);
     cross_with(crossTable->comboGrouping->currentText());
+    searchCurve->mark_shown(static_cast<int>(result->data.centers2D.rows()));
+    refresh_highlight();
+    emit signal_edited(result->data);
+}
+
+void ClusterResultView::merge_selected()
+{
+    const QSet<int> selected = clusterTable->selected_clusters();
+    if (result && selected.size() >= 2) {
+        editor->merge(result->data, result->run,
+                      std::vector<int>(selected.begin(), selected.end()));
+    }
+}
+
+void ClusterResultView::split_selected(int parts)
+{
+    const QSet<int> selected = clusterTable->selected_clusters();
+    if (result && selected.size() == 1) {
+        editor->split(result->data, result->run, *selected.begin(), parts);
+    }
+}
+
+void ClusterResultView::show_result(ClusterResult shown)
+{
+    releaser.release(std::exchange(result, std::move(shown)));
+    editor->reset(result->basis);
+    const ClusterData &clusters = result->data;
+    // The fit line tells the curve's score of the k shown.
     if (!clusters.search.empty()) {
         curve = clusters.search;
     } else if (!searchCurve->isVisible()) {
         curve.clear();
     }
-    labelFit->setVisible(clusters.final_silhouette_rows > 0 && clusters.centers2D.rows() > 1);
-    labelFit->setText(fitLine(clusters));
-    labelStability->setVisible(clusters.stability_rand.has_value());
-    labelStability->setText(RunLines::stability(clusters));
+    show_clusters();
+    crossTable->set_groupings(
+        SentenceCategories::groupings(result->run.settings.source_folder_path));
+    cross_with(crossTable->comboGrouping->currentText());
     if (!clusters.search.empty()) {
         searchCurve->show_curve(clusters.search, static_cast<int>(clusters.centers2D.rows()),
                                 clusters.search_sample, clusters.search_sample_seed);
@@ -272,7 +340,7 @@ SentenceBox::Content ClusterResultView::sentence_content(int sentence, const QSt
     }
     QStringList origin;
     if (const int label = canvas->cluster_of(sentence); label >= 0) {
-        origin << QStringLiteral("Cluster %1").arg(label + 1);
+        origin << RunLines::cluster_title(label, clusterName(label));
     }
     const ReportSentences &rows = result->rows;
     if (sentence >= 0 && static_cast<size_t>(sentence) < rows.size()) {
@@ -309,6 +377,13 @@ SentenceBox::Content ClusterResultView::sentence_content(int sentence, const QSt
     return content;
 }
 
+QString ClusterResultView::clusterName(int label) const
+{
+    return result && label >= 0 && static_cast<size_t>(label) < result->data.clusters.size()
+               ? result->data.clusters[static_cast<size_t>(label)].name
+               : QString();
+}
+
 QString ClusterResultView::hover_text(int sentence) const
 {
     if (!result || sentence < 0 || static_cast<size_t>(sentence) >= result->rows.size()) {
@@ -319,7 +394,8 @@ QString ClusterResultView::hover_text(int sentence) const
     if (text.size() > kHoverCharacters) {
         text = text.left(kHoverCharacters).trimmed() + QChar(0x2026);
     }
-    QStringList origin{QStringLiteral("Cluster %1").arg(canvas->cluster_of(sentence) + 1)};
+    const int label = canvas->cluster_of(sentence);
+    QStringList origin{RunLines::cluster_title(label, clusterName(label))};
     origin << (row.source.isEmpty() ? row.file : row.source);
     return text + QLatin1Char('\n') + origin.join(QStringLiteral(" \u00b7 "));
 }
@@ -434,7 +510,9 @@ void ClusterResultView::show_cell(int cluster, int category)
                               : QStringLiteral("%1 sentences")
                                     .arg(NumberText::grouped(static_cast<qint64>(found.size())));
     labelFindCount->setText(
-        QStringLiteral("%1 of cluster %2 in %3").arg(count, QString::number(cluster + 1), name));
+        QStringLiteral("%1 of %2 in %3")
+            .arg(count, RunLines::lowered(RunLines::cluster_title(cluster, clusterName(cluster))),
+                 name));
     cellFound = true;
     refresh_highlight();
 }

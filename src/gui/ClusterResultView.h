@@ -4,6 +4,7 @@
 #include "BackgroundRelease.h"
 #include "ClusterData.h"
 #include "ClusterReport.h"
+#include "EditBasis.h"
 #include "Prompter.h"
 #include "RunRecord.h"
 #include "SentenceBox.h"
@@ -16,8 +17,10 @@
 #include <functional>
 #include <optional>
 
+class ClusterEditBar;
 class ClusterPlot;
 class ClusterTable;
+class ResultEditor;
 class CrossTableView;
 class NavigationToolbar2;
 class QSplitter;
@@ -36,6 +39,9 @@ struct ClusterResult
     // The sentence files of the points, readable while `folder` is held.
     QStringList files;
     SentenceFolderHold folder;
+    // What the clusters were made of, for merging and splitting them; none
+    // for a report opened again.
+    SharedEditBasis basis;
 };
 
 // The result half of the clustering tab: the plot and its tools, the find
@@ -102,6 +108,12 @@ public:
     QTabWidget *sidePages = nullptr;
     CrossTableView *crossTable = nullptr;
 
+    // The tools that name, merge and split the shown clusters, and undo.
+    ClusterEditBar *editBar = nullptr;
+    ResultEditor *editor = nullptr;
+    void merge_selected();
+    void split_selected(int parts);
+
     // Crosses the shown clusters with a grouping of their sentences.
     void cross_with(const QString &by);
     // Rings the sentences of one cell of the cross-table.
@@ -110,10 +122,16 @@ public:
 signals:
     // A k picked on the search curve.
     void signal_k_chosen(int k);
+    // The shown clusters were edited (or an edit undone): these are shown now.
+    void signal_edited(const ClusterData &data);
 
 private:
     void layOut();
     void connectParts();
+    // The shown result's clusters in the plot, the tables and the lines;
+    // `edited`: the same result changed, the table in the order it had.
+    void show_clusters(bool edited = false);
+    void show_edited(ClusterData edited, RunRecord run);
     void show_hover(int sentence, const QPoint &global);
     void refresh_highlight();
     SentenceBox::Content sentence_content(int sentence, const QString &path, const QString &text,
@@ -134,6 +152,8 @@ private:
     // "Silhouette of these clusters: …", with the curve's score of the same
     // k when that differs.
     QString fitLine(const ClusterData &clusters) const;
+    // The name of cluster `label` shown (empty: none).
+    QString clusterName(int label) const;
     int foundAt = -1;
     bool cellFound = false; // found holds a cross-table cell's sentences
     QString journalUrl;

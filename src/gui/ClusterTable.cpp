@@ -8,10 +8,14 @@
 #include <QHeaderView>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kLabelRole = Qt::UserRole;
 constexpr int kSwatchSide = 12;
+constexpr int kLeastNameWidth = 60;
+constexpr int kMostNameWidth = 160;
 
 QIcon swatch(const QColor &colour)
 {
@@ -56,7 +60,7 @@ ClusterTable::ClusterTable(QWidget *parent) : QTableWidget(0, ColumnCount, paren
 {
     // The report's columns, in the window's order.
     QStringList titles;
-    for (const char *key : {"cluster", "size", "silhouette", "stability", "keywords"}) {
+    for (const char *key : {"cluster", "name", "size", "silhouette", "stability", "keywords"}) {
         titles << QString::fromUtf8(ReportColumns::cluster(key).title);
     }
     setHorizontalHeaderLabels(titles);
@@ -66,19 +70,37 @@ ClusterTable::ClusterTable(QWidget *parent) : QTableWidget(0, ColumnCount, paren
                        "is not to be trusted as a topic."));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Only the names can be edited (their cells alone are editable).
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    horizontalHeaderItem(Name)->setToolTip(
+        QStringLiteral("Double-click a name (or press F2) to name the cluster; the name goes "
+                       "with it onto the plot, into the cross-table and the report."));
     setWordWrap(false);
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     horizontalHeader()->setStretchLastSection(true);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     setToolTip(QStringLiteral("Select clusters to highlight them on the plot; double-click one "
-                              "to zoom to it."));
+                              "to zoom to it, or its name to name it."));
     connect(this, &QTableWidget::itemSelectionChanged, this,
             [this] { emit signal_selected(selected_clusters()); });
-    connect(this, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
-        if (const QTableWidgetItem *number = item(row, Number)) {
+    connect(this, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
+        const QTableWidgetItem *number = item(row, Number);
+        if (number && column != Name) {
             emit signal_zoom(number->data(kLabelRole).toInt());
+        }
+    });
+    connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *changed) {
+        const QTableWidgetItem *number = item(changed->row(), Number);
+        if (changed->column() == Name && number) {
+            // After the editor has let go of the cell: the table is drawn
+            // again for the name.
+            QMetaObject::invokeMethod(
+                this,
+                [this, label = number->data(kLabelRole).toInt(), name = changed->text().trimmed()] {
+                    emit signal_renamed(label, name);
+                },
+                Qt::QueuedConnection);
         }
     });
 }
@@ -92,9 +114,12 @@ void ClusterTable::clear_clusters()
 }
 
 void ClusterTable::show_clusters(const std::vector<ClusterData::Cluster> &clusters,
-                                 const std::vector<QStringList> &typical)
+                                 const std::vector<QStringList> &typical, bool keepOrder)
 {
     const QSignalBlocker quiet(this);
+    const int sortedBy = keepOrder ? horizontalHeader()->sortIndicatorSection() : Number;
+    const Qt::SortOrder order =
+        keepOrder ? horizontalHeader()->sortIndicatorOrder() : Qt::AscendingOrder;
     setSortingEnabled(false);
     setRowCount(0);
     const int k = static_cast<int>(clusters.size());
@@ -105,6 +130,9 @@ void ClusterTable::show_clusters(const std::vector<ClusterData::Cluster> &cluste
         number->setData(kLabelRole, c);
         number->setIcon(swatch(ClusterColours::of(c, k)));
         setItem(c, Number, number);
+        QTableWidgetItem *name = cell(cluster.name);
+        name->setFlags(name->flags() | Qt::ItemIsEditable);
+        setItem(c, Name, name);
         setItem(c, Size, cell(cluster.size));
         QTableWidgetItem *silhouette =
             cluster.silhouette
@@ -134,8 +162,11 @@ void ClusterTable::show_clusters(const std::vector<ClusterData::Cluster> &cluste
         setItem(c, Keywords, words);
     }
     setSortingEnabled(true);
-    sortByColumn(Number, Qt::AscendingOrder);
+    sortByColumn(sortedBy, order);
     resizeColumnToContents(Number);
+    // Room for a name or two words of one, no more: the keywords need it.
+    resizeColumnToContents(Name);
+    setColumnWidth(Name, std::clamp(columnWidth(Name), kLeastNameWidth, kMostNameWidth));
     resizeColumnToContents(Size);
     resizeColumnToContents(Silhouette);
     resizeColumnToContents(Stability);

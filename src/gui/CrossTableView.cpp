@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CrossTableView.h"
 
+#include "RunLines.h"
+
 #include <QComboBox>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -143,9 +145,9 @@ QString CrossTableView::cell_text(int cluster, int category) const
     const CrossTable::Cell cell = table->at(cluster, category);
     const QString name = table->categories()[category];
     // In one pass: a category's name may hold a '%'.
-    return QStringLiteral("Cluster %1 \u00b7 %2: %3, %4 % of the cluster and %5 % of %2; "
+    return QStringLiteral("%1 \u00b7 %2: %3, %4 % of the cluster and %5 % of %2; "
                           "residual %6")
-        .arg(QString::number(cluster + 1), name,
+        .arg(RunLines::cluster_title(cluster, clusterNames.value(cluster)), name,
              cell.count == 1 ? QStringLiteral("1 sentence")
                              : QStringLiteral("%1 sentences").arg(cell.count),
              QString::number(100 * cell.share_of_cluster, 'f', 1),

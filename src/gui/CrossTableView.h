@@ -29,6 +29,8 @@ public:
     // The groupings to offer; the first is shown.
     void set_groupings(const QStringList &groupings);
     void show_table(const CrossTable &table);
+    // The clusters' names (in label order) that the cells' words give.
+    void set_cluster_names(const QStringList &names) { clusterNames = names; }
     void clear();
     const std::optional<CrossTable> &shown() const { return table; }
     // The cell under `pixel` of the map, if any: (cluster, category).
@@ -49,4 +51,5 @@ protected:
 private:
     QCPColorMap *colours = nullptr;
     std::optional<CrossTable> table;
+    QStringList clusterNames;
 };

@@ -154,6 +154,10 @@ void WidgetClusterViewer::create_connections()
     wire(form, &ClusterForm::signal_weighting_changed, [this] { results->hide_search_curve(); });
     wire(form, &ClusterForm::signal_source_changed, [this] { reset_caches(); });
     wire(results, &ClusterResultView::signal_k_chosen, [this](int k) { preview_k(k); });
+    // Create Clusters after a Preview writes the clusters as edited.
+    wire(results, &ClusterResultView::signal_edited, [this](const ClusterData &edited) {
+        clusterSession.edited(edited, results->shown()->run.edits);
+    });
 }
 
 void WidgetClusterViewer::reset_vocabulary()
@@ -197,6 +201,8 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
     // The session loads the tagger here, in the GUI thread, once; a missing
     // model leaves the tab as it was.
     ClusterFiles::Settings settings = clusterSession.settings(form->choices(create_output));
+    // The clusters shown can be merged and split after the run.
+    settings.keep_edit_basis = true;
     auto engine = std::make_unique<ClusterFiles>(std::move(settings));
 
     reset_interface();
@@ -220,6 +226,7 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
     };
     clusterSession.run_ended();
     pendingData.reset();
+    pendingBasis.reset();
     skippedFiles.clear();
     warnings.clear();
     searchTooLong.reset();
@@ -238,8 +245,14 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
     auto terms = std::make_shared<int>(0);
     to(&ClusterFiles::signal_vocabulary,
        [terms](const WordCounter &words) { *terms = words.size(); });
+    to(&ClusterFiles::signal_edit_basis,
+       [this](const SharedEditBasis &basis) { pendingBasis = basis; });
     to(&ClusterFiles::signal_cluster_data, [this, run, terms](const ClusterData &result) {
-        clusterSession.clustered(run->settings(), result);
+        // Previewed clusters written as they are come without a basis: theirs is the Preview's.
+        if (!pendingBasis) {
+            pendingBasis = clusterSession.previewed_basis(run->settings());
+        }
+        clusterSession.clustered(run->settings(), result, pendingBasis);
         show_plt(result, *terms, Weightings::of(run->settings().weighting).dimensions);
     });
     to(&ClusterFiles::signal_report,
@@ -454,9 +467,9 @@ void WidgetClusterViewer::show_report(const ReportSentences &sentences, const Ru
     if (!pendingData) {
         return;
     }
-    results->show_result(ClusterResult{std::move(*pendingData), sentences, run,
-                                       clusterSession.sentences().value_or(QStringList()),
-                                       clusterSession.sentence_folder()});
+    results->show_result(ClusterResult{
+        std::move(*pendingData), sentences, run, clusterSession.sentences().value_or(QStringList()),
+        clusterSession.sentence_folder(), std::exchange(pendingBasis, nullptr)});
     pendingData.reset();
 }
 
@@ -520,7 +533,8 @@ void WidgetClusterViewer::show_opened_report(const QString &folder)
         [this, folder](ReportReader::Opened &report) {
             labelSearchProgress->setText(RunLines::opened(report.data, folder));
             results->show_result(ClusterResult{std::move(report.data), std::move(report.sentences),
-                                               std::move(report.run), QStringList(), nullptr});
+                                               std::move(report.run), QStringList(), nullptr,
+                                               nullptr});
             set_busy(false);
         },
         [this](const QString &why) {

@@ -160,6 +160,7 @@ private:
     ClusterSession clusterSession;
     // The result of the run under way, until its report rows come.
     std::optional<ClusterData> pendingData;
+    SharedEditBasis pendingBasis; // what pendingData was made of
     QStringList skippedFiles;
     QStringList warnings; // of the run under way
     // What the status line says of the run under way.

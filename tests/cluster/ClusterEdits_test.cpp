@@ -226,19 +226,26 @@ void ClusterEditsTest::a_split_describes_its_parts_as_a_run_would()
 // reads back with the names and the edited clusters.
 void ClusterEditsTest::names_go_with_their_clusters_into_the_report()
 {
-    ClusterData edited = ClusterEdits::renamed(data, 1, QStringLiteral("  Bread, baking ")).data;
-    QCOMPARE(edited.clusters[1].name, QStringLiteral("Bread, baking"));
-    edited = ClusterEdits::merged(edited, *basis, {0, 2}).data;
+    RunRecord record = run;
+    ClusterEdits::Edited edited =
+        ClusterEdits::renamed(data, 1, QStringLiteral("  Bread, baking "));
+    QCOMPARE(edited.data.clusters[1].name, QStringLiteral("Bread, baking"));
+    record.record_edit(edited.data, edited.edit);
+    edited = ClusterEdits::merged(edited.data, *basis, {0, 2});
+    record.record_edit(edited.data, edited.edit);
     const QString folder = dir.filePath(QStringLiteral("report"));
     QVERIFY(QDir().mkpath(folder));
-    RunRecord record = run;
-    record.k = 2;
-    ClusterReport(edited, rows, record).write(folder, {});
+    ClusterReport(edited.data, rows, record).write(folder, {});
     const ReportReader::Opened opened = ReportReader::open(folder);
-    QCOMPARE(opened.data.kmeans.labels, edited.kmeans.labels);
+    QCOMPARE(opened.run.k, 2);
+    QCOMPARE(opened.run.edits.size(), 2);
+    QCOMPARE(opened.run.edits.at(0).toObject().value(QStringLiteral("name")).toString(),
+             QStringLiteral("Bread, baking"));
+    QCOMPARE(opened.run.summary.final_silhouette.mean, edited.data.final_silhouette.mean);
+    QCOMPARE(opened.data.kmeans.labels, edited.data.kmeans.labels);
     QCOMPARE(opened.data.clusters[1].name, QStringLiteral("Bread, baking"));
-    QCOMPARE(opened.data.clusters[0].keywords, edited.clusters[0].keywords);
-    QCOMPARE(opened.data.clusters[0].representatives, edited.clusters[0].representatives);
+    QCOMPARE(opened.data.clusters[0].keywords, edited.data.clusters[0].keywords);
+    QCOMPARE(opened.data.clusters[0].representatives, edited.data.clusters[0].representatives);
 }
 
 void ClusterEditsTest::edits_that_cannot_be_are_refused()

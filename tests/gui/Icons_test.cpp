@@ -28,6 +28,9 @@ void IconsTest::uncompressed_images_data()
     QTest::newRow("folder_add") << "folder_add.png" << QSize(16, 16);
     QTest::newRow("folder_go") << "folder_go.png" << QSize(16, 16);
     QTest::newRow("delete") << "delete.png" << QSize(16, 16);
+    QTest::newRow("arrow_join") << "arrow_join.png" << QSize(16, 16);
+    QTest::newRow("arrow_divide") << "arrow_divide.png" << QSize(16, 16);
+    QTest::newRow("arrow_undo") << "arrow_undo.png" << QSize(16, 16);
     QTest::newRow("helvik_grey") << "helvik_grey.png" << QSize(499, 504);
 }
 
@@ -46,7 +49,7 @@ void IconsTest::uncompressed_images()
 
 void IconsTest::short_form_names_resolve_to_same_image()
 {
-    QCOMPARE(QDir(QStringLiteral(":/icons")).entryList().size(), 9);
+    QCOMPARE(QDir(QStringLiteral(":/icons")).entryList().size(), 12);
     for (const char *name : {"add.png", "delete.png"}) {
         const QImage full(QStringLiteral(":/icons/") + QLatin1String(name));
         const QImage shortForm(QStringLiteral(":icons/") + QLatin1String(name));

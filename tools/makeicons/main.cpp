@@ -160,10 +160,11 @@ int main(int argc, char *argv[])
     const QString outDir = QFile::decodeName(argv[2]);
 
     const QStringList fromSilk = {
-        QStringLiteral("add.png"),        QStringLiteral("delete.png"),
-        QStringLiteral("stop.png"),       QStringLiteral("page_white_get.png"),
-        QStringLiteral("folder_add.png"), QStringLiteral("folder_go.png"),
-        QStringLiteral("hourglass.png")};
+        QStringLiteral("add.png"),          QStringLiteral("delete.png"),
+        QStringLiteral("stop.png"),         QStringLiteral("page_white_get.png"),
+        QStringLiteral("folder_add.png"),   QStringLiteral("folder_go.png"),
+        QStringLiteral("hourglass.png"),    QStringLiteral("arrow_join.png"),
+        QStringLiteral("arrow_divide.png"), QStringLiteral("arrow_undo.png")};
     for (const QString &name : fromSilk) {
         if (!copySilkIcon(silkDir, outDir, name)) {
             return 1;

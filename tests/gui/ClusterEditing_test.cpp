@@ -1,0 +1,219 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ClusterEditBar.h"
+#include "ClusterForm.h"
+#include "ClusterPlot.h"
+#include "ClusterReport.h"
+#include "ClusterResultView.h"
+#include "ClusterTable.h"
+#include "PromptAnswerer.h"
+#include "ReportReader.h"
+#include "TestFiles.h"
+#include "WidgetClusterViewer.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+// The clusters of a Preview named, merged, split and undone in the window,
+// written by Create Clusters and Export Report as edited, and opened again.
+class ClusterEditingTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void clusters_are_named_merged_split_and_undone();
+    void the_edited_clusters_are_written_and_open_again();
+
+private:
+    void preview();
+    // Selects the table's rows of these clusters (0 ..).
+    void select(const QSet<int> &labels);
+    int shownK() const;
+
+    std::unique_ptr<QTemporaryDir> folder;
+    std::unique_ptr<WidgetClusterViewer> viewer;
+};
+
+namespace {
+
+// Three topics, two sentences each in each of three articles.
+const char *const kArticles[] = {
+    "Telescopes observe distant galaxies at night. Astronomers point telescopes at distant "
+    "stars. Bakers knead bread dough in the morning. The bakers shape the bread and bake the "
+    "loaves. Farmers plant wheat in the fields. The farmers harvest wheat and barley.",
+    "Stars and planets fill distant galaxies. The astronomers saw the light of the stars. The "
+    "oven baked the bread and the dough. Bakers mix flour and butter for the bread. Farmers "
+    "water the fields of barley. The fields of wheat need rain and farmers.",
+    "Galaxies hold stars and planets. Telescopes show astronomers the planets. Bread dough "
+    "rises before the bakers bake it. Loaves of bread come out of the oven. Rain falls on the "
+    "fields of the farmers. Barley and wheat grow in the fields.",
+};
+
+QJsonObject recordIn(const QString &folder)
+{
+    return QJsonDocument::fromJson(readBytes(folder + QStringLiteral("/run.json"))).object();
+}
+
+} // namespace
+
+void ClusterEditingTest::init()
+{
+    folder = std::make_unique<QTemporaryDir>();
+    for (int a = 0; a < 3; ++a) {
+        writeFile(folder->filePath(QStringLiteral("src/article%1.txt").arg(a)), kArticles[a]);
+    }
+    viewer = std::make_unique<WidgetClusterViewer>();
+    viewer->setTaggerFolder(QStringLiteral(APP_TAGGER_MODEL));
+    viewer->resize(1100, 700);
+    viewer->show();
+    QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
+}
+
+void ClusterEditingTest::cleanup()
+{
+    viewer.reset();
+    folder.reset();
+}
+
+void ClusterEditingTest::preview()
+{
+    viewer->form->lineEditClusterSourcePath->setText(folder->filePath(QStringLiteral("src")));
+    if (viewer->form->checkBoxAutoClusterSize->isChecked()) {
+        viewer->form->checkBoxAutoClusterSize->click();
+    }
+    viewer->form->spinBoxK->setValue(3);
+    viewer->pushButtonPreview->click();
+    QTRY_VERIFY_WITH_TIMEOUT(viewer->job && viewer->job->thread()->isFinished() &&
+                                 viewer->pushButtonPreview->isEnabled(),
+                             120000);
+    QCOMPARE(shownK(), 3);
+}
+
+void ClusterEditingTest::select(const QSet<int> &labels)
+{
+    ClusterTable *table = viewer->results->clusterTable;
+    table->clearSelection();
+    for (const int label : labels) {
+        table->selectionModel()->select(table->model()->index(table->row_of(label), 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+}
+
+int ClusterEditingTest::shownK() const
+{
+    return viewer->results->shown()
+               ? static_cast<int>(viewer->results->shown()->data.clusters.size())
+               : 0;
+}
+
+// A name typed into the table goes onto the plot and into the sentence's
+// title; Merge needs two clusters, Split one; each answers with the clusters
+// changed, and Undo brings back each state in turn.
+void ClusterEditingTest::clusters_are_named_merged_split_and_undone()
+{
+    preview();
+    ClusterResultView *results = viewer->results;
+    ClusterEditBar *bar = results->editBar;
+    QVERIFY(!bar->buttonMerge->isEnabled());
+    QVERIFY(!bar->buttonUndo->isEnabled());
+
+    ClusterTable *table = results->clusterTable;
+    table->item(table->row_of(1), ClusterTable::Name)->setText(QStringLiteral(" Bread "));
+    QTRY_COMPARE(results->shown()->data.clusters[1].name, QStringLiteral("Bread"));
+    QCOMPARE(results->canvas->centerLabels[1]->text(), QStringLiteral("2 Bread"));
+    int inTwo = 0;
+    while (results->shown()->data.kmeans.labels[static_cast<size_t>(inTwo)] != 1) {
+        ++inTwo;
+    }
+    QVERIFY(results->hover_text(inTwo).contains(QStringLiteral("Cluster 2 (Bread)")));
+    QVERIFY(bar->buttonUndo->isEnabled());
+    QCOMPARE(bar->buttonUndo->toolTip(), QStringLiteral("Undoes the name of cluster 2 (Ctrl+Z)."));
+
+    const std::vector<int> before = results->shown()->data.kmeans.labels;
+    const int sizes =
+        results->shown()->data.clusters[0].size + results->shown()->data.clusters[2].size;
+    select({0, 2});
+    QVERIFY(bar->buttonMerge->isEnabled());
+    QVERIFY(!bar->buttonSplit->isEnabled());
+    bar->buttonMerge->click();
+    QTRY_COMPARE(shownK(), 2);
+    QTRY_VERIFY(bar->buttonUndo->isEnabled());
+    QCOMPARE(results->shown()->data.clusters[0].size, sizes);
+    QCOMPARE(table->rowCount(), 2);
+    QCOMPARE(results->shown()->run.k, 2);
+    QCOMPARE(results->shown()->run.edits.size(), 2);
+
+    select({0});
+    QVERIFY(bar->buttonSplit->isEnabled());
+    emit bar->signal_split(2);
+    QTRY_COMPARE(shownK(), 3);
+    QTRY_VERIFY(bar->buttonUndo->isEnabled());
+
+    bar->buttonUndo->click();
+    QCOMPARE(shownK(), 2);
+    bar->buttonUndo->click();
+    QCOMPARE(shownK(), 3);
+    QCOMPARE(results->shown()->data.kmeans.labels, before);
+    QCOMPARE(results->shown()->data.clusters[1].name, QStringLiteral("Bread"));
+    bar->buttonUndo->click();
+    QVERIFY(results->shown()->data.clusters[1].name.isEmpty());
+    QVERIFY(!bar->buttonUndo->isEnabled());
+    QCOMPARE(results->shown()->run.edits.size(), 0);
+}
+
+// Create Clusters after the edits writes the clusters as edited, its record
+// listing the edits; Export Report writes them too, and the report opens
+// with its names and edits.
+void ClusterEditingTest::the_edited_clusters_are_written_and_open_again()
+{
+    preview();
+    ClusterResultView *results = viewer->results;
+    ClusterTable *table = results->clusterTable;
+    table->item(table->row_of(0), ClusterTable::Name)->setText(QStringLiteral("Sky"));
+    QTRY_COMPARE(results->shown()->data.clusters[0].name, QStringLiteral("Sky"));
+    select({1, 2});
+    results->editBar->buttonMerge->click();
+    QTRY_COMPARE(shownK(), 2);
+    const std::vector<int> edited = results->shown()->data.kmeans.labels;
+
+    const QString target = folder->filePath(QStringLiteral("out"));
+    viewer->form->lineEditClusterTargetPath->setText(target);
+    {
+        const PromptAnswerer answerer(*viewer, {QMessageBox::Yes});
+        viewer->pushButtonStart->click();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            viewer->job->thread()->isFinished() && viewer->pushButtonPreview->isEnabled(), 120000);
+    }
+    QCOMPARE(QDir(target).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 2);
+    const QJsonArray edits = recordIn(target).value(QStringLiteral("edits")).toArray();
+    QCOMPARE(edits.size(), 2);
+    QCOMPARE(edits[1].toObject().value(QStringLiteral("edit")).toString(), QStringLiteral("merge"));
+    QCOMPARE(recordIn(target).value(QStringLiteral("k")).toInt(), 2);
+    // What Create Clusters wrote is shown, and can be edited further.
+    QCOMPARE(results->shown()->data.kmeans.labels, edited);
+    select({0});
+    QVERIFY(results->editBar->buttonSplit->isEnabled());
+
+    const QString exported = folder->filePath(QStringLiteral("exported"));
+    QVERIFY(QDir().mkpath(exported));
+    viewer->setFolderChooser([&exported](QWidget *, const QString &, const QString &) {
+        return std::optional<QString>(exported);
+    });
+    {
+        const PromptAnswerer answerer(*viewer);
+        viewer->export_report();
+    }
+    const ReportReader::Opened opened = ReportReader::open(exported);
+    QCOMPARE(opened.data.kmeans.labels, edited);
+    QCOMPARE(opened.data.clusters[0].name, QStringLiteral("Sky"));
+    QCOMPARE(opened.run.edits.size(), 2);
+}
+
+QTEST_MAIN(ClusterEditingTest)
+#include "ClusterEditing_test.moc"
