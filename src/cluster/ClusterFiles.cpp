@@ -143,7 +143,8 @@ bool ClusterFiles::readHandedSentences()
                                               emit signal_reading_kept(done, total);
                                           }
                                       }};
-    if (!corpus.read(sentence_files, !given.vocabulary, hooks)) {
+    if (given.sent_texts ? !corpus.take(*given.sent_texts, sentence_files, !given.vocabulary, hooks)
+                         : !corpus.read(sentence_files, !given.vocabulary, hooks)) {
         emit signal_finished();
         return false;
     }
@@ -236,6 +237,10 @@ void ClusterFiles::run()
         emit signal_error(noSentenceReason(setAside));
         return;
     }
+    if (given.basis_of) {
+        deliverBasisOf(std::move(termCounts), std::move(rows), clustered, terms);
+        return;
+    }
     int k = given.labels ? labelsK(n) : given.no_of_clusters;
     const bool searching = !given.labels && given.auto_custer_size;
     // A k that cannot be is refused before anything is written.
@@ -292,6 +297,52 @@ void ClusterFiles::run()
         emit signal_edit_basis(std::exchange(basis, nullptr));
     }
     deliver(*clusters, output);
+}
+
+void ClusterFiles::deliverBasisOf(numeric::SparseRows counts, numeric::HeldRows rows,
+                                  const std::vector<int> &clustered, const TermVocabulary &terms)
+{
+    const ClusterData &report = *given.basis_of;
+    const std::vector<int> &labels = report.kmeans.labels;
+    const int k = static_cast<int>(report.clusters.size());
+    std::vector<int> partLabels;
+    partLabels.reserve(clustered.size());
+    for (const int row : clustered) {
+        partLabels.push_back(labels.at(static_cast<size_t>(row)));
+    }
+    // Read again with the report's settings, the sentences must take part as
+    // they did: another tagger or stop list gives other words.
+    if (labels.size() != static_cast<size_t>(counts.rows()) ||
+        std::any_of(partLabels.begin(), partLabels.end(), [](int label) { return label < 0; })) {
+        fail(QStringLiteral("the words of the report's sentences, read again, do not give its "
+                            "clusters (was it written with another tagger or vocabulary?)"));
+    }
+    emit signal_phase(QStringLiteral("Describing the clusters"));
+    auto made = std::make_shared<EditBasis>();
+    const numeric::HeldRows part = numeric::HeldRows::chosen(rows.view(), clustered);
+    made->centers = numeric::cluster_means(part.sparse, partLabels, k);
+    ClusterProfile::Silhouettes fit = ClusterProfile::silhouettes(part.view(), partLabels, k);
+    for (int &row : fit.scored_rows) {
+        row = clustered[static_cast<size_t>(row)];
+    }
+    made->silhouette_rows = std::move(fit.scored_rows);
+    made->silhouette_sums = std::move(fit.sums);
+    made->words = terms.names();
+    for (const auto &entry : terms.terms().items()) {
+        made->tagged.push_back(static_cast<double>(entry.second));
+    }
+    made->counts = std::move(counts);
+    made->rows = std::move(rows);
+    made->texts = sentence_texts;
+    if (static_cast<Eigen::Index>(clustered.size()) != made->counts.rows()) {
+        made->clustered = clustered;
+    }
+    made->places = sentence_places;
+    made->whole_numbers = space->whole_numbers();
+    made->proposes_knee = space->proposes_knee();
+    made->search_sample = std::max(0, given.silhouette_sample);
+    emit signal_edit_basis(made);
+    emit signal_finished();
 }
 
 void ClusterFiles::deliver(const ClusterData &data, const ClusterOutput &output,

@@ -87,6 +87,13 @@ public:
         // Hand on what the clusters were made of (signal_edit_basis): the
         // rows and counts stay in memory after the run.
         bool keep_edit_basis = false;
+        // The sentences of a report opened again, in memory, named as
+        // sent_paths (which are not read), with the report's clusters: the
+        // run makes only what those clusters were made of
+        // (signal_edit_basis, with their centres and the sums behind their
+        // silhouettes), clustering nothing and writing nothing.
+        std::optional<QStringList> sent_texts;
+        std::shared_ptr<const ClusterData> basis_of;
     };
 
     // `settings` with its directions and stability runs within the bounds
@@ -186,6 +193,9 @@ private:
     void finishStopped();
     bool makeSentences();
     bool readHandedSentences();
+    // What the clusters of basis_of were made of, handed on.
+    void deliverBasisOf(numeric::SparseRows counts, numeric::HeldRows rows,
+                        const std::vector<int> &clustered, const TermVocabulary &terms);
     // The k of the best silhouette (0 when no score is positive), with
     // Topics the knee of the curve; nothing when a stop test ended the run
     // inside the search.

@@ -45,6 +45,11 @@ struct EditBasis
     // run's labels of them; empty when there were none.
     std::vector<int> compared;
     std::vector<std::vector<int>> others;
+    // Of a report opened again, which holds neither: its clusters' centres
+    // in this space and the sums behind their silhouettes (as ClusterData's).
+    numeric::DenseRows centers;
+    std::vector<int> silhouette_rows;
+    numeric::DenseRows silhouette_sums;
 };
 
 using SharedEditBasis = std::shared_ptr<const EditBasis>;

@@ -243,3 +243,32 @@ bool SentenceCorpus::read(const QStringList &sentence_files, bool tag, const Hoo
             return true;
         });
 }
+
+bool SentenceCorpus::take(const QStringList &texts, const QStringList &sentence_files, bool tag,
+                          const Hooks &hooks)
+{
+    sentenceFiles = sentence_files;
+    sentenceTexts.clear();
+    counted = WordCounter();
+    return inBatches(
+        texts.size(),
+        [&](int i) {
+            Sentence sentence;
+            sentence.text = texts.at(i);
+            if (tag) {
+                sentence.words = countedWords(tagger->tag_text(sentence.text));
+            }
+            return sentence;
+        },
+        [&](int i, Sentence &sentence) {
+            if (hooks.stopped("in the vocabulary phase")) {
+                return false;
+            }
+            for (const QString &word : qAsConst(sentence.words)) {
+                counted.add(word);
+            }
+            sentenceTexts << std::move(sentence.text);
+            hooks.progress(i + 1, texts.size());
+            return true;
+        });
+}

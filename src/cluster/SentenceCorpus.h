@@ -45,6 +45,10 @@ public:
               const Hooks &hooks);
     // Reads back sentence files, counting the chosen words when `tag`.
     bool read(const QStringList &sentence_files, bool tag, const Hooks &hooks);
+    // Takes sentences in memory (a report's, say) named as `sentence_files`,
+    // counting the chosen words when `tag`.
+    bool take(const QStringList &texts, const QStringList &sentence_files, bool tag,
+              const Hooks &hooks);
 
     const QStringList &files() const { return sentenceFiles; }
     const QStringList &texts() const { return sentenceTexts; }

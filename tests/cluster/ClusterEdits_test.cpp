@@ -2,6 +2,7 @@
 #include "ClusterEdits.h"
 #include "ClusterFiles.h"
 #include "ClusterProfile.h"
+#include "ReportBasis.h"
 #include "ReportReader.h"
 #include "Silhouette.h"
 #include "TestFiles.h"
@@ -19,6 +20,7 @@ private slots:
     void a_merge_describes_the_clusters_as_a_run_would();
     void a_split_describes_its_parts_as_a_run_would();
     void names_go_with_their_clusters_into_the_report();
+    void a_report_opened_again_is_edited_as_its_run();
     void edits_that_cannot_be_are_refused();
 
 private:
@@ -246,6 +248,46 @@ void ClusterEditsTest::names_go_with_their_clusters_into_the_report()
     QCOMPARE(opened.data.clusters[1].name, QStringLiteral("Bread, baking"));
     QCOMPARE(opened.data.clusters[0].keywords, edited.data.clusters[0].keywords);
     QCOMPARE(opened.data.clusters[0].representatives, edited.data.clusters[0].representatives);
+}
+
+// A report opened again holds neither the words nor the rows: made again
+// from its sentences, they give the merge and the split its run would have
+// made.
+void ClusterEditsTest::a_report_opened_again_is_edited_as_its_run()
+{
+    const QString folder = dir.filePath(QStringLiteral("opened"));
+    QVERIFY(QDir().mkpath(folder));
+    ClusterReport(data, rows, run).write(folder, {});
+    ReportReader::Opened opened = ReportReader::open(folder);
+    const SharedEditBasis again = ReportBasis::make(
+        ReportBasis::settings(opened.data, opened.sentences, opened.run,
+                              ClusterFiles::load_tagger(QStringLiteral(APP_TAGGER_MODEL))));
+    ReportBasis::adopt(opened.data, *again);
+    QCOMPARE(opened.data.kmeans.centers.rows(), Eigen::Index(3));
+    QCOMPARE(again->counts.rows(), basis->counts.rows());
+
+    const ClusterData mergedThen = ClusterEdits::merged(data, *basis, {0, 2}).data;
+    const ClusterData mergedNow = ClusterEdits::merged(opened.data, *again, {0, 2}).data;
+    QCOMPARE(mergedNow.kmeans.labels, mergedThen.kmeans.labels);
+    ClusterEdits::SplitOptions options;
+    options.parts = 2;
+    const ClusterData splitThen = ClusterEdits::split(data, *basis, 1, options).data;
+    const ClusterData splitNow = ClusterEdits::split(opened.data, *again, 1, options).data;
+    QCOMPARE(splitNow.kmeans.labels, splitThen.kmeans.labels);
+    for (const auto &[now, then] : {std::pair(&mergedNow, &mergedThen), {&splitNow, &splitThen}}) {
+        for (size_t c = 0; c < then->clusters.size(); ++c) {
+            QCOMPARE(now->clusters[c].keywords, then->clusters[c].keywords);
+            QCOMPARE(now->clusters[c].representatives, then->clusters[c].representatives);
+            QVERIFY(std::abs(*now->clusters[c].silhouette - *then->clusters[c].silhouette) < 1e-9);
+        }
+    }
+    // Sentences whose words no longer give the report's clusters are refused.
+    ClusterData other = opened.data;
+    other.kmeans.labels[0] = -1;
+    QVERIFY_EXCEPTION_THROWN(ReportBasis::make(ReportBasis::settings(
+                                 other, opened.sentences, opened.run,
+                                 ClusterFiles::load_tagger(QStringLiteral(APP_TAGGER_MODEL)))),
+                             std::runtime_error);
 }
 
 void ClusterEditsTest::edits_that_cannot_be_are_refused()
