@@ -13,11 +13,17 @@ void ClusterSession::set_tagger_folder(const QString &folder)
     }
 }
 
-ClusterFiles::Settings ClusterSession::settings(const ClusterChoices &choices)
+std::shared_ptr<const PosTagger> ClusterSession::loaded_tagger()
 {
     if (!tagger) {
         tagger = ClusterFiles::load_tagger(taggerFolder);
     }
+    return tagger;
+}
+
+ClusterFiles::Settings ClusterSession::settings(const ClusterChoices &choices)
+{
+    loaded_tagger();
     ClusterFiles::Settings settings;
     static_cast<ClusterChoices &>(settings) = choices;
     settings.sent_paths = sentences_;

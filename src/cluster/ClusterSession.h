@@ -37,6 +37,9 @@ public:
     // tagger on first use (throws when it cannot).
     ClusterFiles::Settings settings(const ClusterChoices &choices);
 
+    // The tagger, loaded on first use (throws when it cannot be).
+    std::shared_ptr<const PosTagger> loaded_tagger();
+
     // Another source folder: nothing cached is true any more.
     void source_changed();
     // Other parts of speech or vocabulary limits: the sentences stay.

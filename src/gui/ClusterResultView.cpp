@@ -11,6 +11,7 @@
 #include "NavigationToolbar2.h"
 #include "NumberText.h"
 #include "PlosService.h"
+#include "ReportBasis.h"
 #include "ResultEditor.h"
 #include "RunLines.h"
 #include "SearchCurvePlot.h"
@@ -252,10 +253,20 @@ void ClusterResultView::show_edited(ClusterData edited, RunRecord run)
     emit signal_edited(result->data);
 }
 
+bool ClusterResultView::edit_ready(const std::function<void()> &then)
+{
+    return result && editor->ready([this] { return prepareBasis(*result); },
+                                   [this](const SharedEditBasis &made) {
+                                       result->basis = made;
+                                       ReportBasis::adopt(result->data, *made);
+                                   },
+                                   then);
+}
+
 void ClusterResultView::merge_selected()
 {
     const QSet<int> selected = clusterTable->selected_clusters();
-    if (result && selected.size() >= 2) {
+    if (selected.size() >= 2 && edit_ready([this] { merge_selected(); })) {
         editor->merge(result->data, result->run,
                       std::vector<int>(selected.begin(), selected.end()));
     }
@@ -264,7 +275,7 @@ void ClusterResultView::merge_selected()
 void ClusterResultView::split_selected(int parts)
 {
     const QSet<int> selected = clusterTable->selected_clusters();
-    if (result && selected.size() == 1) {
+    if (selected.size() == 1 && edit_ready([this, parts] { split_selected(parts); })) {
         editor->split(result->data, result->run, *selected.begin(), parts);
     }
 }
@@ -272,7 +283,9 @@ void ClusterResultView::split_selected(int parts)
 void ClusterResultView::show_result(ClusterResult shown)
 {
     releaser.release(std::exchange(result, std::move(shown)));
-    editor->reset(result->basis);
+    // A report opened again is made ready for merges and splits from its own
+    // sentences, at the first one.
+    editor->reset(result->basis, prepareBasis != nullptr && !result->rows.empty());
     const ClusterData &clusters = result->data;
     // The fit line tells the curve's score of the k shown.
     if (!clusters.search.empty()) {

@@ -64,6 +64,12 @@ public:
     void setFolderChooser(FolderChooser chooser) { chooseFolder = std::move(chooser); }
     void setPrompter(Prompter newPrompter) { prompter = std::move(newPrompter); }
     void setSentenceShower(SentenceShower shower) { showSentence = std::move(shower); }
+    // What makes a shown report's basis for merges and splits (see
+    // ResultEditor::Preparation); none: a report opened again cannot be.
+    using BasisPreparer =
+        std::function<std::function<SharedEditBasis(const std::function<bool()> &)>(
+            const ClusterResult &)>;
+    void setBasisPreparer(BasisPreparer preparer) { prepareBasis = std::move(preparer); }
     // The journal site whose article pages the sentence box links to.
     void setJournalUrl(const QString &url) { journalUrl = url; }
 
@@ -111,6 +117,9 @@ public:
     // The tools that name, merge and split the shown clusters, and undo.
     ClusterEditBar *editBar = nullptr;
     ResultEditor *editor = nullptr;
+    // Whether an edit can start now; if not, `then` is asked again once the
+    // basis for it is made.
+    bool edit_ready(const std::function<void()> &then);
     void merge_selected();
     void split_selected(int parts);
 
@@ -160,4 +169,5 @@ private:
     SentenceShower showSentence;
     Prompter prompter = Prompter::dialogs();
     FolderChooser chooseFolder;
+    BasisPreparer prepareBasis;
 };

@@ -3,6 +3,7 @@
 
 #include "ClusterEditBar.h"
 #include "ExceptionHandler.h"
+#include "Stop.h"
 
 #include <QElapsedTimer>
 
@@ -12,14 +13,57 @@ ResultEditor::ResultEditor(ClusterEditBar *editBar, Show shown, Warn warned, QOb
     refresh();
 }
 
-void ResultEditor::reset(SharedEditBasis made)
+void ResultEditor::reset(SharedEditBasis made, bool canPrepare)
 {
     running.reset();
+    preparing.reset();
     doing.clear();
     history.clear();
     basis = std::move(made);
+    preparable = !basis && canPrepare;
     selected = 0;
     refresh();
+}
+
+bool ResultEditor::ready(const std::function<Preparation()> &preparation,
+                         const std::function<void(const SharedEditBasis &)> &adopt,
+                         const std::function<void()> &then)
+{
+    if (basis || busy() || !preparable) {
+        return basis && !busy();
+    }
+    doing = QStringLiteral("Reading the words of the report's sentences again, to change its "
+                           "clusters\u2026");
+    refresh();
+    using Shared = std::shared_ptr<SharedEditBasis>;
+    preparing = BackgroundCall::start<Shared>(
+        this,
+        [prepare = preparation()](const BackgroundCall::StopTest &stop) {
+            return std::make_shared<SharedEditBasis>(prepare(stop));
+        },
+        ExceptionHandler::guarded([this, adopt, then](const Shared &made) {
+            preparing.reset(); // its outcome may destroy it
+            doing.clear();
+            basis = *made;
+            preparable = false;
+            adopt(basis);
+            refresh();
+            then();
+        }),
+        ExceptionHandler::guarded([this](const std::exception_ptr &error) {
+            preparing.reset();
+            doing.clear();
+            refresh();
+            try {
+                std::rethrow_exception(error);
+            } catch (const numeric::Stopped &) {
+            } catch (const std::bad_alloc &) {
+                warn(QStringLiteral("there was not enough memory to read its sentences again"));
+            } catch (const std::exception &other) {
+                warn(QString::fromStdString(other.what()));
+            }
+        }));
+    return false;
 }
 
 void ResultEditor::select(int clusters)
@@ -30,7 +74,7 @@ void ResultEditor::select(int clusters)
 
 void ResultEditor::refresh()
 {
-    bar->set_state(selected, basis != nullptr, history.last(), doing);
+    bar->set_state(selected, basis != nullptr || preparable, history.last(), doing);
 }
 
 void ResultEditor::rename(const ClusterData &data, const RunRecord &run, int label,

@@ -34,9 +34,20 @@ public:
 
     ResultEditor(ClusterEditBar *bar, Show show, Warn warn, QObject *parent = nullptr);
 
+    // Makes what a result's clusters were made of, when it came without
+    // (a report opened again), on a thread of its own; throws why it cannot.
+    using Preparation = std::function<SharedEditBasis(const BackgroundCall::StopTest &)>;
+
     // A new result is shown: nothing to undo, and merging and splitting need
-    // `basis` (none: they cannot be done).
-    void reset(SharedEditBasis basis);
+    // `basis`, or one prepared at the first merge or split when `preparable`
+    // (neither: they cannot be done).
+    void reset(SharedEditBasis basis, bool preparable = false);
+    // Whether a merge or a split can start now; when it waits for its basis,
+    // `preparation` starts, `adopt` takes the basis made and `then` is asked
+    // again.
+    bool ready(const std::function<Preparation()> &preparation,
+               const std::function<void(const SharedEditBasis &)> &adopt,
+               const std::function<void()> &then);
     void select(int clusters);
 
     void rename(const ClusterData &data, const RunRecord &run, int label, const QString &name);
@@ -44,7 +55,7 @@ public:
     void split(const ClusterData &data, const RunRecord &run, int label, int parts);
     void undo();
     // Whether a merge or a split is under way.
-    bool busy() const { return running != nullptr; }
+    bool busy() const { return running != nullptr || preparing != nullptr; }
 
 private:
     using Edit = std::function<ClusterEdits::Edited(const ClusterData &, const EditBasis &,
@@ -57,6 +68,8 @@ private:
     Show show;
     Warn warn;
     SharedEditBasis basis;
+    bool preparable = false;
+    std::unique_ptr<BackgroundCall> preparing;
     EditHistory history;
     std::unique_ptr<EditRunning> running;
     QString doing;

@@ -15,6 +15,7 @@
 #include "Fragments.h"
 #include "NumberText.h"
 #include "PlosConfig.h"
+#include "ReportBasis.h"
 #include "ReportOpening.h"
 #include "RunLines.h"
 #include "Weightings.h"
@@ -67,6 +68,15 @@ WidgetClusterViewer::WidgetClusterViewer(const QString &source_path, const QStri
     });
     results->setFolderChooser(chooseFolder);
     form->setFolderChooser(chooseFolder);
+    // A report opened again is merged and split on its own sentences' words,
+    // counted again with the tagger the session holds.
+    results->setBasisPreparer([this](const ClusterResult &shown) {
+        const ClusterFiles::Settings settings = ReportBasis::settings(
+            shown.data, shown.rows, shown.run, clusterSession.loaded_tagger());
+        return [settings](const std::function<bool()> &stop) {
+            return ReportBasis::make(settings, stop);
+        };
+    });
     form->lineEditClusterSourcePath->setText(source_path);
     form->lineEditClusterTargetPath->setText(target_path);
     create_connections();

@@ -213,6 +213,23 @@ void ClusterEditingTest::the_edited_clusters_are_written_and_open_again()
     QCOMPARE(opened.data.kmeans.labels, edited);
     QCOMPARE(opened.data.clusters[0].name, QStringLiteral("Sky"));
     QCOMPARE(opened.run.edits.size(), 2);
+
+    // Opened again in a new window, it splits: the first split reads the
+    // words of its sentences first.
+    viewer = std::make_unique<WidgetClusterViewer>();
+    viewer->setTaggerFolder(QStringLiteral(APP_TAGGER_MODEL));
+    viewer->setFolderChooser([&exported](QWidget *, const QString &, const QString &) {
+        return std::optional<QString>(exported);
+    });
+    viewer->open_report();
+    QTRY_COMPARE(shownK(), 2);
+    QCOMPARE(viewer->results->shown()->data.clusters[0].name, QStringLiteral("Sky"));
+    select({1});
+    QVERIFY(viewer->results->editBar->buttonSplit->isEnabled());
+    emit viewer->results->editBar->signal_split(2);
+    QTRY_COMPARE_WITH_TIMEOUT(shownK(), 3, 60000);
+    QCOMPARE(viewer->results->shown()->run.edits.size(), 3);
+    QCOMPARE(viewer->results->shown()->data.clusters[0].name, QStringLiteral("Sky"));
 }
 
 QTEST_MAIN(ClusterEditingTest)
