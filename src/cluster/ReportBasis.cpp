@@ -46,8 +46,8 @@ SharedEditBasis ReportBasis::make(const ClusterFiles::Settings &settings,
     QObject::connect(&engine, &ClusterFiles::signal_failed, &engine,
                      [&failure](const QString &message) { failure = message; });
     QObject::connect(&engine, &ClusterFiles::signal_error, &engine, [&failure](const QString &why) {
-        failure = why.isEmpty() ? QStringLiteral("its settings make no clusters of its sentences")
-                                : why;
+        failure =
+            why.isEmpty() ? QStringLiteral("its settings make no clusters of its sentences") : why;
     });
     if (stop) {
         engine.set_stop_test_hook([&engine, &stop](const char *) {
