@@ -319,12 +319,23 @@ void ClusterFiles::deliverBasisOf(numeric::SparseRows counts, numeric::HeldRows 
     }
     emit signal_phase(QStringLiteral("Describing the clusters"));
     auto made = std::make_shared<EditBasis>();
-    const numeric::HeldRows part = numeric::HeldRows::chosen(rows.view(), clustered);
-    made->centers = numeric::cluster_means(part.sparse, partLabels, k);
-    ClusterProfile::Silhouettes fit = ClusterProfile::silhouettes(part.view(), partLabels, k);
-    for (int &row : fit.scored_rows) {
-        row = clustered[static_cast<size_t>(row)];
+    // The centres are the means of the rows that took part.
+    made->centers = numeric::DenseRows::Zero(k, rows.sparse.cols());
+    std::vector<int> sizes(static_cast<size_t>(k), 0);
+    for (const int row : clustered) {
+        const int label = labels[static_cast<size_t>(row)];
+        ++sizes[static_cast<size_t>(label)];
+        for (numeric::SparseRows::InnerIterator cell(rows.sparse, row); cell; ++cell) {
+            made->centers(label, cell.col()) += cell.value();
+        }
     }
+    for (int c = 0; c < k; ++c) {
+        if (sizes[static_cast<size_t>(c)] > 0) {
+            made->centers.row(c) /= sizes[static_cast<size_t>(c)];
+        }
+    }
+    ClusterProfile::Silhouettes fit =
+        ClusterProfile::silhouettes_of(rows.view(), labels, k, clustered);
     made->silhouette_rows = std::move(fit.scored_rows);
     made->silhouette_sums = std::move(fit.sums);
     made->words = terms.names();

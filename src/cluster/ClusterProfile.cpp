@@ -205,21 +205,37 @@ ClusterProfile::Silhouettes ClusterProfile::silhouettes(const numeric::Rows &row
                                                         const std::vector<int> &labels, int k,
                                                         Eigen::Index sampleLimit)
 {
+    return silhouettes_of(rows, labels, k, {}, sampleLimit);
+}
+
+ClusterProfile::Silhouettes ClusterProfile::silhouettes_of(const numeric::Rows &rows,
+                                                           const std::vector<int> &labels, int k,
+                                                           const std::vector<int> &clustered,
+                                                           Eigen::Index sampleLimit)
+{
     Silhouettes result;
-    const Eigen::Index n = rows.rows();
-    // Above the limit, a fixed sample of rows, in row order.
-    const std::vector<int> scored = numeric::row_sample(n, sampleLimit, kSilhouetteSampleSeed);
+    const bool all = clustered.empty() || clustered.size() == labels.size();
+    const Eigen::Index n = all ? rows.rows() : static_cast<Eigen::Index>(clustered.size());
+    // Above the limit, a fixed sample of the rows that took part, in row
+    // order: their places among those, then among all rows.
+    std::vector<int> scored = numeric::row_sample(n, sampleLimit, kSilhouetteSampleSeed);
+    if (!all) {
+        for (int &row : scored) {
+            row = clustered[static_cast<size_t>(row)];
+        }
+    }
     std::vector<int> scoredLabels;
     scoredLabels.reserve(scored.size());
     for (const int row : scored) {
         scoredLabels.push_back(labels.at(static_cast<size_t>(row)));
     }
+    // Only the rows scored are copied: a million rows of a topic space take
+    // gigabytes.
     const std::vector<double> values =
-        n > sampleLimit
-            ? numeric::silhouette_samples(numeric::HeldRows::chosen(rows, scored).view(),
-                                          scoredLabels, k, &result.sums)
-            : numeric::silhouette_samples(rows, labels, k, &result.sums);
-    result.scored_rows = scored;
+        all && n <= sampleLimit
+            ? numeric::silhouette_samples(rows, labels, k, &result.sums)
+            : numeric::silhouette_samples(numeric::HeldRows::chosen(rows, scored).view(),
+                                          scoredLabels, k, &result.sums);
     std::vector<double> sums(static_cast<size_t>(std::max(k, 0)), 0.0);
     std::vector<int> sizes(sums.size(), 0);
     for (size_t i = 0; i < values.size(); ++i) {
@@ -233,8 +249,16 @@ ClusterProfile::Silhouettes ClusterProfile::silhouettes(const numeric::Rows &row
     result.overall = numeric::silhouette_estimate(values, n);
     result.scored = static_cast<Eigen::Index>(values.size());
     if (n <= sampleLimit) {
-        result.rows = values;
+        if (all) {
+            result.rows = values;
+        } else {
+            result.rows.assign(labels.size(), std::numeric_limits<double>::quiet_NaN());
+            for (size_t i = 0; i < scored.size(); ++i) {
+                result.rows[static_cast<size_t>(scored[i])] = values[i];
+            }
+        }
     }
+    result.scored_rows = std::move(scored);
     return result;
 }
 
@@ -248,28 +272,7 @@ void ClusterProfile::describe(ClusterData &data, const numeric::SparseRows &coun
     const std::vector<QStringList> words_of = keywords(counts, labels, k, words, kKeywords, tagged);
     const std::vector<std::vector<int>> nearest = representatives(
         rows.sparse(), labels, data.kmeans.centers, kRepresentatives, texts, clustered);
-    const bool all = clustered.empty() || clustered.size() == labels.size();
-    Silhouettes fit;
-    if (all) {
-        fit = silhouettes(rows, labels, k);
-    } else {
-        std::vector<int> partLabels;
-        partLabels.reserve(clustered.size());
-        for (const int row : clustered) {
-            partLabels.push_back(labels.at(static_cast<size_t>(row)));
-        }
-        fit = silhouettes(numeric::HeldRows::chosen(rows, clustered).view(), partLabels, k);
-        for (int &row : fit.scored_rows) {
-            row = clustered[static_cast<size_t>(row)];
-        }
-        if (!fit.rows.empty()) {
-            std::vector<double> every(labels.size(), std::numeric_limits<double>::quiet_NaN());
-            for (size_t i = 0; i < clustered.size(); ++i) {
-                every[static_cast<size_t>(clustered[i])] = fit.rows[i];
-            }
-            fit.rows = std::move(every);
-        }
-    }
+    Silhouettes fit = silhouettes_of(rows, labels, k, clustered);
     data.clusters.assign(static_cast<size_t>(k), ClusterData::Cluster());
     for (const int label : labels) {
         if (label >= 0) {

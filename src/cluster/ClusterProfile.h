@@ -77,6 +77,13 @@ public:
     // fixed seed.
     static Silhouettes silhouettes(const numeric::Rows &rows, const std::vector<int> &labels, int k,
                                    Eigen::Index sampleLimit = kSilhouetteSample);
+    // The same of the rows `clustered` lists (rising; empty: every row),
+    // which alone are scored and counted: `rows` (the silhouette of every
+    // row, NaN for those not listed) and `scored_rows` are places among all
+    // rows.
+    static Silhouettes silhouettes_of(const numeric::Rows &rows, const std::vector<int> &labels,
+                                      int k, const std::vector<int> &clustered,
+                                      Eigen::Index sampleLimit = kSilhouetteSample);
 
     // The clusters of `data` filled in from the counts, the clustered rows,
     // the vocabulary (its words and how often each was tagged as a chosen
