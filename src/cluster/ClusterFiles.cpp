@@ -238,7 +238,7 @@ void ClusterFiles::run()
         return;
     }
     if (given.basis_of) {
-        deliverBasisOf(std::move(termCounts), std::move(rows), clustered, terms);
+        deliverBasisOf(termCounts, rows, clustered, terms);
         return;
     }
     int k = given.labels ? labelsK(n) : given.no_of_clusters;
@@ -284,7 +284,8 @@ void ClusterFiles::run()
     if (basis) {
         // What the clusters were made of goes with them, so that they can be
         // merged and split after the run.
-        basis->counts = std::move(termCounts);
+        // Swapped: Eigen's sparse matrices copy when moved.
+        basis->counts.swap(termCounts);
         basis->rows = std::move(rows);
         basis->texts = sentence_texts;
         if (static_cast<Eigen::Index>(clustered.size()) != basis->counts.rows()) {
@@ -299,7 +300,7 @@ void ClusterFiles::run()
     deliver(*clusters, output);
 }
 
-void ClusterFiles::deliverBasisOf(numeric::SparseRows counts, numeric::HeldRows rows,
+void ClusterFiles::deliverBasisOf(numeric::SparseRows &counts, numeric::HeldRows &rows,
                                   const std::vector<int> &clustered, const TermVocabulary &terms)
 {
     const ClusterData &report = *given.basis_of;
@@ -342,7 +343,7 @@ void ClusterFiles::deliverBasisOf(numeric::SparseRows counts, numeric::HeldRows 
     for (const auto &entry : terms.terms().items()) {
         made->tagged.push_back(static_cast<double>(entry.second));
     }
-    made->counts = std::move(counts);
+    made->counts.swap(counts);
     made->rows = std::move(rows);
     made->texts = sentence_texts;
     if (static_cast<Eigen::Index>(clustered.size()) != made->counts.rows()) {

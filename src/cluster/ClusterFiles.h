@@ -193,8 +193,9 @@ private:
     void finishStopped();
     bool makeSentences();
     bool readHandedSentences();
-    // What the clusters of basis_of were made of, handed on.
-    void deliverBasisOf(numeric::SparseRows counts, numeric::HeldRows rows,
+    // What the clusters of basis_of were made of, handed on (the counts
+    // and rows taken).
+    void deliverBasisOf(numeric::SparseRows &counts, numeric::HeldRows &rows,
                         const std::vector<int> &clustered, const TermVocabulary &terms);
     // The k of the best silhouette (0 when no score is positive), with
     // Topics the knee of the curve; nothing when a stop test ended the run

@@ -38,6 +38,21 @@ struct HeldRows
     SparseRows sparse;
     std::optional<DenseRows> dense;
 
+    HeldRows() = default;
+    HeldRows(const HeldRows &) = default;
+    HeldRows &operator=(const HeldRows &) = default;
+    // Eigen's sparse matrices copy when moved: these swap instead.
+    HeldRows(HeldRows &&other) noexcept : dense(std::move(other.dense))
+    {
+        sparse.swap(other.sparse);
+    }
+    HeldRows &operator=(HeldRows &&other) noexcept
+    {
+        sparse.swap(other.sparse);
+        dense = std::move(other.dense);
+        return *this;
+    }
+
     // Word rows.
     static HeldRows of_sparse(SparseRows rows);
     // Rows that fill their columns: the sparse form is made from them.
