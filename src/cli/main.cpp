@@ -10,12 +10,15 @@
 //   morvane-cli cluster SRC [--target DIR] [--output] [--pos ADJ,ADP,...] [--k N | --auto]
 //                       [--max-features N] [--min-freq N] [--sentences FILE] [--vocabulary FILE]
 //                       [--max-k K] [--seed N] [--json FILE]
+//   morvane-cli edit    REPORT [--name N=TEXT]... [--merge N,M,...]... [--split N[:PARTS]]...
+//                       [--seed N] [--model DIR]
 
 #include "Arguments.h"
 #include "ClusterCommand.h"
 #include "CollectCommand.h"
 #include "Console.h"
 #include "CountCommand.h"
+#include "EditCommand.h"
 #include "ExceptionHandler.h"
 #include "PlosConfig.h"
 #include "SentenceFolder.h"
@@ -38,6 +41,16 @@ int main(int argc, char *argv[])
         const ExceptionHandler failureHook([](const QString &) {});
         try {
             return cluster(app, clusterArgs);
+        } catch (const std::exception &e) {
+            print(stderr, QStringLiteral("morvane-cli: %1\n").arg(QString::fromUtf8(e.what())));
+            return 1;
+        }
+    }
+    if (app.arguments().value(1) == QLatin1String("edit")) {
+        const EditArguments editArgs = parseEdit(app);
+        const ExceptionHandler failureHook([](const QString &) {});
+        try {
+            return edit(editArgs);
         } catch (const std::exception &e) {
             print(stderr, QStringLiteral("morvane-cli: %1\n").arg(QString::fromUtf8(e.what())));
             return 1;

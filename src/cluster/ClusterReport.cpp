@@ -4,6 +4,7 @@
 #include "ArticleIds.h"
 #include "AtomicFile.h"
 #include "CsvTable.h"
+#include "Fail.h"
 #include "NumberText.h"
 #include "PlainName.h"
 
@@ -14,6 +15,7 @@
 #include <QJsonDocument>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
@@ -442,4 +444,42 @@ QStringList ClusterReport::export_to(const QString &folder, const ClusterData &d
     const QStringList kept = clear_earlier_run(folder);
     ClusterReport(data, sentences, run).write(folder, {});
     return kept;
+}
+
+void ClusterReport::save_over(const QString &folder) const
+{
+    // The cluster folders an earlier Create Clusters wrote there stay, and
+    // stay on its record: a later run into the folder removes them as its own.
+    bool isRecord = false;
+    const QJsonObject written = writtenBy(folder, isRecord);
+    std::vector<Folder> folders;
+    for (const QJsonValue &entry : written.value(QStringLiteral("folders")).toArray()) {
+        folders.push_back({entry.toObject().value(QStringLiteral("folder")).toString(),
+                           names(entry.toObject().value(QStringLiteral("files")))});
+    }
+    // Whole or not at all: the report is written beside the old one, and
+    // only once every file is there do they take the old ones' places, the
+    // record last.
+    QTemporaryDir beside(QDir(folder).filePath(QStringLiteral(".morvane-save-XXXXXX")));
+    if (!beside.isValid()) {
+        fail(QStringLiteral("Cannot write the report into %1: %2")
+                 .arg(folder, beside.errorString()));
+    }
+    write(beside.path(), folders);
+    const QDir dir(folder);
+    const QStringList made = reportFiles();
+    for (const QString &name : made) {
+        if (name == QLatin1String(kRun)) {
+            continue;
+        }
+        AtomicFile::replace(beside.filePath(name), dir.filePath(name));
+    }
+    // Tables the edited report no longer has (a cross-table of clusters
+    // that changed) go.
+    for (const char *name : kFiles) {
+        if (!made.contains(QLatin1String(name))) {
+            QFile::remove(dir.filePath(QLatin1String(name)));
+        }
+    }
+    AtomicFile::replace(beside.filePath(QLatin1String(kRun)), dir.filePath(QLatin1String(kRun)));
 }

@@ -93,6 +93,10 @@ public:
                       bool complete = true) const;
     // The tables, then run.json.
     void write(const QString &folder, const std::vector<Folder> &folders) const;
+    // The report in place of the one in `folder` (a report opened again and
+    // edited), whole or not at all; the cluster folders an earlier run wrote
+    // there stay, on the record.
+    void save_over(const QString &folder) const;
 
     // sentences.csv into `file`, a part of the table at a time.
     void write_sentences(AtomicFile::Writer &file) const;

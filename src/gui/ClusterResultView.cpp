@@ -540,6 +540,37 @@ void ClusterResultView::refresh_highlight()
     canvas->highlight_clusters(clusterTable->selected_clusters());
 }
 
+void ClusterResultView::set_report_folder(const QString &folder)
+{
+    if (result) {
+        result->reportFolder = folder;
+    }
+}
+
+void ClusterResultView::save_report()
+{
+    if (!result || result->reportFolder.isEmpty()) {
+        prompter.warn(this, QStringLiteral("There is no report to save over: open one with File > "
+                                           "Open Report, or use Export Report. "));
+        return;
+    }
+    ClusterData clusters = result->data;
+    if (clusters.crosstabs.empty() && crossTable->shown()) {
+        clusters.crosstabs.push_back(*crossTable->shown());
+    }
+    const QString &folder = result->reportFolder;
+    ClusterReport(clusters, result->rows, result->run).save_over(folder);
+    QString line =
+        QStringLiteral("Saved the report of %1 sentences in %2 clusters to %3.")
+            .arg(NumberText::grouped(static_cast<qint64>(result->rows.size())),
+                 NumberText::grouped(static_cast<qint64>(result->data.clusters.size())), folder);
+    if (!ClusterReport::earlier_run_folders(folder).isEmpty()) {
+        line += QStringLiteral(" The cluster folders there are those Create Clusters wrote; "
+                               "Create Clusters again writes folders of these clusters.");
+    }
+    prompter.inform(this, QStringLiteral("Save Report"), line);
+}
+
 void ClusterResultView::export_report(const QString &suggested)
 {
     if (!result || result->rows.empty()) {

@@ -42,6 +42,9 @@ struct ClusterResult
     // What the clusters were made of, for merging and splitting them; none
     // for a report opened again.
     SharedEditBasis basis;
+    // The folder its report is in (opened from there, or written there by
+    // Create Clusters), which Save Report writes again; empty: none.
+    QString reportFolder;
 };
 
 // The result half of the clustering tab: the plot and its tools, the find
@@ -85,6 +88,11 @@ public:
     // Writes the shown result's report into a folder the user chooses,
     // starting from `suggested`.
     void export_report(const QString &suggested);
+    // Writes the shown result's report, as edited, over the report it came
+    // from, whole or not at all.
+    void save_report();
+    // The shown result's report is (now) in `folder`.
+    void set_report_folder(const QString &folder);
     // What the pointer resting on `sentence` shows.
     QString hover_text(int sentence) const;
     // Marks the shown sentences holding `phrase`, ignoring case.

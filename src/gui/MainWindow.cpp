@@ -86,6 +86,11 @@ void MainWindow::add_menus()
     actionOpenReport = add(fileMenu, QStringLiteral("Open Report\u2026"), &MainWindow::openReport);
     actionOpenReport->setToolTip(QStringLiteral(
         "Shows the report of an earlier clustering in the Text Clustering Tool, as it was."));
+    actionSaveReport = add(fileMenu, QStringLiteral("Save Report"), &MainWindow::saveReport);
+    actionSaveReport->setShortcuts(QKeySequence::Save);
+    actionSaveReport->setToolTip(QStringLiteral(
+        "Writes the clusters shown, as you named, merged and split them, over the report they "
+        "came from."));
     actionExportReport =
         add(fileMenu, QStringLiteral("Export Report\u2026"), &MainWindow::exportReport);
     actionExportReport->setToolTip(
@@ -245,6 +250,12 @@ void MainWindow::openReport()
 {
     tabWidget->setCurrentWidget(widgetClusterViewer);
     widgetClusterViewer->open_report();
+}
+
+void MainWindow::saveReport()
+{
+    tabWidget->setCurrentWidget(widgetClusterViewer);
+    widgetClusterViewer->save_report();
 }
 
 void MainWindow::exportReport()

@@ -69,6 +69,7 @@ public:
     WidgetClusterViewer *widgetClusterViewer = nullptr;
 
     QAction *actionOpenReport = nullptr;
+    QAction *actionSaveReport = nullptr;
     QAction *actionExportReport = nullptr;
     QAction *actionQuit = nullptr;
     QAction *actionHelp = nullptr;
@@ -85,6 +86,7 @@ public slots:
     void quitApplication();
     // "Export Report...": the clustering tab's shown result.
     void openReport();
+    void saveReport();
     void exportReport();
     // A signal asked the process to end (SIGINT, SIGTERM, SIGHUP): as closing
     // the window does, but with the status of that signal (128 + its number).

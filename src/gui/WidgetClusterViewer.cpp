@@ -369,6 +369,8 @@ void WidgetClusterViewer::ask_for_a_bound()
 void WidgetClusterViewer::confirm_written_output()
 {
     if (const std::optional<QString> message = status.created()) {
+        // The clusters shown are those of the report just written there.
+        results->set_report_folder(job->engine().settings().target_folder_path);
         prompter.inform(this, QStringLiteral("Create Clusters"), *message);
     }
 }
@@ -479,7 +481,7 @@ void WidgetClusterViewer::show_report(const ReportSentences &sentences, const Ru
     }
     results->show_result(ClusterResult{
         std::move(*pendingData), sentences, run, clusterSession.sentences().value_or(QStringList()),
-        clusterSession.sentence_folder(), std::exchange(pendingBasis, nullptr)});
+        clusterSession.sentence_folder(), std::exchange(pendingBasis, nullptr), QString()});
     pendingData.reset();
 }
 
@@ -544,7 +546,7 @@ void WidgetClusterViewer::show_opened_report(const QString &folder)
             labelSearchProgress->setText(RunLines::opened(report.data, folder));
             results->show_result(ClusterResult{std::move(report.data), std::move(report.sentences),
                                                std::move(report.run), QStringList(), nullptr,
-                                               nullptr});
+                                               nullptr, folder});
             set_busy(false);
         },
         [this](const QString &why) {
@@ -580,4 +582,9 @@ void WidgetClusterViewer::set_busy(bool busy)
 void WidgetClusterViewer::export_report()
 {
     results->export_report(form->lineEditClusterTargetPath->text());
+}
+
+void WidgetClusterViewer::save_report()
+{
+    results->save_report();
 }

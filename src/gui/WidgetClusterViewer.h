@@ -125,6 +125,7 @@ public slots:
     void show_report(const ReportSentences &sentences, const RunRecord &run);
     // Writes the shown result's report into a folder the user chooses.
     void export_report();
+    void save_report();
     // Shows the report of a folder the user chooses, as it was written.
     void open_report();
     // Shows the report in `folder`, read on a thread of its own while the

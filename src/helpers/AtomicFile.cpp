@@ -46,6 +46,15 @@ void AtomicFile::write_text_unsynced(const QString &path, const QString &text)
     part.setAutoRemove(false);
 }
 
+void AtomicFile::replace(const QString &from, const QString &path)
+{
+    PosixFile::remove_link(path);
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(path).constData()) !=
+        0) {
+        PosixFile::cannot_write(path, QString::fromLocal8Bit(std::strerror(errno)));
+    }
+}
+
 AtomicFile::Writer::Writer(const QString &path)
     : target(path), file(std::make_unique<QSaveFile>(path))
 {

@@ -21,6 +21,9 @@ public:
     // half-written file under `path`, but a crash of the whole system may lose
     // it. For many small files of a scratch folder.
     static void write_text_unsynced(const QString &path, const QString &text);
+    // Puts the file `from` (written whole, in the same file system) in the
+    // place of `path` in one step.
+    static void replace(const QString &from, const QString &path);
 
     // A file written as write_bytes writes it, but handed its bytes piece by
     // piece, so that a table of a million rows is never held whole: commit()

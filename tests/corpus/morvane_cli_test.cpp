@@ -64,6 +64,7 @@ private slots:
     void a_search_of_days_is_not_started();
     void a_signal_ends_a_blocked_run();
     void cluster_crosses_clusters_with_sections();
+    void edit_changes_a_report_in_place();
     void a_signal_stops_the_run_and_leaves_no_sentences_data();
     void a_signal_stops_the_run_and_leaves_no_sentences();
 
@@ -546,6 +547,73 @@ void MorvaneCliTest::cluster_crosses_clusters_with_sections()
                  qPrintable(r.err));
         QVERIFY(!r.err.contains(QStringLiteral("read 1 of")));
     }
+}
+
+// edit names, merges and splits a report's clusters in the order given and
+// writes the report again in place, listing the changes in run.json; a
+// change that cannot be made leaves the report as it was.
+void MorvaneCliTest::edit_changes_a_report_in_place()
+{
+    QTemporaryDir corpus;
+    const QStringList articles{
+        "Telescopes observe distant galaxies at night. Astronomers point telescopes at distant "
+        "stars. Bakers knead bread dough in the morning. The bakers shape the bread and bake the "
+        "loaves. Farmers plant wheat in the fields. The farmers harvest wheat and barley.",
+        "Stars and planets fill distant galaxies. The astronomers saw the light of the stars. "
+        "The oven baked the bread and the dough. Bakers mix flour and butter for the bread. "
+        "Farmers water the fields of barley. The fields of wheat need rain and farmers."};
+    for (int a = 0; a < articles.size(); ++a) {
+        QFile file(corpus.filePath(QStringLiteral("a%1.txt").arg(a)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(articles[a].toUtf8());
+    }
+    QTemporaryDir report;
+    Result r = run({"cluster", corpus.path(), "--k", "3", "--seed", "2", "--weighting", "tfidf",
+                    "--report", report.path()});
+    QCOMPARE(r.exitCode, 0);
+    r = run({"edit", report.path(), "--name", "1=Sky, stars", "--merge", "2,3"});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY2(r.out.endsWith(QStringLiteral("Wrote the edited report of 12 sentences in 2 "
+                                           "clusters to %1\n")
+                                .arg(report.path())),
+             qPrintable(r.out));
+    const auto record = [&report] {
+        QFile file(report.filePath("run.json"));
+        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object()
+                                              : QJsonObject();
+    };
+    QCOMPARE(record().value("k").toInt(), 2);
+    QCOMPARE(record().value("edits").toArray().size(), 2);
+    QFile clusters(report.filePath("clusters.csv"));
+    QVERIFY(clusters.open(QIODevice::ReadOnly));
+    const QByteArray table = clusters.readAll();
+    QVERIFY2(table.contains(",\"Sky, stars\"\r\n"), table.constData());
+    clusters.close();
+    r = run({"edit", report.path(), "--split", "2:2"});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(record().value("k").toInt(), 3);
+    QCOMPARE(record().value("edits").toArray().size(), 3);
+    QCOMPARE(QDir(report.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{"clusters.csv", "run.json", "sentences.csv"}));
+
+    QVERIFY(clusters.open(QIODevice::ReadOnly));
+    const QByteArray before = clusters.readAll();
+    clusters.close();
+    r = run({"edit", report.path(), "--name", "1=Kept", "--merge", "1,9"});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err,
+             QStringLiteral("morvane-cli: There is no cluster 9: the clusters are 1 to 3\n"));
+    QVERIFY(clusters.open(QIODevice::ReadOnly));
+    QCOMPARE(clusters.readAll(), before);
+    for (const QStringList &wrong : {QStringList{"edit", report.path(), "--merge", "1"},
+                                     {"edit", report.path()},
+                                     {"edit", report.path(), "--split", "1:1"},
+                                     {"edit", report.path(), "--name", "x=A"}}) {
+        QCOMPARE(run(wrong).exitCode, 2);
+    }
+    r = run({"edit", corpus.path(), "--name", "1=A"});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("is not a report folder")), qPrintable(r.err));
 }
 
 // Ten thousand sentences, none sampled: every k of 2 .. 9,999 costs the

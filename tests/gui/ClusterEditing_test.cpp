@@ -195,8 +195,23 @@ void ClusterEditingTest::the_edited_clusters_are_written_and_open_again()
     QCOMPARE(edits.size(), 2);
     QCOMPARE(edits[1].toObject().value(QStringLiteral("edit")).toString(), QStringLiteral("merge"));
     QCOMPARE(recordIn(target).value(QStringLiteral("k")).toInt(), 2);
-    // What Create Clusters wrote is shown, and can be edited further.
+    // What Create Clusters wrote is shown, and can be edited further and
+    // saved over its report; its cluster folders stay as written.
     QCOMPARE(results->shown()->data.kmeans.labels, edited);
+    table->item(table->row_of(1), ClusterTable::Name)->setText(QStringLiteral("Farms"));
+    QTRY_COMPARE(results->shown()->data.clusters[1].name, QStringLiteral("Farms"));
+    {
+        const PromptAnswerer answerer(*viewer);
+        viewer->save_report();
+        QCOMPARE(answerer.seen().size(), 1);
+        QVERIFY2(answerer.seen()[0].text.endsWith(
+                     QStringLiteral("Create Clusters again writes folders of these clusters.")),
+                 qPrintable(answerer.seen()[0].text));
+    }
+    QCOMPARE(ReportReader::open(target).data.clusters[1].name, QStringLiteral("Farms"));
+    QCOMPARE(recordIn(target).value(QStringLiteral("edits")).toArray().size(), 3);
+    QCOMPARE(QDir(target).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden).size(), 2);
+    results->editBar->buttonUndo->click();
     select({0});
     QVERIFY(results->editBar->buttonSplit->isEnabled());
 
@@ -230,6 +245,18 @@ void ClusterEditingTest::the_edited_clusters_are_written_and_open_again()
     QTRY_COMPARE_WITH_TIMEOUT(shownK(), 3, 60000);
     QCOMPARE(viewer->results->shown()->run.edits.size(), 3);
     QCOMPARE(viewer->results->shown()->data.clusters[0].name, QStringLiteral("Sky"));
+    // Saved over the report it came from, which opens with the split.
+    {
+        const PromptAnswerer answerer(*viewer);
+        viewer->save_report();
+        QCOMPARE(answerer.seen().size(), 1);
+    }
+    const ReportReader::Opened saved = ReportReader::open(exported);
+    QCOMPARE(saved.data.kmeans.labels, viewer->results->shown()->data.kmeans.labels);
+    QCOMPARE(saved.run.edits.size(), 3);
+    // The report's files alone (the cross-table shown goes with them).
+    QCOMPARE(QDir(exported).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             (QStringList{"clusters.csv", "crosstab.csv", "run.json", "sentences.csv"}));
 }
 
 QTEST_MAIN(ClusterEditingTest)

@@ -149,7 +149,7 @@ void ClusterExplorerTest::showResult()
     RunRecord run;
     run.settings.source_folder_path = source->path();
     viewer->results->show_result(
-        ClusterResult{handMadeResult(), handMadeRows(), run, sentenceFiles, {}, {}});
+        ClusterResult{handMadeResult(), handMadeRows(), run, sentenceFiles, {}, {}, {}});
 }
 
 void ClusterExplorerTest::table_lists_highlights_and_zooms()
@@ -266,7 +266,8 @@ void ClusterExplorerTest::hover_names_the_sentence()
     // Long sentences are cut at 150 characters.
     ReportSentences rows = handMadeRows();
     rows[0].text = QString(200, QLatin1Char('x'));
-    viewer->results->show_result(ClusterResult{handMadeResult(), rows, {}, sentenceFiles, {}, {}});
+    viewer->results->show_result(
+        ClusterResult{handMadeResult(), rows, {}, sentenceFiles, {}, {}, {}});
     QCOMPARE(viewer->results->hover_text(0).section(QLatin1Char('\n'), 0, 0),
              QString(150, QLatin1Char('x')) + QChar(0x2026));
     QCOMPARE(viewer->results->hover_text(6), QString());
@@ -318,14 +319,14 @@ void ClusterExplorerTest::click_shows_the_sentence_and_its_origin()
     RunRecord run;
     run.settings.source_folder_path = source->path();
     viewer->results->show_result(
-        ClusterResult{swapped, handMadeRows(), run, sentenceFiles, {}, {}});
+        ClusterResult{swapped, handMadeRows(), run, sentenceFiles, {}, {}, {}});
     click(-9, -9);
     QCOMPARE(shown.size(), 3);
     QVERIFY2(shown[2].origin.startsWith(QStringLiteral("Cluster 2 ")), qPrintable(shown[2].origin));
     QCOMPARE(shown[2].before, kTexts[0]);
     QCOMPARE(shown[2].after, QString());
     viewer->results->show_result(
-        ClusterResult{handMadeResult(), handMadeRows(), run, sentenceFiles, {}, {}});
+        ClusterResult{handMadeResult(), handMadeRows(), run, sentenceFiles, {}, {}, {}});
 
     // The box itself shows the text as the file holds it, the origin, OK and
     // the source file's button.
@@ -431,7 +432,8 @@ void ClusterExplorerTest::an_exported_report_opens_again()
     run.settings.source_folder_path = source->path();
     run.sentences = 6;
     run.k = 3;
-    viewer->results->show_result(ClusterResult{handMadeResult(), handMadeRows(), run, {}, {}, {}});
+    viewer->results->show_result(
+        ClusterResult{handMadeResult(), handMadeRows(), run, {}, {}, {}, {}});
     {
         const PromptAnswerer answerer(*viewer);
         viewer->export_report();
@@ -725,19 +727,20 @@ void ClusterExplorerTest::fit_line_tells_the_search_score_apart()
     RunRecord run;
     run.settings.source_folder_path = source->path();
     viewer->results->show_result(
-        ClusterResult{searched, handMadeRows(), run, sentenceFiles, {}, {}});
+        ClusterResult{searched, handMadeRows(), run, sentenceFiles, {}, {}, {}});
     QCOMPARE(viewer->results->labelFit->text(),
              QStringLiteral("Silhouette of these clusters: 0.550 (the search's own k-means of "
                             "k = 3: 0.600)"));
     // A pick of the same k on the curve, scored alike: one number.
     ClusterData picked = handMadeResult();
     picked.final_silhouette.mean = 0.6;
-    viewer->results->show_result(ClusterResult{picked, handMadeRows(), run, sentenceFiles, {}, {}});
+    viewer->results->show_result(
+        ClusterResult{picked, handMadeRows(), run, sentenceFiles, {}, {}, {}});
     QCOMPARE(viewer->results->labelFit->text(),
              QStringLiteral("Silhouette of these clusters: 0.600"));
     viewer->results->hide_search_curve();
     viewer->results->show_result(
-        ClusterResult{handMadeResult(), handMadeRows(), run, sentenceFiles, {}, {}});
+        ClusterResult{handMadeResult(), handMadeRows(), run, sentenceFiles, {}, {}, {}});
     QCOMPARE(viewer->results->labelFit->text(),
              QStringLiteral("Silhouette of these clusters: 0.550"));
 }

@@ -784,7 +784,7 @@ void WidgetClusterViewerTest::click_on_a_point_shows_its_sentence()
     result.data2D << -1.0, 0.5, 2.0, -1.0, -0.5, 1.0;
     result.centers2D = numeric::DenseRows(2, 2);
     result.centers2D << -0.75, 0.75, 2.0, -1.0;
-    viewer->results->show_result(ClusterResult{result, {}, {}, paths, {}, {}});
+    viewer->results->show_result(ClusterResult{result, {}, {}, paths, {}, {}, {}});
     ClusterPlot *plot = viewer->results->canvas;
     const QPoint at(qRound(plot->xAxis->coordToPixel(2.0)),
                     qRound(plot->yAxis->coordToPixel(-1.0)));
