@@ -13,6 +13,7 @@
 #include "PlosService.h"
 #include "ReportBasis.h"
 #include "ResultEditor.h"
+#include "RunComparison.h"
 #include "RunLines.h"
 #include "SearchCurvePlot.h"
 #include "SentenceCategories.h"
@@ -176,6 +177,7 @@ void ClusterResultView::clear()
 {
     // A million sentences' rows and files are freed off the window's thread.
     editor->reset(nullptr);
+    compared.reset();
     releaser.release(std::exchange(result, std::nullopt));
     releaser.release(std::exchange(findableTexts, {}));
     found.clear();
@@ -247,6 +249,12 @@ void ClusterResultView::show_edited(ClusterData edited, RunRecord run)
     releaser.release(std::exchange(result->data, std::move(edited)));
     result->run = std::move(run);
     show_clusters(true);
+    // A compared report stays, with how alike it is to the clusters now.
+    if (compared) {
+        const int at = crossTable->comboGrouping->findText(compared->by);
+        compared->by = comparedName();
+        crossTable->comboGrouping->setItemText(at, compared->by);
+    }
     cross_with(crossTable->comboGrouping->currentText());
     searchCurve->mark_shown(static_cast<int>(result->data.centers2D.rows()));
     refresh_highlight();
@@ -283,6 +291,7 @@ void ClusterResultView::split_selected(int parts)
 void ClusterResultView::show_result(ClusterResult shown)
 {
     releaser.release(std::exchange(result, std::move(shown)));
+    compared.reset();
     // A report opened again is made ready for merges and splits from its own
     // sentences, at the first one.
     editor->reset(result->basis, prepareBasis != nullptr && !result->rows.empty());
@@ -475,7 +484,11 @@ void ClusterResultView::cross_with(const QString &by)
     const SentenceCategories categories(folder, {});
     QHash<QString, QString> ofSource; // many sentences share a document
     crossCategories.clear();
-    for (const ClusterReport::Sentence &row : result->rows) {
+    const bool another = compared && by == compared->by;
+    if (another) {
+        crossCategories = compared->categories;
+    }
+    for (const ClusterReport::Sentence &row : another ? ReportSentences() : result->rows) {
         auto known = ofSource.find(row.source);
         if (known == ofSource.end()) {
             known = ofSource.insert(
@@ -485,7 +498,9 @@ void ClusterResultView::cross_with(const QString &by)
         }
         crossCategories << *known;
     }
-    SentenceCategories::one_spelling(crossCategories);
+    if (!another) {
+        SentenceCategories::one_spelling(crossCategories);
+    }
     // A cell of the grouping shown before is no cell of this one.
     if (cellFound) {
         found.clear();
@@ -499,8 +514,40 @@ void ClusterResultView::cross_with(const QString &by)
         crossTable->clear();
         return;
     }
-    crossTable->show_table(CrossTable(by, result->data.kmeans.labels, k, crossCategories,
-                                      SentenceCategories::order_of(by)));
+    crossTable->show_table(
+        CrossTable(by, result->data.kmeans.labels, k, crossCategories,
+                   another ? compared->order : SentenceCategories::order_of(by)));
+}
+
+QString ClusterResultView::comparedName() const
+{
+    const std::optional<double> rand =
+        RunComparison::adjusted_rand(result->data.kmeans.labels, compared->labels);
+    return QStringLiteral("Clusters of %1 (adjusted Rand index %2)")
+        .arg(QDir(compared->folder).dirName(),
+             rand ? QString::number(*rand, 'f', 2) : QStringLiteral("none"));
+}
+
+void ClusterResultView::compare_with(const QString &folder, const ClusterData &other,
+                                     const ReportSentences &otherRows)
+{
+    if (!result) {
+        fail(QStringLiteral("there are no clusters shown to compare it with"));
+    }
+    if (const std::optional<QString> why = RunComparison::mismatch(result->rows, otherRows)) {
+        fail(*why);
+    }
+    compared = Compared{folder,
+                        {},
+                        other.kmeans.labels,
+                        RunComparison::categories(other),
+                        RunComparison::order(other)};
+    compared->by = comparedName();
+    crossTable->set_groupings(SentenceCategories::groupings(result->run.settings.source_folder_path)
+                              << compared->by);
+    crossTable->comboGrouping->setCurrentText(compared->by);
+    sidePages->setCurrentWidget(crossTable);
+    cross_with(compared->by);
 }
 
 void ClusterResultView::show_cell(int cluster, int category)

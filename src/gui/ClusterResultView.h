@@ -133,6 +133,11 @@ public:
 
     // Crosses the shown clusters with a grouping of their sentences.
     void cross_with(const QString &by);
+    // Adds the clusters of another report of the same sentences to the
+    // cross-table's groupings, named with how alike the two are (the adjusted
+    // Rand index), and shows them; throws why they cannot be compared.
+    void compare_with(const QString &folder, const ClusterData &other,
+                      const ReportSentences &otherRows);
     // Rings the sentences of one cell of the cross-table.
     void show_cell(int cluster, int category);
 
@@ -159,6 +164,19 @@ private:
     std::optional<ClusterResult> result;
     // Each sentence's category in the shown cross-table.
     QStringList crossCategories;
+    // Another report's clusters, as a grouping of the cross-table.
+    struct Compared
+    {
+        QString folder;
+        QString by; // its name among the groupings
+        std::vector<int> labels;
+        QStringList categories;
+        QStringList order;
+    };
+    std::optional<Compared> compared;
+    // The compared report's name among the groupings, with the adjusted
+    // Rand index of its clusters and those shown.
+    QString comparedName() const;
     // The texts with runs of blanks made one, as the find field matches them.
     QStringList findableTexts;
     // The sentences the find field matched, and the one centred last.

@@ -91,6 +91,11 @@ void MainWindow::add_menus()
     actionSaveReport->setToolTip(QStringLiteral(
         "Writes the clusters shown, as you named, merged and split them, over the report they "
         "came from."));
+    actionCompareReport =
+        add(fileMenu, QStringLiteral("Compare With Report\u2026"), &MainWindow::compareReport);
+    actionCompareReport->setToolTip(
+        QStringLiteral("Crosses the clusters shown with those of another report of the same "
+                       "sentences (another k, seed or weighting)."));
     actionExportReport =
         add(fileMenu, QStringLiteral("Export Report\u2026"), &MainWindow::exportReport);
     actionExportReport->setToolTip(
@@ -256,6 +261,12 @@ void MainWindow::saveReport()
 {
     tabWidget->setCurrentWidget(widgetClusterViewer);
     widgetClusterViewer->save_report();
+}
+
+void MainWindow::compareReport()
+{
+    tabWidget->setCurrentWidget(widgetClusterViewer);
+    widgetClusterViewer->compare_report();
 }
 
 void MainWindow::exportReport()

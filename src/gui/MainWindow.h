@@ -70,6 +70,7 @@ public:
 
     QAction *actionOpenReport = nullptr;
     QAction *actionSaveReport = nullptr;
+    QAction *actionCompareReport = nullptr;
     QAction *actionExportReport = nullptr;
     QAction *actionQuit = nullptr;
     QAction *actionHelp = nullptr;
@@ -87,6 +88,7 @@ public slots:
     // "Export Report...": the clustering tab's shown result.
     void openReport();
     void saveReport();
+    void compareReport();
     void exportReport();
     // A signal asked the process to end (SIGINT, SIGTERM, SIGHUP): as closing
     // the window does, but with the status of that signal (128 + its number).

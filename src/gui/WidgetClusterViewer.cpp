@@ -531,6 +531,43 @@ void WidgetClusterViewer::open_report()
     }
 }
 
+void WidgetClusterViewer::compare_report()
+{
+    if (!results->shown()) {
+        warn(QStringLiteral("There are no clusters to compare yet: press Preview or open a "
+                            "report first. "));
+        return;
+    }
+    const std::optional<QString> folder = chooseFolder(this, QStringLiteral("Compare With Report"),
+                                                       form->lineEditClusterTargetPath->text());
+    if (!folder || folder->isEmpty() || !pushButtonPreview->isEnabled()) {
+        return;
+    }
+    labelSearchProgress->setText(RunLines::opening(*folder));
+    set_busy(true);
+    const QString compared = *folder;
+    opening = std::make_unique<ReportOpening>(
+        this, compared,
+        [this, compared](ReportReader::Opened &report) {
+            set_busy(false);
+            labelSearchProgress->clear();
+            try {
+                results->compare_with(compared, report.data, report.sentences);
+            } catch (const std::runtime_error &error) {
+                warn(QStringLiteral("The report in %1 cannot be compared with the clusters "
+                                    "shown: %2. ")
+                         .arg(compared, QString::fromUtf8(error.what())));
+            }
+        },
+        [this](const QString &why) {
+            labelSearchProgress->setText(why.isEmpty() ? RunLines::opening_stopped() : QString());
+            set_busy(false);
+            if (!why.isEmpty()) {
+                warn(QStringLiteral("The report could not be opened: %1. ").arg(why));
+            }
+        });
+}
+
 void WidgetClusterViewer::show_opened_report(const QString &folder)
 {
     if (!pushButtonPreview->isEnabled()) {

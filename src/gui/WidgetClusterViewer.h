@@ -128,6 +128,9 @@ public slots:
     void save_report();
     // Shows the report of a folder the user chooses, as it was written.
     void open_report();
+    // Opens another report of the sentences shown and crosses the clusters
+    // shown with its clusters.
+    void compare_report();
     // Shows the report in `folder`, read on a thread of its own while the
     // tab offers Stop; says why when it cannot.
     void show_opened_report(const QString &folder);

@@ -5,12 +5,14 @@
 #include "ClusterReport.h"
 #include "ClusterResultView.h"
 #include "ClusterTable.h"
+#include "CrossTableView.h"
 #include "PromptAnswerer.h"
 #include "ReportReader.h"
 #include "TestFiles.h"
 #include "WidgetClusterViewer.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolButton>
@@ -29,6 +31,7 @@ private slots:
     void cleanup();
     void clusters_are_named_merged_split_and_undone();
     void the_edited_clusters_are_written_and_open_again();
+    void another_report_of_the_sentences_is_compared();
 
 private:
     void preview();
@@ -257,6 +260,64 @@ void ClusterEditingTest::the_edited_clusters_are_written_and_open_again()
     // The report's files alone (the cross-table shown goes with them).
     QCOMPARE(QDir(exported).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              (QStringList{"clusters.csv", "crosstab.csv", "run.json", "sentences.csv"}));
+}
+
+// The clusters shown crossed with those of another report of the same
+// sentences: a grouping of the cross-table named with the adjusted Rand
+// index, which follows an edit; a report of other sentences is refused.
+void ClusterEditingTest::another_report_of_the_sentences_is_compared()
+{
+    preview();
+    const QString exported = folder->filePath(QStringLiteral("same"));
+    QVERIFY(QDir().mkpath(exported));
+    QString chosen = exported;
+    viewer->setFolderChooser([&chosen](QWidget *, const QString &, const QString &) {
+        return std::optional<QString>(chosen);
+    });
+    {
+        const PromptAnswerer answerer(*viewer);
+        viewer->export_report();
+    }
+    ClusterResultView *results = viewer->results;
+    viewer->compare_report();
+    QTRY_VERIFY(viewer->pushButtonPreview->isEnabled());
+    QComboBox *groupings = results->crossTable->comboGrouping;
+    QCOMPARE(groupings->currentText(),
+             QStringLiteral("Clusters of same (adjusted Rand index 1.00)"));
+    QVERIFY(results->crossTable->shown());
+    QCOMPARE(results->crossTable->shown()->categories().size(), 3);
+    for (const CrossTable::Cell &cell : results->crossTable->shown()->filled_cells()) {
+        QCOMPARE(cell.cluster, cell.category); // each cluster is itself there
+    }
+    select({0, 1});
+    results->editBar->buttonMerge->click();
+    QTRY_COMPARE(shownK(), 2);
+    QVERIFY(groupings->currentText().startsWith(QStringLiteral("Clusters of same")));
+    QVERIFY(!groupings->currentText().endsWith(QStringLiteral("1.00)")));
+    QCOMPARE(results->crossTable->shown()->clusters(), 2);
+
+    // Other sentences are no comparison.
+    writeFile(folder->filePath(QStringLiteral("other/a.txt")),
+              "Bread rises in the oven. Stars shine at night. Wheat grows in fields.");
+    const QString other = folder->filePath(QStringLiteral("otherreport"));
+    viewer->form->lineEditClusterSourcePath->setText(folder->filePath(QStringLiteral("other")));
+    viewer->form->spinBoxK->setValue(2);
+    viewer->pushButtonPreview->click();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        viewer->job->thread()->isFinished() && viewer->pushButtonPreview->isEnabled(), 120000);
+    chosen = other;
+    QVERIFY(QDir().mkpath(other));
+    {
+        const PromptAnswerer answerer(*viewer);
+        viewer->export_report();
+    }
+    preview();
+    const PromptAnswerer answerer(*viewer);
+    viewer->compare_report();
+    QTRY_COMPARE(answerer.seen().size(), 1);
+    QVERIFY2(answerer.seen()[0].text.contains(QStringLiteral("it holds 3 sentences, the clusters "
+                                                             "shown 18")),
+             qPrintable(answerer.seen()[0].text));
 }
 
 QTEST_MAIN(ClusterEditingTest)

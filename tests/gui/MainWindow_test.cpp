@@ -129,14 +129,15 @@ void MainWindowTest::menus_and_shortcuts()
     QCOMPARE(menus[1]->text(), QStringLiteral("&Help"));
 
     const QList<MenuEntry> file = entriesOf(menus[0]->menu());
-    QCOMPARE(file.size(), 5);
+    QCOMPARE(file.size(), 6);
     QCOMPARE(file[0].text, QStringLiteral("Open Report\u2026"));
     QCOMPARE(file[1].text, QStringLiteral("Save Report"));
     QCOMPARE(file[1].shortcuts, QKeySequence::keyBindings(QKeySequence::Save));
-    QCOMPARE(file[2].text, QStringLiteral("Export Report\u2026"));
-    QCOMPARE(file[3].text, QString());
-    QCOMPARE(file[4].text, QStringLiteral("Exit"));
-    QCOMPARE(file[4].shortcuts, QKeySequence::keyBindings(QKeySequence::Quit));
+    QCOMPARE(file[2].text, QStringLiteral("Compare With Report\u2026"));
+    QCOMPARE(file[3].text, QStringLiteral("Export Report\u2026"));
+    QCOMPARE(file[4].text, QString());
+    QCOMPARE(file[5].text, QStringLiteral("Exit"));
+    QCOMPARE(file[5].shortcuts, QKeySequence::keyBindings(QKeySequence::Quit));
 
     const QList<MenuEntry> help = entriesOf(menus[1]->menu());
     const QStringList texts = {"Show Help Page",       "", "Show License",
