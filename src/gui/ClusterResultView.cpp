@@ -615,6 +615,7 @@ void ClusterResultView::save_report()
         line += QStringLiteral(" The cluster folders there are those Create Clusters wrote; "
                                "Create Clusters again writes folders of these clusters.");
     }
+    emit signal_report_written(folder);
     prompter.inform(this, QStringLiteral("Save Report"), line);
 }
 
@@ -652,6 +653,7 @@ void ClusterResultView::export_report(const QString &suggested)
         clusters.crosstabs.push_back(*crossTable->shown());
     }
     const QStringList kept = ClusterReport::export_to(*folder, clusters, result->rows, result->run);
+    emit signal_report_written(*folder);
     if (!kept.isEmpty()) {
         prompter.warn(this, kept.join(QStringLiteral("\n\n")));
     }

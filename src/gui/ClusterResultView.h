@@ -146,6 +146,8 @@ signals:
     void signal_k_chosen(int k);
     // The shown clusters were edited (or an edit undone): these are shown now.
     void signal_edited(const ClusterData &data);
+    // Their report was saved or exported into `folder`.
+    void signal_report_written(const QString &folder);
 
 private:
     void layOut();

@@ -86,6 +86,10 @@ void MainWindow::add_menus()
     actionOpenReport = add(fileMenu, QStringLiteral("Open Report\u2026"), &MainWindow::openReport);
     actionOpenReport->setToolTip(QStringLiteral(
         "Shows the report of an earlier clustering in the Text Clustering Tool, as it was."));
+    menuRecentReports = fileMenu->addMenu(QStringLiteral("Open Recent"));
+    connect(menuRecentReports, &QMenu::aboutToShow, this, [this] { fill_recent_reports(); });
+    connect(widgetClusterViewer, &WidgetClusterViewer::signal_report_folder, this,
+            [this](const QString &folder) { recentReports.add(folder); });
     actionSaveReport = add(fileMenu, QStringLiteral("Save Report"), &MainWindow::saveReport);
     actionSaveReport->setShortcuts(QKeySequence::Save);
     actionSaveReport->setToolTip(QStringLiteral(
@@ -251,6 +255,25 @@ void MainWindow::open_report_folder(const QString &folder)
     widgetClusterViewer->show_opened_report(folder);
 }
 
+void MainWindow::fill_recent_reports()
+{
+    menuRecentReports->clear();
+    for (const QString &folder : recentReports.folders()) {
+        // The folder's path, its ampersands as themselves, not shortcuts.
+        QAction *action = menuRecentReports->addAction(
+            QString(folder).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        connect(action, &QAction::triggered, this,
+                ExceptionHandler::guarded([this, folder] { open_report_folder(folder); }));
+    }
+    if (recentReports.folders().isEmpty()) {
+        menuRecentReports->addAction(QStringLiteral("No Reports Yet"))->setEnabled(false);
+        return;
+    }
+    menuRecentReports->addSeparator();
+    menuRecentReports->addAction(QStringLiteral("Clear List"), this,
+                                 [this] { recentReports.clear(); });
+}
+
 void MainWindow::openReport()
 {
     tabWidget->setCurrentWidget(widgetClusterViewer);
@@ -302,6 +325,7 @@ void MainWindow::save_settings(QSettings &settings) const
 {
     settings.setValue(QStringLiteral("window/geometry"), saveGeometry());
     settings.setValue(QStringLiteral("window/tab"), tabWidget->currentIndex());
+    settings.setValue(QStringLiteral("window/recent_reports"), recentReports.folders());
     // A side pane widened to read the keywords stays wide.
     settings.setValue(QStringLiteral("window/cluster_splitter"),
                       widgetClusterViewer->results->plots->saveState());
@@ -316,6 +340,8 @@ void MainWindow::restore_settings(const QSettings &settings)
         restoreGeometry(geometry);
         fitToScreen(); // saved on another screen, or edited
     }
+    recentReports =
+        RecentFolders(settings.value(QStringLiteral("window/recent_reports")).toStringList());
     bool ok = false;
     if (const int tab = settings.value(QStringLiteral("window/tab")).toInt(&ok);
         ok && tab >= 0 && tab < tabWidget->count()) {

@@ -5,6 +5,7 @@
 #include "Platform.h"
 #include "PlosConfig.h"
 #include "Prompter.h"
+#include "RecentFolders.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -54,6 +55,8 @@ public:
     void restore_settings(const QSettings &settings);
     // Shows the report in `folder` in the clustering tab (`morvane FOLDER`).
     void open_report_folder(const QString &folder);
+    // File > Open Recent, from the folders used last.
+    void fill_recent_reports();
 
     // The About box's title and text, as helpAbout shows them.
     QString aboutTitle() const;
@@ -64,11 +67,13 @@ public:
     const QString licenseFile;
     const QString versionHistoryFile;
 
+    RecentFolders recentReports;
     QTabWidget *tabWidget = nullptr;
     WidgetPlosCollector *widgetPlosCollector = nullptr;
     WidgetClusterViewer *widgetClusterViewer = nullptr;
 
     QAction *actionOpenReport = nullptr;
+    QMenu *menuRecentReports = nullptr;
     QAction *actionSaveReport = nullptr;
     QAction *actionCompareReport = nullptr;
     QAction *actionExportReport = nullptr;

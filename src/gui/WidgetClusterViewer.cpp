@@ -164,6 +164,8 @@ void WidgetClusterViewer::create_connections()
     wire(form, &ClusterForm::signal_weighting_changed, [this] { results->hide_search_curve(); });
     wire(form, &ClusterForm::signal_source_changed, [this] { reset_caches(); });
     wire(results, &ClusterResultView::signal_k_chosen, [this](int k) { preview_k(k); });
+    connect(results, &ClusterResultView::signal_report_written, this,
+            &WidgetClusterViewer::signal_report_folder);
     // Create Clusters after a Preview writes the clusters as edited.
     wire(results, &ClusterResultView::signal_edited, [this](const ClusterData &edited) {
         clusterSession.edited(edited, results->shown()->run.edits);
@@ -581,6 +583,7 @@ void WidgetClusterViewer::show_opened_report(const QString &folder)
         this, folder,
         [this, folder](ReportReader::Opened &report) {
             labelSearchProgress->setText(RunLines::opened(report.data, folder));
+            emit signal_report_folder(folder);
             results->show_result(ClusterResult{std::move(report.data), std::move(report.sentences),
                                                std::move(report.run), QStringList(), nullptr,
                                                nullptr, folder});

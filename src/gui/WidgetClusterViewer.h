@@ -97,6 +97,10 @@ public:
     // The report being read, while it is.
     std::unique_ptr<ReportOpening> opening;
 
+signals:
+    // A report folder was opened, saved or exported: one to offer again.
+    void signal_report_folder(const QString &folder);
+
 public slots:
     void start_work_thread(bool create_output);
     void stop_work_thread();

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ClusterForm.h"
+#include "ClusterReport.h"
 #include "ClusterResultView.h"
 #include "DesktopOpener.h"
 #include "ExceptionHandler.h"
@@ -23,6 +24,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTabWidget>
@@ -129,15 +131,16 @@ void MainWindowTest::menus_and_shortcuts()
     QCOMPARE(menus[1]->text(), QStringLiteral("&Help"));
 
     const QList<MenuEntry> file = entriesOf(menus[0]->menu());
-    QCOMPARE(file.size(), 6);
+    QCOMPARE(file.size(), 7);
     QCOMPARE(file[0].text, QStringLiteral("Open Report\u2026"));
-    QCOMPARE(file[1].text, QStringLiteral("Save Report"));
-    QCOMPARE(file[1].shortcuts, QKeySequence::keyBindings(QKeySequence::Save));
-    QCOMPARE(file[2].text, QStringLiteral("Compare With Report\u2026"));
-    QCOMPARE(file[3].text, QStringLiteral("Export Report\u2026"));
-    QCOMPARE(file[4].text, QString());
-    QCOMPARE(file[5].text, QStringLiteral("Exit"));
-    QCOMPARE(file[5].shortcuts, QKeySequence::keyBindings(QKeySequence::Quit));
+    QCOMPARE(file[1].text, QStringLiteral("Open Recent"));
+    QCOMPARE(file[2].text, QStringLiteral("Save Report"));
+    QCOMPARE(file[2].shortcuts, QKeySequence::keyBindings(QKeySequence::Save));
+    QCOMPARE(file[3].text, QStringLiteral("Compare With Report\u2026"));
+    QCOMPARE(file[4].text, QStringLiteral("Export Report\u2026"));
+    QCOMPARE(file[5].text, QString());
+    QCOMPARE(file[6].text, QStringLiteral("Exit"));
+    QCOMPARE(file[6].shortcuts, QKeySequence::keyBindings(QKeySequence::Quit));
 
     const QList<MenuEntry> help = entriesOf(menus[1]->menu());
     const QStringList texts = {"Show Help Page",       "", "Show License",
@@ -423,6 +426,43 @@ void MainWindowTest::a_folder_named_at_launch_opens_as_a_report()
     QTRY_COMPARE(answerer.seen().size(), 1);
     QVERIFY2(answerer.seen().first().text.contains(QStringLiteral("it has no run.json")),
              qPrintable(answerer.seen().first().text));
+
+    // A report that opens is offered again under Open Recent, the latest
+    // first, after a restart too; the folder that was no report is not.
+    const QTemporaryDir report;
+    ClusterData data;
+    data.kmeans.labels = {0, 0};
+    data.kmeans.centers = numeric::DenseRows::Zero(1, 1);
+    data.data2D = numeric::DenseRows::Zero(2, 2);
+    data.centers2D = numeric::DenseRows::Zero(1, 2);
+    data.clusters = {{2, std::nullopt, {QStringLiteral("cats")}, {0}, std::nullopt, QString()}};
+    ReportSentences rows(2);
+    rows[0].text = QStringLiteral("Cats purr.");
+    rows[1].text = QStringLiteral("Cats sleep.");
+    RunRecord run;
+    run.sentences = 2;
+    run.k = 1;
+    ClusterReport(data, rows, run).write(report.path(), {});
+    window->open_report_folder(report.path());
+    QTRY_VERIFY(window->widgetClusterViewer->results->shown().has_value());
+    window->fill_recent_reports();
+    const QList<QAction *> recent = window->menuRecentReports->actions();
+    QCOMPARE(recent.size(), 3); // the report, a line, Clear List
+    QCOMPARE(recent[0]->text(), QDir(report.path()).absolutePath());
+    const QTemporaryDir settings;
+    const QString file = settings.filePath(QStringLiteral("Morvane.ini"));
+    {
+        QSettings saved(file, QSettings::IniFormat);
+        window->save_settings(saved);
+    }
+    MainWindow next;
+    next.setSettingsFile(file);
+    next.fill_recent_reports();
+    QCOMPARE(next.menuRecentReports->actions().first()->text(), QDir(report.path()).absolutePath());
+    next.menuRecentReports->actions().last()->trigger(); // Clear List
+    next.fill_recent_reports();
+    QCOMPARE(next.menuRecentReports->actions().size(), 1);
+    QVERIFY(!next.menuRecentReports->actions().first()->isEnabled());
 }
 
 MORVANE_GUI_TEST_MAIN(MainWindowTest)
