@@ -17,6 +17,7 @@
 #include "SearchProgressLine.h"
 #include "SentenceCategories.h"
 #include "TerminationSignals.h"
+#include "TopicRows.h"
 #include "Weightings.h"
 #include "WorkerThread.h"
 
@@ -264,6 +265,22 @@ ClusterArguments parseCluster(const QCoreApplication &app)
         QStringLiteral("Cluster every sentence, fragments too (headings, identifiers, rows "
                        "of a table); by default they are set aside."),
         [](ClusterArguments &args) { args.settings.include_fragments = true; });
+    options.value(
+        QStringLiteral("no-topic-below"),
+        QStringLiteral("After the k-means, set aside as of no topic the sentences whose cosine to "
+                       "the nearest cluster centre is below X (default with Topics %1, else 0; "
+                       "0 sets none aside).")
+            .arg(TopicRows::kLeastTopicCosine),
+        QStringLiteral("X"), [](ClusterArguments &args, const QString &value) {
+            bool ok = false;
+            const double below = value.toDouble(&ok);
+            if (!ok || below < 0 || below > 1) {
+                return std::optional<QString>(
+                    QStringLiteral("--no-topic-below takes a number from 0 to 1"));
+            }
+            args.settings.no_topic_below = below;
+            return std::optional<QString>();
+        });
     options.flag(
         QStringLiteral("spreadsheet-safe"),
         QStringLiteral("Write report texts that begin like a formula (=, +, -, @) with a leading "

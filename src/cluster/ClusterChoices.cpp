@@ -13,6 +13,7 @@ QString ClusterChoices::clustering_key() const
                       auto_custer_size ? QStringLiteral("auto %1").arg(silhouette_sample)
                                        : QString::number(no_of_clusters),
                       include_fragments ? QStringLiteral("fragments") : QString(),
+                      no_topic_below ? QString::number(*no_topic_below) : QString(),
                       max_k ? QString::number(*max_k) : QString(),
                       QString::number(stability_runs)};
     for (const CoarseTag tag : PartsOfSpeech::kAll) {

@@ -62,6 +62,11 @@ struct ClusterChoices
     // Fragments (Fragments: identifiers, table rows, headings) take part
     // like any sentence; by default they are set aside.
     bool include_fragments = false;
+    // After the k-means, sentences whose cosine to the nearest cluster
+    // centre is below this are set aside as of no topic; none: the
+    // weighting's own bound (Topics: TopicRows::kLeastTopicCosine, the others
+    // none); 0: none is.
+    std::optional<double> no_topic_below;
 
     // What decides the clusters besides the seed, as one text: two choices
     // of the same key cluster the same sentences alike.

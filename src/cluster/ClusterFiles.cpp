@@ -288,9 +288,7 @@ void ClusterFiles::run()
         basis->counts.swap(termCounts);
         basis->rows = std::move(rows);
         basis->texts = sentence_texts;
-        if (static_cast<Eigen::Index>(clustered.size()) != basis->counts.rows()) {
-            basis->clustered = clustered;
-        }
+        basis->clustered = described;
         basis->places = sentence_places;
         basis->whole_numbers = space->whole_numbers();
         basis->proposes_knee = space->proposes_knee();
@@ -301,10 +299,19 @@ void ClusterFiles::run()
 }
 
 void ClusterFiles::deliverBasisOf(numeric::SparseRows &counts, numeric::HeldRows &rows,
-                                  const std::vector<int> &clustered, const TermVocabulary &terms)
+                                  const std::vector<int> &takingPart, const TermVocabulary &terms)
 {
     const ClusterData &report = *given.basis_of;
     const std::vector<int> &labels = report.kmeans.labels;
+    // Those the run set aside as of no topic took part in its k-means, but
+    // keep no cluster.
+    std::vector<int> clustered;
+    for (const int row : takingPart) {
+        if (static_cast<size_t>(row) >= report.set_aside.size() ||
+            report.set_aside[static_cast<size_t>(row)] != Fragment::NoTopic) {
+            clustered.push_back(row);
+        }
+    }
     const int k = static_cast<int>(report.clusters.size());
     std::vector<int> partLabels;
     partLabels.reserve(clustered.size());
@@ -529,6 +536,9 @@ std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &term
         all ? numeric::HeldRows() : numeric::HeldRows::chosen(X, clustered);
     const numeric::Rows taking = all ? X : part.view();
     std::optional<StabilityRuns::Measured> stable;
+    // The sentences that keep a cluster: those that took part, but those of
+    // no topic.
+    described = all ? std::vector<int>() : clustered;
     if (given.labels) {
         data.kmeans.labels = ClusteredRows::numbered(*given.labels);
         data.kmeans.centers = numeric::cluster_means(rows, data.kmeans.labels, k);
@@ -556,6 +566,7 @@ std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &term
                 : ClusteredRows::set_aside(result.labels, clustered,
                                            static_cast<size_t>(rows.rows()));
         data.kmeans.centers = std::move(result.centers);
+        setAsideNoTopic(taking, data, clustered, setAside);
     }
     data.set_aside = std::move(setAside);
     if (given.keep_edit_basis) {
@@ -584,8 +595,7 @@ std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &term
         tagged.push_back(static_cast<double>(entry.second));
     }
     emit signal_phase(QStringLiteral("Describing the clusters"));
-    ClusterProfile::describe(data, terms, X, termWords.names(), tagged, sentence_texts,
-                             all ? std::vector<int>() : clustered);
+    ClusterProfile::describe(data, terms, X, termWords.names(), tagged, sentence_texts, described);
     if (basis) {
         basis->words = termWords.names();
         basis->tagged = std::move(tagged);
@@ -611,6 +621,50 @@ std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &term
         lap("crosstabs");
     }
     return data;
+}
+
+void ClusterFiles::setAsideNoTopic(const numeric::Rows &taking, ClusterData &data,
+                                   const std::vector<int> &clustered,
+                                   std::vector<Fragment> &setAside)
+{
+    const double least = given.no_topic_below.value_or(space->least_topic_cosine());
+    const int k = static_cast<int>(data.kmeans.centers.rows());
+    if (least <= 0 || k < 2) {
+        return;
+    }
+    const std::vector<int> far =
+        ClusteredRows::far_from_centers(taking, data.kmeans.centers, least);
+    if (far.empty() || static_cast<Eigen::Index>(far.size()) == taking.rows()) {
+        return;
+    }
+    const size_t n = data.kmeans.labels.size();
+    if (setAside.empty()) {
+        setAside.assign(n, Fragment::None);
+    }
+    const bool all = static_cast<Eigen::Index>(n) == taking.rows();
+    std::vector<char> gone(n, 0);
+    for (const int part : far) {
+        const int row = all ? part : clustered[static_cast<size_t>(part)];
+        data.kmeans.labels[static_cast<size_t>(row)] = -1;
+        setAside[static_cast<size_t>(row)] = Fragment::NoTopic;
+        gone[static_cast<size_t>(row)] = 1;
+    }
+    std::vector<int> kept;
+    const auto keep = [&](int row) {
+        if (!gone[static_cast<size_t>(row)]) {
+            kept.push_back(row);
+        }
+    };
+    if (all) {
+        for (size_t row = 0; row < n; ++row) {
+            keep(static_cast<int>(row));
+        }
+    } else {
+        for (const int row : clustered) {
+            keep(row);
+        }
+    }
+    described = std::move(kept);
 }
 
 std::vector<ClusterReport::Sentence> ClusterFiles::reportSentences(const QStringList &files) const

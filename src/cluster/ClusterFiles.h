@@ -196,7 +196,7 @@ private:
     // What the clusters of basis_of were made of, handed on (the counts
     // and rows taken).
     void deliverBasisOf(numeric::SparseRows &counts, numeric::HeldRows &rows,
-                        const std::vector<int> &clustered, const TermVocabulary &terms);
+                        const std::vector<int> &takingPart, const TermVocabulary &terms);
     // The k of the best silhouette (0 when no score is positive), with
     // Topics the knee of the curve; nothing when a stop test ended the run
     // inside the search.
@@ -223,6 +223,10 @@ private:
     // (none: every row that does not take part joins a neighbour).
     std::vector<int> clusteredRows(const numeric::SparseRows &terms, const numeric::SparseRows &X,
                                    std::vector<Fragment> &setAside) const;
+    // After the k-means, the sentences far from every centre leave their
+    // clusters as of no topic (where the space and the choices say so).
+    void setAsideNoTopic(const numeric::Rows &taking, ClusterData &data,
+                         const std::vector<int> &clustered, std::vector<Fragment> &setAside);
     std::vector<ClusterReport::Sentence> reportSentences(const QStringList &files) const;
     RunRecord runRecord(const ClusterData &data) const;
     // Hands the result on, and writes the folders and the report.
@@ -240,6 +244,9 @@ private:
     const std::unique_ptr<const RowSpace> space;
     ClusterData::SearchResult search;
     std::shared_ptr<EditBasis> basis; // being made, when asked for
+    // The sentences that keep a cluster after the k-means, rising; empty:
+    // every one.
+    std::vector<int> described;
     std::function<void(const char *)> stop_test_hook;
     std::atomic<bool> still_running{false};
     // Set by stop_running and never cleared: a stop pressed before the run

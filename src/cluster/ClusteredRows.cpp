@@ -2,6 +2,7 @@
 #include "ClusteredRows.h"
 
 #include <algorithm>
+#include <cmath>
 
 std::vector<int> ClusteredRows::numbered(const std::vector<qint64> &given)
 {
@@ -142,4 +143,36 @@ std::optional<numeric::SparseRows> ClusteredRows::used_columns(const numeric::Sp
     numeric::SparseRows compact(rows.rows(), std::max(used, 1));
     compact.setFromTriplets(cells.begin(), cells.end());
     return compact;
+}
+
+std::vector<int> ClusteredRows::far_from_centers(const numeric::Rows &rows,
+                                                 const numeric::DenseRows &centers, double least)
+{
+    // The centres as directions: a cluster's spread leaves its mean short.
+    numeric::DenseRows directions = centers;
+    for (Eigen::Index c = 0; c < directions.rows(); ++c) {
+        if (const double norm = directions.row(c).norm(); norm > 0) {
+            directions.row(c) /= norm;
+        }
+    }
+    const numeric::SparseRows &cells = rows.sparse();
+    std::vector<char> far(static_cast<size_t>(cells.rows()), 0);
+#pragma omp parallel for schedule(static)
+    for (Eigen::Index row = 0; row < cells.rows(); ++row) {
+        Eigen::RowVectorXd dots = Eigen::RowVectorXd::Zero(directions.rows());
+        double norm = 0;
+        for (numeric::SparseRows::InnerIterator cell(cells, row); cell; ++cell) {
+            dots += cell.value() * directions.col(cell.col()).transpose();
+            norm += cell.value() * cell.value();
+        }
+        far[static_cast<size_t>(row)] =
+            norm > 0 && dots.maxCoeff() < least * std::sqrt(norm) ? 1 : 0;
+    }
+    std::vector<int> found;
+    for (size_t i = 0; i < far.size(); ++i) {
+        if (far[i]) {
+            found.push_back(static_cast<int>(i));
+        }
+    }
+    return found;
 }

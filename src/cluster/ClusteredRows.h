@@ -3,6 +3,7 @@
 
 #include "Fragments.h"
 #include "Matrix.h"
+#include "Rows.h"
 #include "SentencePlace.h"
 
 #include <QStringList>
@@ -45,6 +46,10 @@ public:
     // are set aside (-1).
     static std::vector<int> set_aside(const std::vector<int> &partLabels,
                                       const std::vector<int> &clustered, size_t count);
+    // The rows (of unit length) whose cosine to the nearest of `centers` is
+    // below `least`, rising.
+    static std::vector<int> far_from_centers(const numeric::Rows &rows,
+                                             const numeric::DenseRows &centers, double least);
     // The rows without the columns none of them uses: the same distances, but
     // a sample of TF-IDF rows uses a fraction of the vocabulary's columns, and
     // the k-means's dense centres (and their distances to each other) pay for

@@ -150,17 +150,34 @@ QString Fragments::name(Fragment reason)
         return QStringLiteral("short");
     case Fragment::FewTerms:
         return QStringLiteral("few terms");
+    case Fragment::NoTopic:
+        return QStringLiteral("no topic");
     }
     return QString();
 }
 
-QString Fragments::summary(int count)
+QString Fragments::summary(const std::vector<Fragment> &reasons)
 {
-    if (count <= 0) {
-        return QString();
+    const int noTopic =
+        static_cast<int>(std::count(reasons.begin(), reasons.end(), Fragment::NoTopic));
+    return summary(count(reasons) - noTopic, noTopic);
+}
+
+QString Fragments::summary(int fragments, int noTopic)
+{
+    const QString pieces = fragments == 1
+                               ? QStringLiteral("1 fragment")
+                               : QStringLiteral("%1 fragments").arg(NumberText::grouped(fragments));
+    const QString far =
+        noTopic == 1 ? QStringLiteral("1 sentence of no topic")
+                     : QStringLiteral("%1 sentences of no topic").arg(NumberText::grouped(noTopic));
+    if (fragments > 0 && noTopic > 0) {
+        return QStringLiteral("%1 and %2 set aside").arg(pieces, far);
     }
-    return count == 1 ? QStringLiteral("1 fragment set aside")
-                      : QStringLiteral("%1 fragments set aside").arg(NumberText::grouped(count));
+    if (fragments > 0 || noTopic > 0) {
+        return QStringLiteral("%1 set aside").arg(fragments > 0 ? pieces : far);
+    }
+    return QString();
 }
 
 int Fragments::count(const std::vector<Fragment> &reasons)

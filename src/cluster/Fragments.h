@@ -14,6 +14,7 @@ enum class Fragment : std::uint8_t {
     Table,      // a row of numbers or table cells: most of its tokens are no words
     Short,      // a heading or a label: few words, and no sentence's end ("(TIFF)")
     FewTerms,   // with Topics: too few different terms to have a place of its own
+    NoTopic,    // with Topics: clustered, but far from every cluster's centre
 };
 
 // The rules that tell a sentence of prose from what is not: what the text of
@@ -33,7 +34,7 @@ public:
 
     static Fragment of(const QString &sentence);
     // The name the report gives a reason ("identifier", "table", "short",
-    // "few terms"); empty for None.
+    // "few terms", "no topic"); empty for None.
     static QString name(Fragment reason);
     // A token that names a file, figure, table or supplement rather than a
     // topic ("g001", "s1", "tif", "doi", "fig"): never a keyword. `word` is
@@ -41,7 +42,9 @@ public:
     static bool identifier_like(const QString &word);
     // How many of `reasons` are not None.
     static int count(const std::vector<Fragment> &reasons);
-    // What a run's summary says of them: "1,204 fragments set aside"; empty
-    // for none.
-    static QString summary(int count);
+    // What a run's summary says of them: "1,204 fragments set aside", "310
+    // sentences of no topic set aside", "1,204 fragments and 310 sentences of
+    // no topic set aside"; empty for none.
+    static QString summary(const std::vector<Fragment> &reasons);
+    static QString summary(int fragments, int noTopic = 0);
 };

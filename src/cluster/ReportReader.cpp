@@ -92,8 +92,8 @@ std::optional<double> maybeReal(const QString &cell, const QDir &folder, const c
 
 Fragment fragmentNamed(const QString &name)
 {
-    for (const Fragment reason :
-         {Fragment::Identifier, Fragment::Table, Fragment::Short, Fragment::FewTerms}) {
+    for (const Fragment reason : {Fragment::Identifier, Fragment::Table, Fragment::Short,
+                                  Fragment::FewTerms, Fragment::NoTopic}) {
         if (name == Fragments::name(reason)) {
             return reason;
         }

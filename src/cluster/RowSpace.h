@@ -61,6 +61,10 @@ public:
     // The search proposes the knee of its curve (KSearch::knee), not its
     // highest point.
     virtual bool proposes_knee() const { return false; }
+    // After the k-means, sentences far from every cluster's centre (their
+    // cosine to the nearest below this) are set aside as of no topic, when
+    // the choices ask for it; 0: the space sets none aside so.
+    virtual double least_topic_cosine() const { return 0; }
     // The fewest different terms that give a sentence a place of its own
     // (0: any row with a value has one).
     virtual int placed_terms() const { return 0; }

@@ -23,7 +23,7 @@ Clustered clusteredOf(const ClusterData &data)
 {
     const int setAside = Fragments::count(data.set_aside);
     return {NumberText::grouped(static_cast<qint64>(data.kmeans.labels.size()) - setAside),
-            setAside > 0 ? QStringLiteral("; ") + Fragments::summary(setAside) : QString()};
+            setAside > 0 ? QStringLiteral("; ") + Fragments::summary(data.set_aside) : QString()};
 }
 
 } // namespace
@@ -124,14 +124,13 @@ QString RunLines::failure(const QString &message)
     return QStringLiteral("The clustering ended with an error: %1. ").arg(reason);
 }
 
-QString RunLines::created(int clusters, int sentences, int setAside, const QString &folder)
+QString RunLines::created(int clusters, int sentences, const QString &setAside,
+                          const QString &folder)
 {
     return QStringLiteral("Wrote %1 cluster folders with %2 sentences and the report to %3%4.")
-        .arg(
-            NumberText::grouped(clusters), NumberText::grouped(sentences), folder,
-            setAside > 0
-                ? QStringLiteral(" (%1, listed in sentences.csv)").arg(Fragments::summary(setAside))
-                : QString());
+        .arg(NumberText::grouped(clusters), NumberText::grouped(sentences), folder,
+             !setAside.isEmpty() ? QStringLiteral(" (%1, listed in sentences.csv)").arg(setAside)
+                                 : QString());
 }
 
 QString RunLines::clustered(const ClusterData &data)

@@ -58,9 +58,10 @@ public:
     // search up to `within` instead.
     static QString search_too_long(int sentences, int largest_k, int within,
                                    const SearchForecast &forecast);
-    // After Create Clusters: the folders, their sentences and the fragments
-    // set aside.
-    static QString created(int clusters, int sentences, int setAside, const QString &folder);
+    // After Create Clusters: the folders, their sentences and what was set
+    // aside (Fragments::summary).
+    static QString created(int clusters, int sentences, const QString &setAside,
+                           const QString &folder);
 
     // The command line's log lines.
     // "clustered 3,070 sentences into 13 clusters; 472 fragments set aside".

@@ -49,6 +49,9 @@ QJsonObject settingsJson(const ClusterChoices &asked, bool labelsGiven)
     if (asked.include_fragments) {
         settings.insert(QStringLiteral("include_fragments"), true);
     }
+    if (asked.no_topic_below) {
+        settings.insert(QStringLiteral("no_topic_below"), *asked.no_topic_below);
+    }
     return settings;
 }
 
@@ -191,6 +194,10 @@ ClusterChoices settingsFrom(const QJsonObject &settings, bool &labelsGiven)
         settings.value(QStringLiteral("silhouette_sample")).toInt(asked.silhouette_sample);
     asked.spreadsheet_safe = settings.value(QStringLiteral("spreadsheet_safe")).toBool();
     asked.include_fragments = settings.value(QStringLiteral("include_fragments")).toBool();
+    if (const QJsonValue below = settings.value(QStringLiteral("no_topic_below"));
+        below.isDouble()) {
+        asked.no_topic_below = below.toDouble();
+    }
     return asked;
 }
 

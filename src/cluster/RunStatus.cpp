@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RunStatus.h"
 
+#include "Fragments.h"
 #include "RunLines.h"
 
 #include <algorithm>
@@ -16,7 +17,7 @@ void RunStatus::begin(const QString &folder)
     resultLine.clear();
     clusters = 0;
     sentences = 0;
-    setAside = 0;
+    setAside.clear();
     written.reset();
 }
 
@@ -49,7 +50,7 @@ QString RunStatus::result(const ClusterData &data, int terms, bool dimensions)
     // The sentences in clusters: fragments set aside are in no folder.
     sentences = static_cast<int>(std::count_if(data.kmeans.labels.begin(), data.kmeans.labels.end(),
                                                [](int label) { return label >= 0; }));
-    setAside = static_cast<int>(data.kmeans.labels.size()) - sentences;
+    setAside = Fragments::summary(data.set_aside);
     clusters = static_cast<int>(
         std::count_if(data.clusters.begin(), data.clusters.end(),
                       [](const ClusterData::Cluster &cluster) { return cluster.size > 0; }));

@@ -67,7 +67,7 @@ private:
     // The result's clusters, their sentences and the fragments set aside.
     int clusters = 0;
     int sentences = 0;
-    int setAside = 0;
+    QString setAside; // what was set aside, as the summary says it
     // Sentence files written of all, once the folders are under way.
     std::optional<std::pair<int, int>> written;
 };

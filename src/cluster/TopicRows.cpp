@@ -32,3 +32,8 @@ QStringList TopicRows::column_names(const QStringList &, int columns) const
     }
     return names;
 }
+
+double TopicRows::least_topic_cosine() const
+{
+    return kLeastTopicCosine;
+}

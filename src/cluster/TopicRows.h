@@ -28,6 +28,8 @@ public:
     std::optional<Step> own_step() const override;
     std::optional<int> largest_k() const override { return kLargestK; }
     bool proposes_knee() const override { return true; }
+    double least_topic_cosine() const override;
+    static constexpr double kLeastTopicCosine = 0.3;
     int placed_terms() const override { return kPlacedTerms; }
     QStringList column_names(const QStringList &words, int columns) const override;
 

@@ -120,6 +120,9 @@ void ClusterForm::save_settings(QSettings &settings) const
     settings.setValue(QStringLiteral("silhouette_sample"), silhouetteSample);
     settings.setValue(QStringLiteral("stability_runs"), stabilityRuns);
     settings.setValue(QStringLiteral("include_fragments"), includeFragments);
+    if (noTopicBelow) {
+        settings.setValue(QStringLiteral("no_topic_below"), *noTopicBelow);
+    }
     settings.endGroup();
 }
 
@@ -170,6 +173,12 @@ void ClusterForm::restore_settings(const QSettings &settings)
     if (const QVariant fragments = value(QStringLiteral("include_fragments"));
         fragments.isValid()) {
         includeFragments = fragments.toBool();
+    }
+    // A bound from 0 (none set aside) to 1; anything else is not one.
+    bool ok = false;
+    if (const double below = value(QStringLiteral("no_topic_below")).toDouble(&ok);
+        ok && below >= 0 && below <= 1) {
+        noTopicBelow = below;
     }
     if (const int index = comboBoxWeighting->findData(value(QStringLiteral("weighting")));
         index >= 0) {
@@ -339,6 +348,7 @@ ClusterChoices ClusterForm::choices(bool create_output) const
     choices.silhouette_sample = silhouetteSample;
     choices.stability_runs = stabilityRuns;
     choices.include_fragments = includeFragments;
+    choices.no_topic_below = noTopicBelow;
     choices.create_output = create_output;
     return choices;
 }

@@ -73,6 +73,8 @@ public:
     int silhouetteSample = ClusterChoices::kDefaultSilhouetteSample;
     int stabilityRuns = ClusterChoices::kDefaultStabilityRuns;
     bool includeFragments = false;
+    // The cosine bound of the sentences of no topic (none: the weighting's).
+    std::optional<double> noTopicBelow;
 
 signals:
     // The source folder's line changed.

@@ -107,6 +107,7 @@ void ClusterPlot::clear_plot()
     clearGraphs();
     clearItems();
     clusterGraphs.clear();
+    greyGraph = nullptr;
     centerLabels.clear();
     centerAt.clear();
     sentencesOfGraph.clear();
@@ -126,6 +127,31 @@ void ClusterPlot::clear_plot()
     yAxis->setLabel(QString());
 }
 
+void ClusterPlot::addGreyPoints(const numeric::DenseRows &data2D, const std::vector<char> &grey)
+{
+    QVector<double> x;
+    QVector<double> y;
+    for (size_t i = 0; i < grey.size() && static_cast<Eigen::Index>(i) < data2D.rows(); ++i) {
+        if (grey[i]) {
+            x.append(data2D(static_cast<Eigen::Index>(i), 0));
+            y.append(data2D(static_cast<Eigen::Index>(i), 1));
+        }
+    }
+    if (x.isEmpty()) {
+        return;
+    }
+    greyGraph = addGraph();
+    greyGraph->setLineStyle(QCPGraph::lsNone);
+    QColor fill(160, 160, 160);
+    fill.setAlphaF(kPointOpacity);
+    QColor edge(110, 110, 110);
+    edge.setAlphaF(kPointOpacity);
+    greyGraph->setScatterStyle(QCPScatterStyle(pointImage(fill, edge)));
+    greyGraph->setData(x, y);
+    greyGraph->setName(QStringLiteral("no topic"));
+    greyGraph->setSelectable(QCP::stNone);
+}
+
 void ClusterPlot::set_cluster_names(const QStringList &names)
 {
     for (int c = 0; c < centerLabels.size(); ++c) {
@@ -137,9 +163,10 @@ void ClusterPlot::set_cluster_names(const QStringList &names)
 }
 
 void ClusterPlot::show_clusters(const std::vector<int> &labels, const numeric::DenseRows &data2D,
-                                const numeric::DenseRows &centers2D)
+                                const numeric::DenseRows &centers2D, const std::vector<char> &grey)
 {
     clear_plot();
+    addGreyPoints(data2D, grey);
     const int k = static_cast<int>(centers2D.rows());
     const int n = static_cast<int>(
         std::min<Eigen::Index>(data2D.rows(), static_cast<Eigen::Index>(labels.size())));
@@ -476,6 +503,9 @@ void ClusterPlot::applyVisibility()
 {
     for (QCPGraph *graph : clusterGraphs) {
         graph->setVisible(!dense);
+    }
+    if (greyGraph) {
+        greyGraph->setVisible(!dense);
     }
     density->setVisible(dense);
     for (int g = 0; g < highlightGraphs.size(); ++g) {

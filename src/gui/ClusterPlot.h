@@ -41,9 +41,10 @@ public:
     ~ClusterPlot() override;
 
     // Draws a result: `labels` 0 .. k-1 per sentence, `data2D` a row per
-    // sentence, `centers2D` a row per cluster.
+    // sentence, `centers2D` a row per cluster; the sentences `grey` marks
+    // (set aside as of no topic) in grey beneath them.
     void show_clusters(const std::vector<int> &labels, const numeric::DenseRows &data2D,
-                       const numeric::DenseRows &centers2D);
+                       const numeric::DenseRows &centers2D, const std::vector<char> &grey = {});
     // The centres' numbers followed by the clusters' names, where named
     // (one per cluster, in label order).
     void set_cluster_names(const QStringList &names);
@@ -80,6 +81,7 @@ public:
 
     QCPTextElement *title = nullptr;
     QList<QCPGraph *> clusterGraphs;
+    QCPGraph *greyGraph = nullptr; // the sentences of no topic; none when there are none
     QList<QCPItemText *> centerLabels;
     std::vector<QPointF> centerAt; // where each number belongs, in plot coordinates
 
@@ -109,6 +111,7 @@ protected:
 
 private:
     void applyStyle();
+    void addGreyPoints(const numeric::DenseRows &data2D, const std::vector<char> &grey);
     // Shows the centres' numbers that can be read at the current view.
     void showReadableNumbers();
     // Moves numbers whose centres lie close out of each other's way.

@@ -219,7 +219,11 @@ QString ClusterResultView::fitLine(const ClusterData &clusters) const
 void ClusterResultView::show_clusters(bool edited)
 {
     const ClusterData &clusters = result->data;
-    canvas->show_clusters(clusters.kmeans.labels, clusters.data2D, clusters.centers2D);
+    std::vector<char> grey(clusters.set_aside.size(), 0);
+    for (size_t i = 0; i < grey.size(); ++i) {
+        grey[i] = clusters.set_aside[i] == Fragment::NoTopic ? 1 : 0;
+    }
+    canvas->show_clusters(clusters.kmeans.labels, clusters.data2D, clusters.centers2D, grey);
     std::vector<QStringList> typical;
     QStringList names;
     for (const ClusterData::Cluster &cluster : clusters.clusters) {

@@ -281,6 +281,31 @@ void ClusterEditsTest::a_report_opened_again_is_edited_as_its_run()
             QVERIFY(std::abs(*now->clusters[c].silhouette - *then->clusters[c].silhouette) < 1e-9);
         }
     }
+    // Topics: the sentences the run set aside as of no topic stay aside.
+    ClusterFiles::Settings topics;
+    topics.source_folder_path = dir.filePath(QStringLiteral("src"));
+    topics.tagger_folder = QStringLiteral(APP_TAGGER_MODEL);
+    topics.weighting = Weighting::Topics;
+    topics.auto_custer_size = false;
+    topics.no_of_clusters = 3;
+    topics.seed = 5;
+    topics.no_topic_below = 0.8;
+    topics.scratch_files = false;
+    topics.report_folder_path = dir.filePath(QStringLiteral("topics"));
+    ClusterFiles run(topics);
+    run.main();
+    ReportReader::Opened topical = ReportReader::open(topics.report_folder_path);
+    QVERIFY(std::count(topical.data.set_aside.begin(), topical.data.set_aside.end(),
+                       Fragment::NoTopic) > 0);
+    const SharedEditBasis topicBasis = ReportBasis::make(
+        ReportBasis::settings(topical.data, topical.sentences, topical.run,
+                              ClusterFiles::load_tagger(QStringLiteral(APP_TAGGER_MODEL))));
+    ReportBasis::adopt(topical.data, *topicBasis);
+    const ClusterData topicMerge = ClusterEdits::merged(topical.data, *topicBasis, {0, 1}).data;
+    for (size_t i = 0; i < topicMerge.kmeans.labels.size(); ++i) {
+        QCOMPARE(topicMerge.kmeans.labels[i] < 0, topical.data.kmeans.labels[i] < 0);
+    }
+
     // Sentences whose words no longer give the report's clusters are refused.
     ClusterData other = opened.data;
     other.kmeans.labels[0] = -1;

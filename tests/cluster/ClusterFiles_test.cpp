@@ -3,6 +3,7 @@
 #include "ClusterOutput.h"
 #include "CsvTable.h"
 #include "ReportRecorder.h"
+#include "RunLines.h"
 #include "StopList.h"
 #include "TestFiles.h"
 #include "Weightings.h"
@@ -55,6 +56,7 @@ struct Settings
     bool scratch = true;
     int stabilityRuns = ClusterChoices::kDefaultStabilityRuns;
     bool includeFragments = false;
+    std::optional<double> noTopicBelow;
     std::shared_ptr<const ClusterData> previewed;
     QString matrix;
 };
@@ -89,6 +91,7 @@ std::unique_ptr<ClusterFiles> engine(const Settings &s, QStringList &events,
     settings.scratch_files = s.scratch;
     settings.stability_runs = s.stabilityRuns;
     settings.include_fragments = s.includeFragments;
+    settings.no_topic_below = s.noTopicBelow;
     settings.previewed = s.previewed;
     settings.matrix_path = s.matrix;
     settings.tagger = tagger;
@@ -168,6 +171,7 @@ private slots:
     void sentence_folder_lives_while_held();
     void topics_follow_the_subject();
     void fragments_are_set_aside_and_reported();
+    void sentences_of_no_topic_are_set_aside();
     void words_never_matched_take_no_place();
     void a_second_run_into_one_folder_fails();
     void create_clusters_writes_the_previewed_clusters();
@@ -911,6 +915,70 @@ void ClusterFilesTest::topics_follow_the_subject()
     engine(s, events)->main();
     QVERIFY2(events.contains("error no sentence holds two different terms of the vocabulary"),
              qPrintable(events.join(QLatin1Char('\n'))));
+}
+
+// With Topics, sentences far from every cluster's centre leave their
+// clusters after the k-means as of no topic: no keywords, representatives or
+// silhouettes of theirs, "no topic" in the report, said in the summary; a
+// bound of 0 keeps every one, and the other weightings set none aside.
+void ClusterFilesTest::sentences_of_no_topic_are_set_aside()
+{
+    QTemporaryDir dir;
+    writeFile(dir.path() + "/cells.txt",
+              "The cells divided in the dish. A cell divides when it is grown. These cells were "
+              "dividing for hours. Cell division was seen in every dish. Dividing cells filled "
+              "the dish.");
+    writeFile(dir.path() + "/markets.txt",
+              "The markets fell in the week. A market falls when traders sell. Those markets "
+              "were falling for weeks. Market prices were low in every week. Falling markets "
+              "worried the traders.");
+    writeFile(dir.path() + "/both.txt",
+              "Traders grew cells for the market. Dish prices fell for traders of cells.");
+    // A bound above every cosine but one cluster's own: some sentence goes.
+    for (const auto &[weighting, below] : {std::pair{Weighting::Topics, std::optional<double>(0.9)},
+                                           {Weighting::Topics, std::optional<double>(0.0)},
+                                           {Weighting::TfIdf, std::optional<double>()}}) {
+        QStringList events;
+        Settings s;
+        s.source = dir.path();
+        s.weighting = weighting;
+        s.automatic = false;
+        s.seed = 3;
+        s.noTopicBelow = below;
+        const std::unique_ptr<ClusterFiles> e = engine(s, events);
+        std::optional<ClusterData> data;
+        QObject::connect(e.get(), &ClusterFiles::signal_cluster_data, e.get(),
+                         [&data](const ClusterData &d) { data = d; });
+        e->main();
+        QVERIFY2(data, qPrintable(events.join(QLatin1Char('\n'))));
+        const int far = static_cast<int>(
+            std::count(data->set_aside.begin(), data->set_aside.end(), Fragment::NoTopic));
+        if (below && *below > 0) {
+            QVERIFY(far > 0);
+            QVERIFY(far < static_cast<int>(data->kmeans.labels.size()));
+            int sized = 0;
+            for (const ClusterData::Cluster &cluster : data->clusters) {
+                sized += cluster.size;
+                for (const int row : cluster.representatives) {
+                    QVERIFY(data->set_aside.at(static_cast<size_t>(row)) != Fragment::NoTopic);
+                }
+            }
+            QCOMPARE(sized + Fragments::count(data->set_aside),
+                     static_cast<int>(data->kmeans.labels.size()));
+            for (size_t i = 0; i < data->set_aside.size(); ++i) {
+                if (data->set_aside[i] == Fragment::NoTopic) {
+                    QCOMPARE(data->kmeans.labels[i], -1);
+                    QVERIFY(std::isnan(data->sentence_silhouettes.at(i)));
+                }
+            }
+            QVERIFY2(RunLines::clustered(*data).contains(
+                         far == 1 ? QStringLiteral("1 sentence of no topic set aside")
+                                  : QStringLiteral("%1 sentences of no topic set aside").arg(far)),
+                     qPrintable(RunLines::clustered(*data)));
+        } else {
+            QCOMPARE(far, 0);
+        }
+    }
 }
 
 // A heading, a figure's DOI and a row of values take no part: no cluster,
