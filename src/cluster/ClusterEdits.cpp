@@ -102,23 +102,45 @@ ClusterEdits::Edited ClusterEdits::renamed(const ClusterData &data, int label, c
 ClusterEdits::Edited ClusterEdits::merged(const ClusterData &data, const EditBasis &basis,
                                           std::vector<int> labels)
 {
-    std::sort(labels.begin(), labels.end());
-    labels.erase(std::unique(labels.begin(), labels.end()), labels.end());
-    if (labels.size() < 2) {
-        fail(QStringLiteral("Choose two or more clusters to merge"));
-    }
-    for (const int label : labels) {
-        checkLabel(data, label);
-    }
+    Edited edited = merged_groups(data, basis, {std::move(labels)});
+    // One group: its clusters and the one they went into.
+    const QJsonArray groups = edited.edit.value(QStringLiteral("groups")).toArray();
+    edited.edit = QJsonObject{
+        {QStringLiteral("edit"), QStringLiteral("merge")},
+        {QStringLiteral("clusters"), groups.at(0)},
+        {QStringLiteral("into"), edited.edit.value(QStringLiteral("into")).toArray().at(0)}};
+    return edited;
+}
+
+ClusterEdits::Edited ClusterEdits::merged_groups(const ClusterData &data, const EditBasis &basis,
+                                                 std::vector<std::vector<int>> groups)
+{
     const int k = clusterCount(data);
-    const int into = labels.front();
-    // Each old label's new one: the merged go into the lowest, the others
+    std::vector<int> groupOf(static_cast<size_t>(k), -1);
+    for (size_t g = 0; g < groups.size(); ++g) {
+        std::vector<int> &labels = groups[g];
+        std::sort(labels.begin(), labels.end());
+        labels.erase(std::unique(labels.begin(), labels.end()), labels.end());
+        if (labels.size() < 2) {
+            fail(QStringLiteral("Choose two or more clusters to merge"));
+        }
+        for (const int label : labels) {
+            checkLabel(data, label);
+            if (groupOf[static_cast<size_t>(label)] >= 0) {
+                fail(QStringLiteral("Cluster %1 cannot go into two merges").arg(label + 1));
+            }
+            groupOf[static_cast<size_t>(label)] = static_cast<int>(g);
+        }
+    }
+    // Each old label's new one: a group goes into its lowest, the others
     // close up.
     std::vector<int> renumbered(static_cast<size_t>(k));
     int next = 0;
     for (int c = 0; c < k; ++c) {
-        const bool gone = c != into && std::binary_search(labels.begin(), labels.end(), c);
-        renumbered[static_cast<size_t>(c)] = gone ? renumbered[static_cast<size_t>(into)] : next++;
+        const int g = groupOf[static_cast<size_t>(c)];
+        const bool gone = g >= 0 && groups[static_cast<size_t>(g)].front() != c;
+        renumbered[static_cast<size_t>(c)] =
+            gone ? renumbered[static_cast<size_t>(groups[static_cast<size_t>(g)].front())] : next++;
     }
     const int merged_k = next;
 
@@ -129,30 +151,38 @@ ClusterEdits::Edited ClusterEdits::merged(const ClusterData &data, const EditBas
             label = renumbered[static_cast<size_t>(label)];
         }
     }
-    const int target = renumbered[static_cast<size_t>(into)];
-    const std::vector<int> members =
-        takingMembers(result, takingPart(basis, result.kmeans.labels.size()), target);
-    const Means means = meanOf(basis, result, members);
-    QStringList names;
-    for (const int label : labels) {
-        if (const QString &name = data.clusters[static_cast<size_t>(label)].name; !name.isEmpty()) {
-            names << name;
-        }
-    }
     result.kmeans.centers.resize(merged_k, data.kmeans.centers.cols());
     result.centers2D.resize(merged_k, 2);
     result.clusters.assign(static_cast<size_t>(merged_k), ClusterData::Cluster());
     for (int c = 0; c < k; ++c) {
-        const int to = renumbered[static_cast<size_t>(c)];
-        if (to != target) {
+        if (groupOf[static_cast<size_t>(c)] < 0) {
+            const int to = renumbered[static_cast<size_t>(c)];
             result.kmeans.centers.row(to) = data.kmeans.centers.row(c);
             result.centers2D.row(to) = data.centers2D.row(c);
             result.clusters[static_cast<size_t>(to)] = data.clusters[static_cast<size_t>(c)];
         }
     }
-    result.kmeans.centers.row(target) = means.space;
-    result.centers2D.row(target) = means.plot;
-    result.clusters[static_cast<size_t>(target)].name = names.join(QStringLiteral(" + "));
+    const std::vector<char> part = takingPart(basis, result.kmeans.labels.size());
+    std::vector<int> targets;
+    QJsonArray listed;
+    QJsonArray into;
+    for (const std::vector<int> &labels : groups) {
+        const int target = renumbered[static_cast<size_t>(labels.front())];
+        const Means means = meanOf(basis, result, takingMembers(result, part, target));
+        QStringList names;
+        for (const int label : labels) {
+            if (const QString &name = data.clusters[static_cast<size_t>(label)].name;
+                !name.isEmpty()) {
+                names << name;
+            }
+        }
+        result.kmeans.centers.row(target) = means.space;
+        result.centers2D.row(target) = means.plot;
+        result.clusters[static_cast<size_t>(target)].name = names.join(QStringLiteral(" + "));
+        targets.push_back(target);
+        listed.append(numbers(labels));
+        into.append(target + 1);
+    }
     // The sums by cluster close up as the labels do.
     if (result.silhouette_sums.cols() == k) {
         numeric::DenseRows sums = numeric::DenseRows::Zero(data.silhouette_sums.rows(), merged_k);
@@ -161,10 +191,10 @@ ClusterEdits::Edited ClusterEdits::merged(const ClusterData &data, const EditBas
         }
         result.silhouette_sums = std::move(sums);
     }
-    describe(result, basis, {target});
+    describe(result, basis, targets);
     edited.edit = QJsonObject{{QStringLiteral("edit"), QStringLiteral("merge")},
-                              {QStringLiteral("clusters"), numbers(labels)},
-                              {QStringLiteral("into"), target + 1}};
+                              {QStringLiteral("groups"), listed},
+                              {QStringLiteral("into"), into}};
     return edited;
 }
 

@@ -38,6 +38,11 @@ public:
     // The clusters of `labels` (two or more, 0 .. k-1) become one, numbered
     // as the lowest of them; those above it move down to keep 1 .. k.
     static Edited merged(const ClusterData &data, const EditBasis &basis, std::vector<int> labels);
+    // Several merges at once (the groups a cut of ClusterTree proposes),
+    // each as merged() makes it, in one edit: {"edit": "merge", "groups":
+    // [[2, 5], [3, 7, 9]], "into": [2, 3]}, numbers as they were before.
+    static Edited merged_groups(const ClusterData &data, const EditBasis &basis,
+                                std::vector<std::vector<int>> groups);
 
     struct SplitOptions
     {

@@ -54,6 +54,13 @@ std::optional<EditHistory::Before> EditHistory::pop()
 QString EditHistory::what(const QJsonObject &edit)
 {
     const QString kind = edit.value(QStringLiteral("edit")).toString();
+    if (kind == QLatin1String("merge") && edit.contains(QStringLiteral("groups"))) {
+        QStringList merges;
+        for (const QJsonValue &group : edit.value(QStringLiteral("groups")).toArray()) {
+            merges << listed(group.toArray());
+        }
+        return QStringLiteral("the merges of clusters %1").arg(merges.join(QStringLiteral("; ")));
+    }
     if (kind == QLatin1String("merge")) {
         return QStringLiteral("the merge of clusters %1")
             .arg(listed(edit.value(QStringLiteral("clusters")).toArray()));

@@ -5,6 +5,7 @@
 #include "ClusterFiles.h"
 #include "ClusterPlot.h"
 #include "ClusterTable.h"
+#include "ClusterTreeView.h"
 #include "CrossTableView.h"
 #include "ExceptionHandler.h"
 #include "Fail.h"
@@ -101,6 +102,8 @@ void ClusterResultView::layOut()
     crossTable = new CrossTableView(sidePages);
     sidePages->addTab(clusterTable, QStringLiteral("Clusters"));
     sidePages->addTab(crossTable, QStringLiteral("Cross-table"));
+    treeView = new ClusterTreeView(sidePages);
+    sidePages->addTab(treeView, QStringLiteral("Tree"));
     // The tables above the k search's curve, each with room of its own that
     // the user may change: on a low screen neither is squeezed to nothing.
     sideSplit = new QSplitter(Qt::Vertical, side);
@@ -157,6 +160,10 @@ void ClusterResultView::connectParts()
         }
     });
     wire(editBar, &ClusterEditBar::signal_merge, [this] { merge_selected(); });
+    wire(treeView, &ClusterTreeView::signal_branch,
+         [this](const QSet<int> &labels) { select_clusters(labels); });
+    wire(treeView, &ClusterTreeView::signal_merge_groups,
+         [this](const std::vector<std::vector<int>> &groups) { merge_groups(groups); });
     wire(editBar, &ClusterEditBar::signal_split, [this](int parts) { split_selected(parts); });
     wire(editBar, &ClusterEditBar::signal_undo, [this] { editor->undo(); });
     auto *undo = new QShortcut(QKeySequence::Undo, parentWidget() ? parentWidget() : this);
@@ -187,6 +194,7 @@ void ClusterResultView::clear()
     labelStability->hide();
     clusterTable->clear_clusters();
     crossTable->clear();
+    treeView->clear();
     crossCategories.clear();
     canvas->clear_plot();
     canvas->replot();
@@ -238,6 +246,7 @@ void ClusterResultView::show_clusters(bool edited)
     }
     canvas->set_cluster_names(names);
     clusterTable->show_clusters(clusters.clusters, typical, edited);
+    treeView->show_tree(clusters);
     crossTable->set_cluster_names(names);
     labelFit->setVisible(clusters.final_silhouette_rows > 0 && clusters.centers2D.rows() > 1);
     labelFit->setText(fitLine(clusters));
@@ -281,6 +290,25 @@ void ClusterResultView::merge_selected()
     if (selected.size() >= 2 && edit_ready([this] { merge_selected(); })) {
         editor->merge(result->data, result->run,
                       std::vector<int>(selected.begin(), selected.end()));
+    }
+}
+
+void ClusterResultView::merge_groups(const std::vector<std::vector<int>> &groups)
+{
+    if (!groups.empty() && edit_ready([this, groups] { merge_groups(groups); })) {
+        editor->merge_groups(result->data, result->run, groups);
+    }
+}
+
+void ClusterResultView::select_clusters(const QSet<int> &labels)
+{
+    clusterTable->clearSelection();
+    for (const int label : labels) {
+        if (const int row = clusterTable->row_of(label); row >= 0) {
+            clusterTable->selectionModel()->select(clusterTable->model()->index(row, 0),
+                                                   QItemSelectionModel::Select |
+                                                       QItemSelectionModel::Rows);
+        }
     }
 }
 

@@ -21,6 +21,7 @@ class ClusterEditBar;
 class ClusterPlot;
 class ClusterTable;
 class ResultEditor;
+class ClusterTreeView;
 class CrossTableView;
 class NavigationToolbar2;
 class QSplitter;
@@ -121,6 +122,8 @@ public:
     // The cluster table and the cross-table, one page each.
     QTabWidget *sidePages = nullptr;
     CrossTableView *crossTable = nullptr;
+    // The clusters' family tree, a page beside them.
+    ClusterTreeView *treeView = nullptr;
 
     // The tools that name, merge and split the shown clusters, and undo.
     ClusterEditBar *editBar = nullptr;
@@ -129,6 +132,9 @@ public:
     // basis for it is made.
     bool edit_ready(const std::function<void()> &then);
     void merge_selected();
+    void merge_groups(const std::vector<std::vector<int>> &groups);
+    // Selects the table's rows of `labels` (which highlights them).
+    void select_clusters(const QSet<int> &labels);
     void split_selected(int parts);
 
     // Crosses the shown clusters with a grouping of their sentences.

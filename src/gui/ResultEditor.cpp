@@ -100,6 +100,15 @@ void ResultEditor::merge(const ClusterData &data, const RunRecord &run, std::vec
           });
 }
 
+void ResultEditor::merge_groups(const ClusterData &data, const RunRecord &run,
+                                std::vector<std::vector<int>> groups)
+{
+    start(data, run, QStringLiteral("Merging %1 groups of clusters\u2026").arg(groups.size()),
+          [groups](const ClusterData &from, const EditBasis &on, const BackgroundCall::StopTest &) {
+              return ClusterEdits::merged_groups(from, on, groups);
+          });
+}
+
 void ResultEditor::split(const ClusterData &data, const RunRecord &run, int label, int parts)
 {
     // The run's seed: a split made again makes the same parts.

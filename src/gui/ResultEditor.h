@@ -52,6 +52,8 @@ public:
 
     void rename(const ClusterData &data, const RunRecord &run, int label, const QString &name);
     void merge(const ClusterData &data, const RunRecord &run, std::vector<int> labels);
+    void merge_groups(const ClusterData &data, const RunRecord &run,
+                      std::vector<std::vector<int>> groups);
     void split(const ClusterData &data, const RunRecord &run, int label, int parts);
     void undo();
     // Whether a merge or a split is under way.

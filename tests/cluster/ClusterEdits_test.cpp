@@ -2,6 +2,8 @@
 #include "ClusterEdits.h"
 #include "ClusterFiles.h"
 #include "ClusterProfile.h"
+#include "ClusterTree.h"
+#include "EditHistory.h"
 #include "ReportBasis.h"
 #include "ReportReader.h"
 #include "Silhouette.h"
@@ -22,6 +24,7 @@ private slots:
     void names_go_with_their_clusters_into_the_report();
     void a_report_opened_again_is_edited_as_its_run();
     void edits_that_cannot_be_are_refused();
+    void the_tree_of_the_clusters_proposes_merges();
 
 private:
     QTemporaryDir dir;
@@ -343,6 +346,46 @@ void ClusterEditsTest::edits_that_cannot_be_are_refused()
     stopped.parts = 0;
     stopped.stop = [] { return true; };
     QVERIFY_EXCEPTION_THROWN(ClusterEdits::split(data, *basis, 0, stopped), numeric::Stopped);
+}
+
+// Ward's tree of four centres in two pairs: each pair first, at the height
+// scipy gives (sqrt(2 x the rise of the squared spread)), the pairs last; a
+// cut into two proposes the pairs, and the merges it proposes are made at
+// once as one edit.
+void ClusterEditsTest::the_tree_of_the_clusters_proposes_merges()
+{
+    numeric::DenseRows line(4, 1);
+    line << 0, 10, 1, 11;
+    const ClusterTree tree(line, {1, 1, 1, 1});
+    QCOMPARE(tree.merges().size(), size_t(3));
+    QCOMPARE(tree.merges()[0].left, 0);
+    QCOMPARE(tree.merges()[0].right, 2);
+    QVERIFY(std::abs(tree.merges()[0].height - 1.0) < 1e-12);
+    QVERIFY(std::abs(tree.merges()[2].height - std::sqrt(200.0)) < 1e-9);
+    QCOMPARE(tree.merges()[2].size, 4);
+    QCOMPARE(tree.leaf_order(), (std::vector<int>{0, 2, 1, 3}));
+    QCOMPARE(tree.leaves_under(5), (std::vector<int>{1, 3}));
+    QCOMPARE(tree.cut(2), (std::vector<std::vector<int>>{{0, 2}, {1, 3}}));
+    QCOMPARE(tree.cut(3), (std::vector<std::vector<int>>{{0, 2}}));
+    QCOMPARE(tree.cut(1), (std::vector<std::vector<int>>{{0, 1, 2, 3}}));
+    QVERIFY(tree.cut(4).empty());
+    // Sizes weigh: a large cluster between two small ones pulls less.
+    const ClusterTree weighed(line, {1, 1, 50, 1});
+    QCOMPARE(weighed.merges()[0].left, 1);
+    QCOMPARE(weighed.merges()[0].right, 3);
+
+    const ClusterTree ofRun(data.kmeans.centers,
+                            {data.clusters[0].size, data.clusters[1].size, data.clusters[2].size});
+    const std::vector<std::vector<int>> proposed = ofRun.cut(2);
+    QCOMPARE(proposed.size(), size_t(1));
+    const ClusterEdits::Edited both = ClusterEdits::merged_groups(data, *basis, proposed);
+    QCOMPARE(both.data.kmeans.labels,
+             ClusterEdits::merged(data, *basis, proposed[0]).data.kmeans.labels);
+    QCOMPARE(EditHistory::what(both.edit), QStringLiteral("the merges of clusters %1 and %2")
+                                               .arg(proposed[0][0] + 1)
+                                               .arg(proposed[0][1] + 1));
+    QVERIFY_EXCEPTION_THROWN(ClusterEdits::merged_groups(data, *basis, {{0, 1}, {1, 2}}),
+                             std::runtime_error);
 }
 
 QTEST_GUILESS_MAIN(ClusterEditsTest)

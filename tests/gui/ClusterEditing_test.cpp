@@ -5,6 +5,7 @@
 #include "ClusterReport.h"
 #include "ClusterResultView.h"
 #include "ClusterTable.h"
+#include "ClusterTreeView.h"
 #include "CrossTableView.h"
 #include "PromptAnswerer.h"
 #include "ReportReader.h"
@@ -15,8 +16,10 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
+#include <qcustomplot.h>
 
 #include <memory>
 
@@ -168,6 +171,28 @@ void ClusterEditingTest::clusters_are_named_merged_split_and_undone()
     QVERIFY(results->shown()->data.clusters[1].name.isEmpty());
     QVERIFY(!bar->buttonUndo->isEnabled());
     QCOMPARE(results->shown()->run.edits.size(), 0);
+
+    // The tree: a click on its first branch selects the two clusters under
+    // it; cut into two groups, it proposes that merge and makes it.
+    ClusterTreeView *tree = results->treeView;
+    results->sidePages->setCurrentWidget(tree);
+    QVERIFY(tree->shown());
+    QCOMPARE(tree->shown()->merges().size(), size_t(2));
+    const ClusterTree::Merge first = tree->shown()->merges()[0];
+    const std::vector<int> order = tree->shown()->leaf_order();
+    const auto placeOf = [&order](int leaf) {
+        return static_cast<double>(std::find(order.begin(), order.end(), leaf) - order.begin());
+    };
+    const QPoint branch(static_cast<int>(tree->plot->xAxis->coordToPixel(
+                            (placeOf(first.left) + placeOf(first.right)) / 2)),
+                        static_cast<int>(tree->plot->yAxis->coordToPixel(first.height)));
+    QTest::mouseClick(tree->plot, Qt::LeftButton, {}, branch);
+    QCOMPARE(table->selected_clusters(), (QSet<int>{first.left, first.right}));
+    tree->spinGroups->setValue(2);
+    QCOMPARE(tree->proposed(), (std::vector<std::vector<int>>{{first.left, first.right}}));
+    tree->buttonMerge->click();
+    QTRY_COMPARE(shownK(), 2);
+    QCOMPARE(results->shown()->run.edits.size(), 1);
 }
 
 // Create Clusters after the edits writes the clusters as edited, its record
