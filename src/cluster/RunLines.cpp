@@ -223,6 +223,19 @@ QString RunLines::opened(const ClusterData &data, const QString &folder)
         .arg(sentences, aside);
 }
 
+QString RunLines::edited(const ClusterData &data, int changes)
+{
+    const auto [sentences, aside] = clusteredOf(data);
+    const QString what = changes == 0 ? QStringLiteral("The clusters as they were made")
+                         : changes == 1
+                             ? QStringLiteral("The clusters as edited (1 change)")
+                             : QStringLiteral("The clusters as edited (%1 changes)").arg(changes);
+    return QStringLiteral("%1: k = %2, %3 sentences%4")
+        .arg(what)
+        .arg(data.clusters.size())
+        .arg(sentences, aside);
+}
+
 QString RunLines::opening(const QString &folder)
 {
     return QStringLiteral("Opening the report in %1\u2026").arg(folder);

@@ -48,6 +48,9 @@ public:
     // A report opened again: "The report in /data/run: k = 13, 3,070
     // sentences; 472 fragments set aside".
     static QString opened(const ClusterData &data, const QString &folder);
+    // After names, merges or splits: "The clusters as edited (3 changes): k =
+    // 14, 2,660 sentences; ..."; `changes` 0: as they were made.
+    static QString edited(const ClusterData &data, int changes);
     // "Opening the report in /data/run…", and where a Stop leaves it.
     static QString opening(const QString &folder);
     static QString opening_stopped();

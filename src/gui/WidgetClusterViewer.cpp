@@ -169,6 +169,8 @@ void WidgetClusterViewer::create_connections()
     // Create Clusters after a Preview writes the clusters as edited.
     wire(results, &ClusterResultView::signal_edited, [this](const ClusterData &edited) {
         clusterSession.edited(edited, results->shown()->run.edits);
+        labelSearchProgress->setText(
+            RunLines::edited(edited, static_cast<int>(results->shown()->run.edits.size())));
     });
 }
 

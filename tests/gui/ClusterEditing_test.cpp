@@ -154,6 +154,9 @@ void ClusterEditingTest::clusters_are_named_merged_split_and_undone()
     QCOMPARE(table->rowCount(), 2);
     QCOMPARE(results->shown()->run.k, 2);
     QCOMPARE(results->shown()->run.edits.size(), 2);
+    QVERIFY2(viewer->labelSearchProgress->text().startsWith(
+                 QStringLiteral("The clusters as edited (2 changes): k = 2, 18 sentences")),
+             qPrintable(viewer->labelSearchProgress->text()));
 
     select({0});
     QVERIFY(bar->buttonSplit->isEnabled());
