@@ -81,6 +81,39 @@ CrossTable::CrossTable(QString by, const std::vector<int> &labels, int clusters,
     }
 }
 
+CrossTable CrossTable::of_counts(QString by, int k, QStringList categories,
+                                 std::vector<Count> counts)
+{
+    CrossTable table;
+    table.grouping = std::move(by);
+    table.k = k;
+    table.names = std::move(categories);
+    const int m = static_cast<int>(table.names.size());
+    table.clusterSize.assign(static_cast<size_t>(std::max(k, 0)), 0);
+    table.categorySize.assign(static_cast<size_t>(m), 0);
+    std::sort(counts.begin(), counts.end(), [](const Count &a, const Count &b) {
+        return std::make_pair(a.cluster, a.category) < std::make_pair(b.cluster, b.category);
+    });
+    for (size_t i = 0; i < counts.size(); ++i) {
+        const Count &cell = counts[i];
+        if (cell.cluster < 0 || cell.cluster >= k || cell.category < 0 || cell.category >= m ||
+            cell.count < 0 ||
+            (i > 0 && counts[i - 1].cluster == cell.cluster &&
+             counts[i - 1].category == cell.category)) {
+            throw std::invalid_argument("cross table: a count outside the table or given twice");
+        }
+        table.clusterSize[static_cast<size_t>(cell.cluster)] += cell.count;
+        table.categorySize[static_cast<size_t>(cell.category)] += cell.count;
+        table.sentences += cell.count;
+    }
+    for (const Count &cell : counts) {
+        if (cell.count > 0) {
+            table.filled.push_back(table.made(cell.cluster, cell.category, cell.count));
+        }
+    }
+    return table;
+}
+
 CrossTable::Cell CrossTable::made(int cluster, int category, int count) const
 {
     Cell cell;

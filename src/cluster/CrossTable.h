@@ -37,6 +37,19 @@ public:
     CrossTable(QString by, const std::vector<int> &labels, int k, const QStringList &categories,
                const QStringList &order = {});
 
+    // The table of counts already made (a report's crosstab.csv read back):
+    // `counts` holds (cluster 0 .. k-1, category, count) triples, each pair
+    // once; throws std::invalid_argument for a cluster or category outside
+    // the table, a pair given twice or a negative count.
+    struct Count
+    {
+        int cluster;
+        int category;
+        int count;
+    };
+    static CrossTable of_counts(QString by, int k, QStringList categories,
+                                std::vector<Count> counts);
+
     const QString &by() const { return grouping; }
     const QStringList &categories() const { return names; }
     int clusters() const { return k; }
@@ -62,6 +75,7 @@ public:
     static QByteArray csv_header();
 
 private:
+    CrossTable() = default;
     Cell made(int cluster, int category, int count) const;
 
     QString grouping;

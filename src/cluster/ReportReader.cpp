@@ -135,6 +135,56 @@ RunRecord readRecord(const QDir &folder)
     return *run;
 }
 
+// The cross-tables of crosstab.csv, in the order of their groupings there,
+// each category in the order it comes first.
+std::vector<CrossTable> readCrosstabs(const QDir &folder, int k, bool safe)
+{
+    const char *name = ClusterReport::kCrosstab;
+    struct Grouping
+    {
+        QString by;
+        QStringList categories;
+        QHash<QString, int> index;
+        std::vector<CrossTable::Count> counts;
+    };
+    std::vector<Grouping> groupings;
+    for (const QStringList &row : table(folder, name,
+                                        {"by", "cluster", "category", "count", "share_of_cluster",
+                                         "share_of_category", "residual"})) {
+        const QString by = textOf(row[0], safe);
+        if (groupings.empty() || groupings.back().by != by) {
+            groupings.push_back({by, {}, {}, {}});
+        }
+        Grouping &grouping = groupings.back();
+        const QString category = textOf(row[2], safe);
+        auto known = grouping.index.constFind(category);
+        if (known == grouping.index.cend()) {
+            known = grouping.index.insert(category, grouping.categories.size());
+            grouping.categories << category;
+        }
+        const qint64 cluster = whole(row[1], folder, name);
+        const qint64 count = whole(row[3], folder, name);
+        if (cluster < 1 || cluster > k || count < 0) {
+            badFile(folder, name,
+                    QStringLiteral("\"%1\" is no cluster of %2 or \"%3\" no count")
+                        .arg(row[1])
+                        .arg(k)
+                        .arg(row[3]));
+        }
+        grouping.counts.push_back({static_cast<int>(cluster - 1), *known, static_cast<int>(count)});
+    }
+    std::vector<CrossTable> tables;
+    for (Grouping &grouping : groupings) {
+        try {
+            tables.push_back(CrossTable::of_counts(grouping.by, k, grouping.categories,
+                                                   std::move(grouping.counts)));
+        } catch (const std::invalid_argument &) {
+            badFile(folder, name, QStringLiteral("it lists a cell of %1 twice").arg(grouping.by));
+        }
+    }
+    return tables;
+}
+
 } // namespace
 
 ReportReader::Opened ReportReader::open(const QString &path, const std::function<bool()> &stop)
@@ -291,6 +341,11 @@ ReportReader::Opened ReportReader::open(const QString &path, const std::function
             point.error = sampled ? real(row[3], folder, searchName) : 0.0;
             data.search.push_back(point);
         }
+    }
+
+    if (QFile::exists(folder.filePath(QLatin1String(ClusterReport::kCrosstab)))) {
+        stopped();
+        data.crosstabs = readCrosstabs(folder, k, safe);
     }
 
     static_cast<ClusterSummary &>(data) = opened.run.summary;

@@ -335,8 +335,7 @@ void ClusterResultView::show_result(ClusterResult shown)
         curve.clear();
     }
     show_clusters();
-    crossTable->set_groupings(
-        SentenceCategories::groupings(result->run.settings.source_folder_path));
+    crossTable->set_groupings(groupings());
     cross_with(crossTable->comboGrouping->currentText());
     if (!clusters.search.empty()) {
         searchCurve->show_curve(clusters.search, static_cast<int>(clusters.centers2D.rows()),
@@ -513,10 +512,21 @@ void ClusterResultView::cross_with(const QString &by)
         return;
     }
     const QString &folder = result->run.settings.source_folder_path;
-    const SentenceCategories categories(folder, {});
-    QHash<QString, QString> ofSource; // many sentences share a document
     crossCategories.clear();
     const bool another = compared && by == compared->by;
+    // Without its source folder a report shows the cross-tables it holds.
+    if (!another && !QFileInfo(folder).isDir()) {
+        crossTable->clear();
+        for (const CrossTable &stored : result->data.crosstabs) {
+            if (stored.by() == by &&
+                stored.clusters() == static_cast<int>(result->data.clusters.size())) {
+                crossTable->show_table(stored);
+            }
+        }
+        return;
+    }
+    const SentenceCategories categories(folder, {});
+    QHash<QString, QString> ofSource; // many sentences share a document
     if (another) {
         crossCategories = compared->categories;
     }
@@ -575,16 +585,35 @@ void ClusterResultView::compare_with(const QString &folder, const ClusterData &o
                         RunComparison::categories(other),
                         RunComparison::order(other)};
     compared->by = comparedName();
-    crossTable->set_groupings(SentenceCategories::groupings(result->run.settings.source_folder_path)
-                              << compared->by);
+    crossTable->set_groupings(groupings() << compared->by);
     crossTable->comboGrouping->setCurrentText(compared->by);
     sidePages->setCurrentWidget(crossTable);
     cross_with(compared->by);
 }
 
+QStringList ClusterResultView::groupings() const
+{
+    const QString &folder = result->run.settings.source_folder_path;
+    if (QFileInfo(folder).isDir()) {
+        return SentenceCategories::groupings(folder);
+    }
+    QStringList held;
+    for (const CrossTable &stored : result->data.crosstabs) {
+        if (!held.contains(stored.by())) {
+            held << stored.by();
+        }
+    }
+    return held;
+}
+
 void ClusterResultView::show_cell(int cluster, int category)
 {
     if (!result || !crossTable->shown()) {
+        return;
+    }
+    if (crossCategories.size() != static_cast<int>(result->data.kmeans.labels.size())) {
+        labelFindCount->setText(QStringLiteral("The cross-table is the report's own: without its "
+                                               "source folder a cell's sentences are not known."));
         return;
     }
     const QString name = crossTable->shown()->categories().value(category);

@@ -185,6 +185,9 @@ private:
     // The compared report's name among the groupings, with the adjusted
     // Rand index of its clusters and those shown.
     QString comparedName() const;
+    // The groupings the cross-table offers: the source folder's, or without
+    // it those of the report's own cross-tables.
+    QStringList groupings() const;
     // The texts with runs of blanks made one, as the find field matches them.
     QStringList findableTexts;
     // The sentences the find field matched, and the one centred last.

@@ -40,6 +40,7 @@ void clusterInto(const QString &folder)
     settings.max_k = 4;
     settings.seed = 3;
     settings.spreadsheet_safe = true;
+    settings.crosstabs = QStringList{QStringLiteral("article")};
     settings.scratch_files = false;
     ClusterFiles engine(settings);
     QStringList failures;
@@ -79,8 +80,9 @@ void ReportReaderTest::a_report_reads_back_as_it_was_written()
     const QString second = dir.filePath(QStringLiteral("again"));
     QVERIFY(QDir().mkpath(second));
     ClusterReport(opened.data, opened.sentences, opened.run).write(second, {});
-    for (const char *name :
-         {ClusterReport::kSentences, ClusterReport::kClusters, ClusterReport::kSearch}) {
+    QCOMPARE(opened.data.crosstabs.size(), size_t(1));
+    for (const char *name : {ClusterReport::kSentences, ClusterReport::kClusters,
+                             ClusterReport::kSearch, ClusterReport::kCrosstab}) {
         QCOMPARE(readBytes(second + '/' + QLatin1String(name)),
                  readBytes(first + '/' + QLatin1String(name)));
     }
@@ -156,6 +158,15 @@ void ReportReaderTest::a_report_that_cannot_be_opened_says_which_file()
              qPrintable(failure()));
     writeFile(report + QStringLiteral("/clusters.csv"), clusters);
 
+    const QByteArray crosstab = readBytes(report + QStringLiteral("/crosstab.csv"));
+    QByteArray far = crosstab;
+    far.replace("\r\narticle,1,", "\r\narticle,9,");
+    writeFile(report + QStringLiteral("/crosstab.csv"), far);
+    QVERIFY2(failure().contains(QStringLiteral("crosstab.csv cannot be opened: \"9\" is no "
+                                               "cluster")),
+             qPrintable(failure()));
+    writeFile(report + QStringLiteral("/crosstab.csv"), crosstab);
+
     QJsonObject newer = QJsonDocument::fromJson(record).object();
     newer.insert(QStringLiteral("version"), QStringLiteral("99.0.0"));
     writeFile(report + QStringLiteral("/run.json"), QJsonDocument(newer).toJson());
@@ -170,7 +181,7 @@ void ReportReaderTest::a_report_that_cannot_be_opened_says_which_file()
     writeFile(report + QStringLiteral("/run.json"), "{}");
     QVERIFY2(failure().contains(QStringLiteral("no record of a clustering run")),
              qPrintable(failure()));
-    QCOMPARE(QDir(report).entryList(QDir::Files).size(), 4); // nothing written
+    QCOMPARE(QDir(report).entryList(QDir::Files).size(), 5); // nothing written
 }
 
 QTEST_GUILESS_MAIN(ReportReaderTest)

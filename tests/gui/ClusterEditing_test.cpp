@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -35,6 +36,7 @@ private slots:
     void clusters_are_named_merged_split_and_undone();
     void the_edited_clusters_are_written_and_open_again();
     void another_report_of_the_sentences_is_compared();
+    void a_report_without_its_source_shows_its_own_cross_table();
 
 private:
     void preview();
@@ -346,6 +348,34 @@ void ClusterEditingTest::another_report_of_the_sentences_is_compared()
     QVERIFY2(answerer.seen()[0].text.contains(QStringLiteral("it holds 3 sentences, the clusters "
                                                              "shown 18")),
              qPrintable(answerer.seen()[0].text));
+}
+
+// Its source folder gone, a report opened again shows the cross-table it
+// holds, and says why its cells' sentences cannot be ringed.
+void ClusterEditingTest::a_report_without_its_source_shows_its_own_cross_table()
+{
+    preview();
+    ClusterResultView *results = viewer->results;
+    QVERIFY(results->crossTable->shown());
+    const QString by = results->crossTable->shown()->by();
+    const QString exported = folder->filePath(QStringLiteral("kept"));
+    QVERIFY(QDir().mkpath(exported));
+    viewer->setFolderChooser([&exported](QWidget *, const QString &, const QString &) {
+        return std::optional<QString>(exported);
+    });
+    {
+        const PromptAnswerer answerer(*viewer);
+        viewer->export_report();
+    }
+    QVERIFY(QDir().rename(folder->filePath(QStringLiteral("src")),
+                          folder->filePath(QStringLiteral("moved"))));
+    viewer->open_report();
+    QTRY_VERIFY(viewer->pushButtonPreview->isEnabled() && results->shown());
+    QCOMPARE(results->crossTable->comboGrouping->currentText(), by);
+    QVERIFY(results->crossTable->shown());
+    QCOMPARE(results->crossTable->shown()->clusters(), 3);
+    results->show_cell(0, 0);
+    QVERIFY(results->labelFindCount->text().contains(QStringLiteral("without its source folder")));
 }
 
 QTEST_MAIN(ClusterEditingTest)
