@@ -251,6 +251,24 @@ void ClusterEditsTest::names_go_with_their_clusters_into_the_report()
     QCOMPARE(opened.data.clusters[1].name, QStringLiteral("Bread, baking"));
     QCOMPARE(opened.data.clusters[0].keywords, edited.data.clusters[0].keywords);
     QCOMPARE(opened.data.clusters[0].representatives, edited.data.clusters[0].representatives);
+    // Written again from what was read, the edited report is the same file
+    // for file (run.json but for its times).
+    const QString again = dir.filePath(QStringLiteral("report-again"));
+    QVERIFY(QDir().mkpath(again));
+    ClusterReport(opened.data, opened.sentences, opened.run).write(again, {});
+    for (const char *name : {ClusterReport::kSentences, ClusterReport::kClusters}) {
+        QCOMPARE(readBytes(again + '/' + QLatin1String(name)),
+                 readBytes(folder + '/' + QLatin1String(name)));
+    }
+    const auto lasting = [](const QString &path) {
+        QJsonObject record = QJsonDocument::fromJson(readBytes(path)).object();
+        for (const char *key : {"started", "finished", "seconds", "version"}) {
+            record.remove(QLatin1String(key));
+        }
+        return record;
+    };
+    QCOMPARE(lasting(again + QStringLiteral("/run.json")),
+             lasting(folder + QStringLiteral("/run.json")));
 }
 
 // A report opened again holds neither the words nor the rows: made again
