@@ -11,6 +11,7 @@
 #include "KSearch.h"
 #include "LibsvmFile.h"
 #include "Pca.h"
+#include "ReportBasis.h"
 #include "SentenceCategories.h"
 #include "SentenceCorpus.h"
 #include "StabilityRuns.h"
@@ -284,82 +285,38 @@ void ClusterFiles::run()
     if (basis) {
         // What the clusters were made of goes with them, so that they can be
         // merged and split after the run.
-        // Swapped: Eigen's sparse matrices copy when moved.
-        basis->counts.swap(termCounts);
-        basis->rows = std::move(rows);
-        basis->texts = sentence_texts;
-        basis->clustered = described;
-        basis->places = sentence_places;
-        basis->whole_numbers = space->whole_numbers();
-        basis->proposes_knee = space->proposes_knee();
-        basis->search_sample = std::max(0, given.silhouette_sample);
+        hand(*basis, termCounts, rows, described);
         emit signal_edit_basis(std::exchange(basis, nullptr));
     }
     deliver(*clusters, output);
 }
 
+void ClusterFiles::hand(EditBasis &made, numeric::SparseRows &counts, numeric::HeldRows &rows,
+                        const std::vector<int> &clustered) const
+{
+    // Swapped: Eigen's sparse matrices copy when moved.
+    made.counts.swap(counts);
+    made.rows = std::move(rows);
+    made.texts = sentence_texts;
+    made.clustered = clustered;
+    made.places = sentence_places;
+    made.whole_numbers = space->whole_numbers();
+    made.proposes_knee = space->proposes_knee();
+    made.search_sample = std::max(0, given.silhouette_sample);
+}
+
 void ClusterFiles::deliverBasisOf(numeric::SparseRows &counts, numeric::HeldRows &rows,
                                   const std::vector<int> &takingPart, const TermVocabulary &terms)
 {
-    const ClusterData &report = *given.basis_of;
-    const std::vector<int> &labels = report.kmeans.labels;
-    // Those the run set aside as of no topic took part in its k-means, but
-    // keep no cluster.
-    std::vector<int> clustered;
-    for (const int row : takingPart) {
-        if (static_cast<size_t>(row) >= report.set_aside.size() ||
-            report.set_aside[static_cast<size_t>(row)] != Fragment::NoTopic) {
-            clustered.push_back(row);
-        }
-    }
-    const int k = static_cast<int>(report.clusters.size());
-    std::vector<int> partLabels;
-    partLabels.reserve(clustered.size());
-    for (const int row : clustered) {
-        partLabels.push_back(labels.at(static_cast<size_t>(row)));
-    }
-    // Read again with the report's settings, the sentences must take part as
-    // they did: another tagger or stop list gives other words.
-    if (labels.size() != static_cast<size_t>(counts.rows()) ||
-        std::any_of(partLabels.begin(), partLabels.end(), [](int label) { return label < 0; })) {
-        fail(QStringLiteral("the words of the report's sentences, read again, do not give its "
-                            "clusters (was it written with another tagger or vocabulary?)"));
-    }
     emit signal_phase(QStringLiteral("Describing the clusters"));
     auto made = std::make_shared<EditBasis>();
-    // The centres are the means of the rows that took part.
-    made->centers = numeric::DenseRows::Zero(k, rows.sparse.cols());
-    std::vector<int> sizes(static_cast<size_t>(k), 0);
-    for (const int row : clustered) {
-        const int label = labels[static_cast<size_t>(row)];
-        ++sizes[static_cast<size_t>(label)];
-        for (numeric::SparseRows::InnerIterator cell(rows.sparse, row); cell; ++cell) {
-            made->centers(label, cell.col()) += cell.value();
-        }
-    }
-    for (int c = 0; c < k; ++c) {
-        if (sizes[static_cast<size_t>(c)] > 0) {
-            made->centers.row(c) /= sizes[static_cast<size_t>(c)];
-        }
-    }
-    ClusterProfile::Silhouettes fit =
-        ClusterProfile::silhouettes_of(rows.view(), labels, k, clustered);
-    made->silhouette_rows = std::move(fit.scored_rows);
-    made->silhouette_sums = std::move(fit.sums);
     made->words = terms.names();
     for (const auto &entry : terms.terms().items()) {
         made->tagged.push_back(static_cast<double>(entry.second));
     }
-    made->counts.swap(counts);
-    made->rows = std::move(rows);
-    made->texts = sentence_texts;
-    if (static_cast<Eigen::Index>(clustered.size()) != made->counts.rows()) {
-        made->clustered = clustered;
-    }
-    made->places = sentence_places;
-    made->whole_numbers = space->whole_numbers();
-    made->proposes_knee = space->proposes_knee();
-    made->search_sample = std::max(0, given.silhouette_sample);
+    const bool all = static_cast<Eigen::Index>(takingPart.size()) == counts.rows();
+    hand(*made, counts, rows, all ? std::vector<int>() : takingPart);
+    ReportBasis::fit(*given.basis_of, *made);
     emit signal_edit_basis(made);
     emit signal_finished();
 }
@@ -628,43 +585,10 @@ void ClusterFiles::setAsideNoTopic(const numeric::Rows &taking, ClusterData &dat
                                    std::vector<Fragment> &setAside)
 {
     const double least = given.no_topic_below.value_or(space->least_topic_cosine());
-    const int k = static_cast<int>(data.kmeans.centers.rows());
-    if (least <= 0 || k < 2) {
-        return;
+    if (std::optional<std::vector<int>> kept = ClusteredRows::set_aside_far(
+            taking, data.kmeans.centers, clustered, least, data.kmeans.labels, setAside)) {
+        described = std::move(*kept);
     }
-    const std::vector<int> far =
-        ClusteredRows::far_from_centers(taking, data.kmeans.centers, least);
-    if (far.empty() || static_cast<Eigen::Index>(far.size()) == taking.rows()) {
-        return;
-    }
-    const size_t n = data.kmeans.labels.size();
-    if (setAside.empty()) {
-        setAside.assign(n, Fragment::None);
-    }
-    const bool all = static_cast<Eigen::Index>(n) == taking.rows();
-    std::vector<char> gone(n, 0);
-    for (const int part : far) {
-        const int row = all ? part : clustered[static_cast<size_t>(part)];
-        data.kmeans.labels[static_cast<size_t>(row)] = -1;
-        setAside[static_cast<size_t>(row)] = Fragment::NoTopic;
-        gone[static_cast<size_t>(row)] = 1;
-    }
-    std::vector<int> kept;
-    const auto keep = [&](int row) {
-        if (!gone[static_cast<size_t>(row)]) {
-            kept.push_back(row);
-        }
-    };
-    if (all) {
-        for (size_t row = 0; row < n; ++row) {
-            keep(static_cast<int>(row));
-        }
-    } else {
-        for (const int row : clustered) {
-            keep(row);
-        }
-    }
-    described = std::move(kept);
 }
 
 std::vector<ClusterReport::Sentence> ClusterFiles::reportSentences(const QStringList &files) const

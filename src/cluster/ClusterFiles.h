@@ -193,6 +193,11 @@ private:
     void finishStopped();
     bool makeSentences();
     bool readHandedSentences();
+    // Fills what the clusters were made of beside their words: the counts
+    // and rows taken, `clustered` the sentences that keep a cluster (empty:
+    // every one).
+    void hand(EditBasis &made, numeric::SparseRows &counts, numeric::HeldRows &rows,
+              const std::vector<int> &clustered) const;
     // What the clusters of basis_of were made of, handed on (the counts
     // and rows taken).
     void deliverBasisOf(numeric::SparseRows &counts, numeric::HeldRows &rows,

@@ -176,3 +176,38 @@ std::vector<int> ClusteredRows::far_from_centers(const numeric::Rows &rows,
     }
     return found;
 }
+
+std::optional<std::vector<int>> ClusteredRows::set_aside_far(const numeric::Rows &taking,
+                                                             const numeric::DenseRows &centers,
+                                                             const std::vector<int> &clustered,
+                                                             double least, std::vector<int> &labels,
+                                                             std::vector<Fragment> &setAside)
+{
+    if (least <= 0 || centers.rows() < 2) {
+        return std::nullopt;
+    }
+    const std::vector<int> far = far_from_centers(taking, centers, least);
+    if (far.empty() || static_cast<Eigen::Index>(far.size()) == taking.rows()) {
+        return std::nullopt;
+    }
+    const size_t n = labels.size();
+    if (setAside.empty()) {
+        setAside.assign(n, Fragment::None);
+    }
+    const bool all = static_cast<Eigen::Index>(n) == taking.rows();
+    std::vector<char> gone(n, 0);
+    for (const int part : far) {
+        const auto row = static_cast<size_t>(all ? part : clustered[static_cast<size_t>(part)]);
+        labels[row] = -1;
+        setAside[row] = Fragment::NoTopic;
+        gone[row] = 1;
+    }
+    std::vector<int> kept;
+    for (size_t at = 0; at < (all ? n : clustered.size()); ++at) {
+        const int row = all ? static_cast<int>(at) : clustered[at];
+        if (!gone[static_cast<size_t>(row)]) {
+            kept.push_back(row);
+        }
+    }
+    return kept;
+}

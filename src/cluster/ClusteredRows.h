@@ -50,6 +50,16 @@ public:
     // below `least`, rising.
     static std::vector<int> far_from_centers(const numeric::Rows &rows,
                                              const numeric::DenseRows &centers, double least);
+    // After the k-means of the rows `clustered` lists (rising; all when as
+    // many as `labels`), those far from every centre (far_from_centers)
+    // leave their clusters: label -1, reason NoTopic in `setAside` (made
+    // one per sentence if empty). The sentences that keep a cluster, rising;
+    // nothing when none left (no bound, one cluster, or none or all far).
+    static std::optional<std::vector<int>> set_aside_far(const numeric::Rows &taking,
+                                                         const numeric::DenseRows &centers,
+                                                         const std::vector<int> &clustered,
+                                                         double least, std::vector<int> &labels,
+                                                         std::vector<Fragment> &setAside);
     // The rows without the columns none of them uses: the same distances, but
     // a sample of TF-IDF rows uses a fraction of the vocabulary's columns, and
     // the k-means's dense centres (and their distances to each other) pay for

@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ReportBasis.h"
 
+#include "ClusterProfile.h"
 #include "Fail.h"
 #include "Stop.h"
 
 #include <QObject>
+
+#include <algorithm>
+#include <numeric>
 
 ClusterFiles::Settings ReportBasis::settings(const ClusterData &data, const ReportSentences &rows,
                                              const RunRecord &run,
@@ -75,4 +79,56 @@ void ReportBasis::adopt(ClusterData &data, const EditBasis &basis)
         data.silhouette_rows = basis.silhouette_rows;
         data.silhouette_sums = basis.silhouette_sums;
     }
+}
+
+void ReportBasis::fit(const ClusterData &report, EditBasis &basis)
+{
+    const std::vector<int> &labels = report.kmeans.labels;
+    const int k = static_cast<int>(report.clusters.size());
+    const numeric::SparseRows &rows = basis.rows.sparse;
+    if (labels.size() != static_cast<size_t>(rows.rows())) {
+        fail(QStringLiteral("the report's sentences, read again, are not those of its clusters"));
+    }
+    std::vector<int> takingPart = basis.clustered;
+    if (takingPart.empty()) {
+        takingPart.resize(labels.size());
+        std::iota(takingPart.begin(), takingPart.end(), 0);
+    }
+    // Those the run set aside as of no topic took part in its k-means, but
+    // keep no cluster.
+    std::vector<int> clustered;
+    for (const int row : takingPart) {
+        if (static_cast<size_t>(row) >= report.set_aside.size() ||
+            report.set_aside[static_cast<size_t>(row)] != Fragment::NoTopic) {
+            clustered.push_back(row);
+        }
+    }
+    // Read again with the report's settings, the sentences must take part as
+    // they did: another tagger or stop list gives other words.
+    if (std::any_of(clustered.begin(), clustered.end(),
+                    [&labels](int row) { return labels[static_cast<size_t>(row)] < 0; })) {
+        fail(QStringLiteral("the words of the report's sentences, read again, do not give its "
+                            "clusters (was it written with another tagger or vocabulary?)"));
+    }
+    // The centres are the means of the rows that took part.
+    basis.centers = numeric::DenseRows::Zero(k, rows.cols());
+    std::vector<int> sizes(static_cast<size_t>(k), 0);
+    for (const int row : clustered) {
+        const int label = labels[static_cast<size_t>(row)];
+        ++sizes[static_cast<size_t>(label)];
+        for (numeric::SparseRows::InnerIterator cell(rows, row); cell; ++cell) {
+            basis.centers(label, cell.col()) += cell.value();
+        }
+    }
+    for (int c = 0; c < k; ++c) {
+        if (sizes[static_cast<size_t>(c)] > 0) {
+            basis.centers.row(c) /= sizes[static_cast<size_t>(c)];
+        }
+    }
+    const bool all = clustered.size() == labels.size();
+    ClusterProfile::Silhouettes scored = ClusterProfile::silhouettes_of(
+        basis.rows.view(), labels, k, all ? std::vector<int>() : clustered);
+    basis.silhouette_rows = std::move(scored.scored_rows);
+    basis.silhouette_sums = std::move(scored.sums);
+    basis.clustered = all ? std::vector<int>() : std::move(clustered);
 }

@@ -27,6 +27,12 @@ public:
     // numeric::Stopped when `stop` says so.
     static SharedEditBasis make(const ClusterFiles::Settings &settings,
                                 const std::function<bool()> &stop = {});
+    // What `report`'s clusters were made of, given their words and rows
+    // made again (`basis.clustered` the sentences that took part in the run,
+    // empty: every one): those it set aside as of no topic leave the list,
+    // and the centres and silhouette sums are worked out. Throws when the
+    // sentences no longer give the report's clusters.
+    static void fit(const ClusterData &report, EditBasis &basis);
     // The report's clusters given what a report does not hold: their
     // centres and the sums behind their silhouettes.
     static void adopt(ClusterData &data, const EditBasis &basis);
