@@ -77,11 +77,11 @@ void ClusterTreeView::clear()
     labelState->setText(QStringLiteral("No clusters shown."));
 }
 
-void ClusterTreeView::show_tree(const ClusterData &data)
+void ClusterTreeView::show_tree(const ClusterData &clusters)
 {
-    const int k = static_cast<int>(data.clusters.size());
+    const int k = static_cast<int>(clusters.clusters.size());
     clear();
-    if (data.kmeans.centers.cols() == 0 || data.kmeans.centers.rows() != k) {
+    if (clusters.kmeans.centers.cols() == 0 || clusters.kmeans.centers.rows() != k) {
         labelState->setText(QStringLiteral(
             "A report opened again holds no centres of its clusters: the tree is drawn once a "
             "merge or a split has read the words of its sentences again."));
@@ -95,10 +95,10 @@ void ClusterTreeView::show_tree(const ClusterData &data)
         return;
     }
     std::vector<int> sizes;
-    for (const ClusterData::Cluster &cluster : data.clusters) {
+    for (const ClusterData::Cluster &cluster : clusters.clusters) {
         sizes.push_back(cluster.size);
     }
-    tree.emplace(data.kmeans.centers, sizes);
+    tree.emplace(clusters.kmeans.centers, sizes);
     draw();
     const QSignalBlocker quiet(spinGroups);
     spinGroups->setRange(1, k);

@@ -31,8 +31,8 @@ public:
     explicit ClusterTreeView(QWidget *parent = nullptr);
     ~ClusterTreeView() override;
 
-    // The tree of `data`'s clusters; a line saying why when it has none.
-    void show_tree(const ClusterData &data);
+    // The tree of `clusters`; a line saying why when it has none.
+    void show_tree(const ClusterData &clusters);
     void clear();
     const std::optional<ClusterTree> &shown() const { return tree; }
     // The merges the cut proposes.

@@ -158,57 +158,12 @@ auto tableRows(const SquaredDistances &squares, const Visit &visit)
 std::vector<double> silhouette_samples(const Rows &rows, const std::vector<int> &labels, int k,
                                        DenseRows *sums)
 {
-    const SparseRows &data = rows.sparse();
-    const Eigen::Index n = data.rows();
-    const std::vector<Eigen::Index> sizes = clusterSizes(n, labels, k);
-    std::vector<double> values(static_cast<size_t>(n), 0.0);
+    clusterSizes(rows.rows(), labels, k); // throws for labels that do not fit
+    DenseRows held = distance_sums(rows, rows, labels, k);
+    std::vector<double> values = silhouettes_of_sums(held, labels, k);
     if (sums) {
-        *sums = distance_sums(rows, rows, labels, k);
-        return silhouettes_of_sums(*sums, labels, k);
+        *sums = std::move(held);
     }
-    if (!twoClustersInUse(sizes)) {
-        return values;
-    }
-    const Vector norms = squared_row_norms(data);
-    const DenseRows *dense = rows.dense();
-    const SparseRows postings = dense ? SparseRows() : SparseRows(data.transpose()); // word x row
-    const DenseRows denseColumns = dense ? DenseRows(dense->transpose()) : DenseRows();
-    // A block of rows at a time: one sparse product gives their dots with
-    // every row.
-    constexpr Eigen::Index block = 64;
-    ParallelFailure failure;
-#pragma omp parallel
-    {
-        std::vector<double> clusterSums(static_cast<size_t>(k));
-        std::vector<double> row(static_cast<size_t>(n));
-#pragma omp for schedule(dynamic, 1)
-        for (Eigen::Index first = 0; first < n; first += block) {
-            failure.run([&] {
-                const Eigen::Index count = std::min(block, n - first);
-                const DenseRows dots =
-                    dense ? DenseRows(dense->middleRows(first, count) * denseColumns)
-                          : DenseRows(data.middleRows(first, count) * postings);
-                for (Eigen::Index r = 0; r < count; ++r) {
-                    const Eigen::Index i = first + r;
-                    // A loop the vectoriser takes whole: the distances first,
-                    // then their sums by cluster.
-                    const double *dot = dots.row(r).data();
-                    const double *norm = norms.data();
-                    const double own = norms[i];
-                    double *out = row.data();
-                    for (Eigen::Index j = 0; j < n; ++j) {
-                        out[j] = std::sqrt(std::max(0.0, own + norm[j] - 2 * dot[j]));
-                    }
-                    row[static_cast<size_t>(i)] = 0;
-                    values[static_cast<size_t>(i)] =
-                        rowSilhouette(i, labels, sizes, clusterSums, [&row](Eigen::Index j) {
-                            return row[static_cast<size_t>(j)];
-                        });
-                }
-            });
-        }
-    }
-    failure.rethrow();
     return values;
 }
 

@@ -8,6 +8,7 @@
 #include "ReportReader.h"
 #include "Silhouette.h"
 #include "TestFiles.h"
+#include "ThreeTopics.h"
 
 #include <QtTest>
 
@@ -35,19 +36,6 @@ private:
 };
 
 namespace {
-
-// Three topics over three articles, a sentence or two of each topic in each.
-const char *const kArticles[] = {
-    "Telescopes observe distant galaxies at night. Astronomers point telescopes at distant "
-    "stars. Bakers knead bread dough in the morning. The bakers shape the bread and bake the "
-    "loaves. Farmers plant wheat in the fields. The farmers harvest wheat and barley.",
-    "Stars and planets fill distant galaxies. The astronomers saw the light of the stars. The "
-    "oven baked the bread and the dough. Bakers mix flour and butter for the bread. Farmers "
-    "water the fields of barley. The fields of wheat need rain and farmers.",
-    "Galaxies hold stars and planets. Telescopes show astronomers the planets. Bread dough "
-    "rises before the bakers bake it. Loaves of bread come out of the oven. Rain falls on the "
-    "fields of the farmers. Barley and wheat grow in the fields.",
-};
 
 std::vector<int> scoredLabels(const ClusterData &data)
 {
@@ -107,9 +95,7 @@ void checkDescribed(const ClusterData &edited, const EditBasis &basis)
 
 void ClusterEditsTest::initTestCase()
 {
-    for (int a = 0; a < 3; ++a) {
-        writeFile(dir.filePath(QStringLiteral("src/article%1.txt").arg(a)), kArticles[a]);
-    }
+    writeThreeTopics(dir.filePath(QStringLiteral("src")));
     ClusterFiles::Settings settings;
     settings.source_folder_path = dir.filePath(QStringLiteral("src"));
     settings.tagger_folder = QStringLiteral(APP_TAGGER_MODEL);
@@ -260,15 +246,8 @@ void ClusterEditsTest::names_go_with_their_clusters_into_the_report()
         QCOMPARE(readBytes(again + '/' + QLatin1String(name)),
                  readBytes(folder + '/' + QLatin1String(name)));
     }
-    const auto lasting = [](const QString &path) {
-        QJsonObject record = QJsonDocument::fromJson(readBytes(path)).object();
-        for (const char *key : {"started", "finished", "seconds", "version"}) {
-            record.remove(QLatin1String(key));
-        }
-        return record;
-    };
-    QCOMPARE(lasting(again + QStringLiteral("/run.json")),
-             lasting(folder + QStringLiteral("/run.json")));
+    QCOMPARE(lastingRecord(again + QStringLiteral("/run.json")),
+             lastingRecord(folder + QStringLiteral("/run.json")));
 }
 
 // A report opened again holds neither the words nor the rows: made again
@@ -313,8 +292,8 @@ void ClusterEditsTest::a_report_opened_again_is_edited_as_its_run()
     topics.no_topic_below = 0.8;
     topics.scratch_files = false;
     topics.report_folder_path = dir.filePath(QStringLiteral("topics"));
-    ClusterFiles run(topics);
-    run.main();
+    ClusterFiles topicRun(topics);
+    topicRun.main();
     ReportReader::Opened topical = ReportReader::open(topics.report_folder_path);
     QVERIFY(std::count(topical.data.set_aside.begin(), topical.data.set_aside.end(),
                        Fragment::NoTopic) > 0);

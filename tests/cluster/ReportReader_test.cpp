@@ -2,6 +2,7 @@
 #include "ClusterFiles.h"
 #include "ReportReader.h"
 #include "TestFiles.h"
+#include "ThreeTopics.h"
 
 #include <QtTest>
 
@@ -50,16 +51,6 @@ void clusterInto(const QString &folder)
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
 }
 
-// run.json without what differs from one writing to the next.
-QJsonObject lasting(const QString &path)
-{
-    QJsonObject record = QJsonDocument::fromJson(readBytes(path)).object();
-    for (const char *key : {"started", "finished", "seconds", "version"}) {
-        record.remove(QLatin1String(key));
-    }
-    return record;
-}
-
 } // namespace
 
 // Written, opened and written again, the report is the same file for file
@@ -86,8 +77,8 @@ void ReportReaderTest::a_report_reads_back_as_it_was_written()
         QCOMPARE(readBytes(second + '/' + QLatin1String(name)),
                  readBytes(first + '/' + QLatin1String(name)));
     }
-    QCOMPARE(lasting(second + QStringLiteral("/run.json")),
-             lasting(first + QStringLiteral("/run.json")));
+    QCOMPARE(lastingRecord(second + QStringLiteral("/run.json")),
+             lastingRecord(first + QStringLiteral("/run.json")));
     // Names given come back, a formula-like one too; a report of a version
     // before names opens with none.
     ReportReader::Opened named = opened;

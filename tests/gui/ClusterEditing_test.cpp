@@ -10,6 +10,7 @@
 #include "PromptAnswerer.h"
 #include "ReportReader.h"
 #include "TestFiles.h"
+#include "ThreeTopics.h"
 #include "WidgetClusterViewer.h"
 
 #include <QCheckBox>
@@ -50,19 +51,6 @@ private:
 
 namespace {
 
-// Three topics, two sentences each in each of three articles.
-const char *const kArticles[] = {
-    "Telescopes observe distant galaxies at night. Astronomers point telescopes at distant "
-    "stars. Bakers knead bread dough in the morning. The bakers shape the bread and bake the "
-    "loaves. Farmers plant wheat in the fields. The farmers harvest wheat and barley.",
-    "Stars and planets fill distant galaxies. The astronomers saw the light of the stars. The "
-    "oven baked the bread and the dough. Bakers mix flour and butter for the bread. Farmers "
-    "water the fields of barley. The fields of wheat need rain and farmers.",
-    "Galaxies hold stars and planets. Telescopes show astronomers the planets. Bread dough "
-    "rises before the bakers bake it. Loaves of bread come out of the oven. Rain falls on the "
-    "fields of the farmers. Barley and wheat grow in the fields.",
-};
-
 QJsonObject recordIn(const QString &folder)
 {
     return QJsonDocument::fromJson(readBytes(folder + QStringLiteral("/run.json"))).object();
@@ -73,9 +61,7 @@ QJsonObject recordIn(const QString &folder)
 void ClusterEditingTest::init()
 {
     folder = std::make_unique<QTemporaryDir>();
-    for (int a = 0; a < 3; ++a) {
-        writeFile(folder->filePath(QStringLiteral("src/article%1.txt").arg(a)), kArticles[a]);
-    }
+    writeThreeTopics(folder->filePath(QStringLiteral("src")));
     viewer = std::make_unique<WidgetClusterViewer>();
     viewer->setTaggerFolder(QStringLiteral(APP_TAGGER_MODEL));
     viewer->resize(1100, 700);
