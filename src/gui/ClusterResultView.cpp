@@ -11,12 +11,13 @@
 #include "Fail.h"
 #include "NavigationToolbar2.h"
 #include "NumberText.h"
-#include "PlosService.h"
 #include "ReportBasis.h"
+#include "ReportWriting.h"
 #include "ResultEditor.h"
 #include "RunComparison.h"
 #include "RunLines.h"
 #include "SearchCurvePlot.h"
+#include "SentenceCard.h"
 #include "SentenceCategories.h"
 
 #include <QDir>
@@ -29,7 +30,6 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolTip>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -38,7 +38,6 @@ namespace {
 
 constexpr int kSidePaneWidth = 440;
 constexpr int kLeastPaneHeight = 110; // of the tables and of the k curve
-constexpr int kHoverCharacters = 150;
 
 } // namespace
 
@@ -384,73 +383,19 @@ void ClusterResultView::canvas_onclick(const QList<int> &sentences)
 SentenceBox::Content ClusterResultView::sentence_content(int sentence, const QString &path,
                                                          const QString &text, int together) const
 {
-    SentenceBox::Content content;
-    content.title = QStringLiteral("File: %1").arg(QFileInfo(path).fileName());
-    content.text = text;
-    if (together > 1) {
-        content.more = QStringLiteral("%1 sentences lie on this point; this is the first of them.")
-                           .arg(together);
-    }
-    QStringList origin;
-    if (const int label = canvas->cluster_of(sentence); label >= 0) {
-        origin << RunLines::cluster_title(label, clusterName(label));
-    }
-    const ReportSentences &rows = result->rows;
-    if (sentence >= 0 && static_cast<size_t>(sentence) < rows.size()) {
-        const ClusterReport::Sentence &row = rows[static_cast<size_t>(sentence)];
-        if (!row.source.isEmpty()) {
-            // The place in characters only: the title's file name counts
-            // sentences from 0, and people count them from 1.
-            origin << QStringLiteral("%1, characters %2 to %3")
-                          .arg(row.source)
-                          .arg(row.place.offset + 1)
-                          .arg(row.place.offset + row.place.length);
-            const QString &folder = result->run.settings.source_folder_path;
-            if (!folder.isEmpty()) {
-                content.sourcePath = QDir(folder).filePath(row.source);
-            }
-        }
-        // Its neighbours in its document, whatever their clusters.
-        const auto neighbour = [&rows, &row](size_t at, int step) {
-            const ClusterReport::Sentence &other = rows[at];
-            return row.place.document >= 0 && other.place.document == row.place.document &&
-                           other.place.index == row.place.index + step
-                       ? other.text
-                       : QString();
-        };
-        const auto at = static_cast<size_t>(sentence);
-        content.before = at > 0 ? neighbour(at - 1, -1) : QString();
-        content.after = at + 1 < rows.size() ? neighbour(at + 1, 1) : QString();
-        if (!row.article.isEmpty() && !journalUrl.isEmpty()) {
-            content.articleUrl = QUrl(PlosService::article_page_url(journalUrl, row.article));
-            origin << QStringLiteral("article %1").arg(row.article);
-        }
-    }
-    content.origin = origin.join(QStringLiteral(" \u00b7 "));
-    return content;
+    return SentenceCard::box(*result, sentence, canvas->cluster_of(sentence), path, text, together,
+                             journalUrl);
 }
 
 QString ClusterResultView::clusterName(int label) const
 {
-    return result && label >= 0 && static_cast<size_t>(label) < result->data.clusters.size()
-               ? result->data.clusters[static_cast<size_t>(label)].name
-               : QString();
+    return result ? SentenceCard::cluster_name(*result, label) : QString();
 }
 
 QString ClusterResultView::hover_text(int sentence) const
 {
-    if (!result || sentence < 0 || static_cast<size_t>(sentence) >= result->rows.size()) {
-        return {};
-    }
-    const ClusterReport::Sentence &row = result->rows[static_cast<size_t>(sentence)];
-    QString text = row.text.simplified();
-    if (text.size() > kHoverCharacters) {
-        text = text.left(kHoverCharacters).trimmed() + QChar(0x2026);
-    }
-    const int label = canvas->cluster_of(sentence);
-    QStringList origin{RunLines::cluster_title(label, clusterName(label))};
-    origin << (row.source.isEmpty() ? row.file : row.source);
-    return text + QLatin1Char('\n') + origin.join(QStringLiteral(" \u00b7 "));
+    return result ? SentenceCard::hover(*result, sentence, canvas->cluster_of(sentence))
+                  : QString();
 }
 
 void ClusterResultView::show_hover(int sentence, const QPoint &global)
@@ -657,71 +602,17 @@ void ClusterResultView::set_report_folder(const QString &folder)
 
 void ClusterResultView::save_report()
 {
-    if (!result || result->reportFolder.isEmpty()) {
-        prompter.warn(this, QStringLiteral("There is no report to save over: open one with File > "
-                                           "Open Report, or use Export Report. "));
-        return;
+    if (const std::optional<QString> folder = ReportWriting::save_report(
+            this, prompter, result ? &*result : nullptr, crossTable->shown())) {
+        emit signal_report_written(*folder);
     }
-    ClusterData clusters = result->data;
-    if (clusters.crosstabs.empty() && crossTable->shown()) {
-        clusters.crosstabs.push_back(*crossTable->shown());
-    }
-    const QString &folder = result->reportFolder;
-    ClusterReport(clusters, result->rows, result->run).save_over(folder);
-    QString line =
-        QStringLiteral("Saved the report of %1 sentences in %2 clusters to %3.")
-            .arg(NumberText::grouped(static_cast<qint64>(result->rows.size())),
-                 NumberText::grouped(static_cast<qint64>(result->data.clusters.size())), folder);
-    if (!ClusterReport::earlier_run_folders(folder).isEmpty()) {
-        line += QStringLiteral(" The cluster folders there are those Create Clusters wrote; "
-                               "Create Clusters again writes folders of these clusters.");
-    }
-    emit signal_report_written(folder);
-    prompter.inform(this, QStringLiteral("Save Report"), line);
 }
 
 void ClusterResultView::export_report(const QString &suggested)
 {
-    if (!result || result->rows.empty()) {
-        prompter.warn(this,
-                      QStringLiteral("There is no result to export yet. Press Preview first. "));
-        return;
+    if (const std::optional<QString> folder =
+            ReportWriting::export_report(this, prompter, chooseFolder, result ? &*result : nullptr,
+                                         crossTable->shown(), suggested)) {
+        emit signal_report_written(*folder);
     }
-    const std::optional<QString> folder = chooseFolder(
-        this, QStringLiteral("Export Report"), suggested.isEmpty() ? QDir::homePath() : suggested);
-    if (!folder || folder->isEmpty()) {
-        return;
-    }
-    // Files of the report's names that no run wrote are the user's own: they
-    // are named, and replaced only when the user says so.
-    const QStringList foreign = ClusterReport::foreign_report_files(*folder);
-    if (!foreign.isEmpty()) {
-        if (!prompter.ask(this, QStringLiteral("The folder %1 holds %2, which no clustering run "
-                                               "wrote. Replace them with the report? ")
-                                    .arg(*folder, foreign.join(QStringLiteral(", "))))) {
-            return;
-        }
-    } else if (!QDir(*folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
-                                      QDir::System) &&
-               !prompter.ask(this, QStringLiteral("The folder %1 is not empty: the report files of "
-                                                  "an earlier run in it are replaced. Continue? ")
-                                       .arg(*folder))) {
-        return;
-    }
-    // The cross-table shown goes with the report.
-    ClusterData clusters = result->data;
-    if (clusters.crosstabs.empty() && crossTable->shown()) {
-        clusters.crosstabs.push_back(*crossTable->shown());
-    }
-    const QStringList kept = ClusterReport::export_to(*folder, clusters, result->rows, result->run);
-    emit signal_report_written(*folder);
-    if (!kept.isEmpty()) {
-        prompter.warn(this, kept.join(QStringLiteral("\n\n")));
-    }
-    prompter.inform(
-        this, QStringLiteral("Export Report"),
-        QStringLiteral("Wrote the report of %1 sentences in %2 clusters to %3.")
-            .arg(NumberText::grouped(static_cast<qint64>(result->rows.size())),
-                 NumberText::grouped(static_cast<qint64>(result->data.kmeans.centers.rows())),
-                 *folder));
 }

@@ -4,6 +4,7 @@
 #include "BackgroundRelease.h"
 #include "ClusterData.h"
 #include "ClusterReport.h"
+#include "ClusterResult.h"
 #include "EditBasis.h"
 #include "Prompter.h"
 #include "RunRecord.h"
@@ -29,24 +30,6 @@ class QTabWidget;
 class QLabel;
 class QLineEdit;
 class SearchCurvePlot;
-
-// One clustering result as the clustering tab shows it.
-struct ClusterResult
-{
-    ClusterData data;
-    // Every sentence's report row, and the record of the run that made it.
-    ReportSentences rows;
-    RunRecord run;
-    // The sentence files of the points, readable while `folder` is held.
-    QStringList files;
-    SentenceFolderHold folder;
-    // What the clusters were made of, for merging and splitting them; none
-    // for a report opened again.
-    SharedEditBasis basis;
-    // The folder its report is in (opened from there, or written there by
-    // Create Clusters), which Save Report writes again; empty: none.
-    QString reportFolder;
-};
 
 // The result half of the clustering tab: the plot and its tools, the find
 // field, the cluster table and the k search's curve. It is handed one result
