@@ -62,11 +62,12 @@ struct ClusterData : ClusterSummary
     // clustering); empty when there were too many sentences to score each,
     // and the clusters' values come from a sample.
     std::vector<double> sentence_silhouettes;
-    // The sentences scored (all that took part, or the sample), rising, and
-    // the sums of each one's distances to the others scored, by cluster:
-    // clusters merged or split are scored again from them without taking
-    // every distance again. Empty when the clusters were not scored here (a
-    // report opened again).
+    // The sentences scored (all that took part, or the sample), rising, and,
+    // once an edit made them (ClusterEdits), the sums of each one's
+    // distances to the others scored, by cluster: clusters merged or split
+    // are scored again from them without taking every distance again. The
+    // sentences are empty when the clusters were not scored here (a report
+    // opened again, until ReportBasis::adopt).
     std::vector<int> silhouette_rows;
     numeric::DenseRows silhouette_sums;
     // Why each sentence was set aside (label -1), Fragment::None for those

@@ -77,6 +77,30 @@ std::vector<int> takingMembers(const ClusterData &data, const std::vector<char> 
     return found;
 }
 
+// The sums of the scored sentences' distances to each other by cluster,
+// from which a changed labelling is scored again: those of `data` once an
+// edit made them, else taken now (a few hundred million distances at most).
+numeric::DenseRows sumsOf(const ClusterData &data, const EditBasis &basis)
+{
+    const int k = clusterCount(data);
+    if (data.silhouette_sums.cols() == k &&
+        data.silhouette_sums.rows() == static_cast<Eigen::Index>(data.silhouette_rows.size())) {
+        return data.silhouette_sums;
+    }
+    if (data.silhouette_rows.empty()) {
+        return {};
+    }
+    std::vector<int> labels;
+    labels.reserve(data.silhouette_rows.size());
+    for (const int row : data.silhouette_rows) {
+        labels.push_back(data.kmeans.labels[static_cast<size_t>(row)]);
+    }
+    const numeric::HeldRows scored =
+        numeric::HeldRows::chosen(basis.rows.view(), data.silhouette_rows);
+    const numeric::Rows rows = scored.view();
+    return numeric::distance_sums(rows, rows, labels, k);
+}
+
 QJsonArray numbers(const std::vector<int> &labels)
 {
     QJsonArray listed;
@@ -184,10 +208,10 @@ ClusterEdits::Edited ClusterEdits::merged_groups(const ClusterData &data, const 
         into.append(target + 1);
     }
     // The sums by cluster close up as the labels do.
-    if (result.silhouette_sums.cols() == k) {
-        numeric::DenseRows sums = numeric::DenseRows::Zero(data.silhouette_sums.rows(), merged_k);
+    if (const numeric::DenseRows before = sumsOf(data, basis); before.cols() == k) {
+        numeric::DenseRows sums = numeric::DenseRows::Zero(before.rows(), merged_k);
         for (int c = 0; c < k; ++c) {
-            sums.col(renumbered[static_cast<size_t>(c)]) += data.silhouette_sums.col(c);
+            sums.col(renumbered[static_cast<size_t>(c)]) += before.col(c);
         }
         result.silhouette_sums = std::move(sums);
     }
@@ -275,6 +299,7 @@ ClusterEdits::Edited ClusterEdits::split(const ClusterData &data, const EditBasi
             name.isEmpty() ? QString() : QStringLiteral("%1 %2").arg(name).arg(piece + 1);
     }
     // The scored sentences' sums to the parts, in place of the cluster's.
+    result.silhouette_sums = sumsOf(data, basis);
     if (result.silhouette_sums.cols() == k) {
         std::vector<int> scoredMembers;
         std::vector<int> pieceOf;

@@ -15,10 +15,6 @@
 
 namespace {
 
-// The seed of the final silhouette's sample (not the search's, KSearch::kSampleSeed):
-// the same sentences give the same clusters' values.
-constexpr std::uint64_t kSilhouetteSampleSeed = 20000;
-
 // The rows of each label, in row order; rows set aside (-1) in none.
 std::vector<std::vector<int>> members(const std::vector<int> &labels, int k)
 {
@@ -287,6 +283,7 @@ void ClusterProfile::describe(ClusterData &data, const numeric::SparseRows &coun
     data.final_silhouette = fit.overall;
     data.final_silhouette_rows = static_cast<int>(fit.scored);
     data.sentence_silhouettes = std::move(fit.rows);
+    // The sums are taken again by the first edit: at a thousand clusters
+    // they are a hundred megabytes each result would carry.
     data.silhouette_rows = std::move(fit.scored_rows);
-    data.silhouette_sums = std::move(fit.sums);
 }

@@ -21,6 +21,9 @@ public:
     // Up to this many sentences every one is scored; above it the clusters'
     // silhouettes come from a sample of this size (the scoring is quadratic).
     static constexpr Eigen::Index kSilhouetteSample = 20000;
+    // The seed of that sample: the same sentences give the same clusters'
+    // values.
+    static constexpr std::uint64_t kSilhouetteSampleSeed = 20000;
 
     // A sentence of fewer words than this is taken for a heading, a caption
     // or a fragment: a representative only when a cluster has too few others.

@@ -46,10 +46,10 @@ struct EditBasis
     std::vector<int> compared;
     std::vector<std::vector<int>> others;
     // Of a report opened again, which holds neither: its clusters' centres
-    // in this space and the sums behind their silhouettes (as ClusterData's).
+    // in this space and the sentences their silhouettes were scored on (as
+    // ClusterData's).
     numeric::DenseRows centers;
     std::vector<int> silhouette_rows;
-    numeric::DenseRows silhouette_sums;
 };
 
 using SharedEditBasis = std::shared_ptr<const EditBasis>;

@@ -3,6 +3,7 @@
 
 #include "ClusterProfile.h"
 #include "Fail.h"
+#include "RowSample.h"
 #include "Stop.h"
 
 #include <QObject>
@@ -77,7 +78,6 @@ void ReportBasis::adopt(ClusterData &data, const EditBasis &basis)
     }
     if (data.silhouette_rows.empty()) {
         data.silhouette_rows = basis.silhouette_rows;
-        data.silhouette_sums = basis.silhouette_sums;
     }
 }
 
@@ -126,9 +126,15 @@ void ReportBasis::fit(const ClusterData &report, EditBasis &basis)
         }
     }
     const bool all = clustered.size() == labels.size();
-    ClusterProfile::Silhouettes scored = ClusterProfile::silhouettes_of(
-        basis.rows.view(), labels, k, all ? std::vector<int>() : clustered);
-    basis.silhouette_rows = std::move(scored.scored_rows);
-    basis.silhouette_sums = std::move(scored.sums);
+    // The sentences scored as the run scored them; their sums are taken by
+    // the first edit.
+    basis.silhouette_rows = numeric::row_sample(static_cast<Eigen::Index>(clustered.size()),
+                                                ClusterProfile::kSilhouetteSample,
+                                                ClusterProfile::kSilhouetteSampleSeed);
+    if (!all) {
+        for (int &row : basis.silhouette_rows) {
+            row = clustered[static_cast<size_t>(row)];
+        }
+    }
     basis.clustered = all ? std::vector<int>() : std::move(clustered);
 }

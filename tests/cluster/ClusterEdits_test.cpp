@@ -126,8 +126,7 @@ void ClusterEditsTest::initTestCase()
     QCOMPARE(data.clusters.size(), size_t(3));
     QCOMPARE(basis->counts.rows(), static_cast<Eigen::Index>(data.kmeans.labels.size()));
     QVERIFY(!basis->others.empty());
-    QCOMPARE(data.silhouette_sums.cols(), Eigen::Index(3));
-    QCOMPARE(data.silhouette_sums.rows(), static_cast<Eigen::Index>(data.silhouette_rows.size()));
+    QVERIFY(data.silhouette_sums.size() == 0); // taken by the first edit
     QVERIFY(data.silhouette_rows.size() >= 15);
 }
 
