@@ -460,7 +460,13 @@ void ClusterReport::save_over(const QString &folder) const
     // Whole or not at all: the report is written beside the old one, and
     // only once every file is there do they take the old ones' places, the
     // record last.
-    QTemporaryDir beside(QDir(folder).filePath(QStringLiteral(".morvane-save-XXXXXX")));
+    // One that a save killed half-way left is of no use to anyone.
+    QDir here(folder);
+    for (const QString &stale : here.entryList({QStringLiteral(".morvane-save-*")},
+                                               QDir::Dirs | QDir::Hidden | QDir::NoSymLinks)) {
+        QDir(here.filePath(stale)).removeRecursively();
+    }
+    QTemporaryDir beside(here.filePath(QStringLiteral(".morvane-save-XXXXXX")));
     if (!beside.isValid()) {
         fail(QStringLiteral("Cannot write the report into %1: %2")
                  .arg(folder, beside.errorString()));

@@ -208,12 +208,9 @@ bool SentenceCorpus::make(const QStringList &documents, const QString &scratch_f
 bool SentenceCorpus::read(const QStringList &sentence_files, bool tag, const Hooks &hooks)
 {
     sentenceFiles = sentence_files;
-    sentenceTexts.clear();
-    counted = WordCounter();
-    return inBatches(
-        sentence_files.size(),
-        [&](int i) {
-            Sentence sentence;
+    return gather(
+        static_cast<int>(sentence_files.size()),
+        [&sentence_files](int i) {
             const QString &path = sentence_files.at(i);
             // A sentence holds at most kLongestSentence characters: a larger
             // file is a document, which would become one huge "sentence".
@@ -223,14 +220,36 @@ bool SentenceCorpus::read(const QStringList &sentence_files, bool tag, const Hoo
                          .arg(path)
                          .arg(kMaxSentenceFileBytes / 1024));
             }
-            sentence.text = DecodedDocument::readUtf8(path, false);
+            return DecodedDocument::readUtf8(path, false);
+        },
+        tag, hooks);
+}
+
+bool SentenceCorpus::take(const QStringList &texts, const QStringList &sentence_files, bool tag,
+                          const Hooks &hooks)
+{
+    sentenceFiles = sentence_files;
+    return gather(
+        static_cast<int>(texts.size()), [&texts](int i) { return texts.at(i); }, tag, hooks);
+}
+
+bool SentenceCorpus::gather(int count, const std::function<QString(int)> &textOf, bool tag,
+                            const Hooks &hooks)
+{
+    sentenceTexts.clear();
+    counted = WordCounter();
+    return inBatches(
+        count,
+        [&](int i) {
+            Sentence sentence;
+            sentence.text = textOf(i);
             if (tag) {
                 sentence.words = countedWords(tagger->tag_text(sentence.text));
             }
             return sentence;
         },
         [&](int i, Sentence &sentence) {
-            // A million files take a while to read even when nothing is
+            // A million sentences take a while to read even when nothing is
             // counted: Stop holds between any two.
             if (hooks.stopped(tag ? "in the vocabulary phase" : "reading the sentence files")) {
                 return false;
@@ -239,36 +258,7 @@ bool SentenceCorpus::read(const QStringList &sentence_files, bool tag, const Hoo
                 counted.add(word);
             }
             sentenceTexts << std::move(sentence.text);
-            hooks.progress(i + 1, sentence_files.size());
-            return true;
-        });
-}
-
-bool SentenceCorpus::take(const QStringList &texts, const QStringList &sentence_files, bool tag,
-                          const Hooks &hooks)
-{
-    sentenceFiles = sentence_files;
-    sentenceTexts.clear();
-    counted = WordCounter();
-    return inBatches(
-        texts.size(),
-        [&](int i) {
-            Sentence sentence;
-            sentence.text = texts.at(i);
-            if (tag) {
-                sentence.words = countedWords(tagger->tag_text(sentence.text));
-            }
-            return sentence;
-        },
-        [&](int i, Sentence &sentence) {
-            if (hooks.stopped("in the vocabulary phase")) {
-                return false;
-            }
-            for (const QString &word : qAsConst(sentence.words)) {
-                counted.add(word);
-            }
-            sentenceTexts << std::move(sentence.text);
-            hooks.progress(i + 1, texts.size());
+            hooks.progress(i + 1, count);
             return true;
         });
 }

@@ -68,6 +68,10 @@ public:
     static constexpr qint64 kMaxSentenceFileBytes = qint64(64) << 10;
 
 private:
+    // The sentences of textOf(0 .. count-1), read (and tagged when `tag`)
+    // on the threads a batch at a time, taken in order.
+    bool gather(int count, const std::function<QString(int)> &textOf, bool tag, const Hooks &hooks);
+
     struct Sentence
     {
         QString text;

@@ -195,6 +195,7 @@ void ClusterResultView::clear()
     crossTable->clear();
     treeView->clear();
     crossCategories.clear();
+    crossBy.clear();
     canvas->clear_plot();
     canvas->replot();
 }
@@ -323,6 +324,8 @@ void ClusterResultView::show_result(ClusterResult shown)
 {
     releaser.release(std::exchange(result, std::move(shown)));
     compared.reset();
+    crossCategories.clear();
+    crossBy.clear();
     // A report opened again is made ready for merges and splits from its own
     // sentences, at the first one.
     editor->reset(result->basis, prepareBasis != nullptr && !result->rows.empty());
@@ -457,8 +460,15 @@ void ClusterResultView::cross_with(const QString &by)
         return;
     }
     const QString &folder = result->run.settings.source_folder_path;
-    crossCategories.clear();
+    // The same sentences of the same grouping (the clusters edited) keep
+    // their categories: a million of them take a while to find.
+    const bool known =
+        by == crossBy && crossCategories.size() == static_cast<int>(result->rows.size());
     const bool another = compared && by == compared->by;
+    if (!known) {
+        crossCategories.clear();
+        crossBy.clear();
+    }
     // Without its source folder a report shows the cross-tables it holds.
     if (!another && !QFileInfo(folder).isDir()) {
         crossTable->clear();
@@ -470,23 +480,8 @@ void ClusterResultView::cross_with(const QString &by)
         }
         return;
     }
-    const SentenceCategories categories(folder, {});
-    QHash<QString, QString> ofSource; // many sentences share a document
-    if (another) {
-        crossCategories = compared->categories;
-    }
-    for (const ClusterReport::Sentence &row : another ? ReportSentences() : result->rows) {
-        auto known = ofSource.find(row.source);
-        if (known == ofSource.end()) {
-            known = ofSource.insert(
-                row.source, categories.category_of(by, row.source.isEmpty() || folder.isEmpty()
-                                                           ? QString()
-                                                           : QDir(folder).filePath(row.source)));
-        }
-        crossCategories << *known;
-    }
-    if (!another) {
-        SentenceCategories::one_spelling(crossCategories);
+    if (!known) {
+        categorise(by, another);
     }
     // A cell of the grouping shown before is no cell of this one.
     if (cellFound) {
@@ -504,6 +499,29 @@ void ClusterResultView::cross_with(const QString &by)
     crossTable->show_table(
         CrossTable(by, result->data.kmeans.labels, k, crossCategories,
                    another ? compared->order : SentenceCategories::order_of(by)));
+}
+
+void ClusterResultView::categorise(const QString &by, bool another)
+{
+    const QString &folder = result->run.settings.source_folder_path;
+    crossBy = by;
+    if (another) {
+        crossCategories = compared->categories;
+        return;
+    }
+    const SentenceCategories categories(folder, {});
+    QHash<QString, QString> ofSource; // many sentences share a document
+    for (const ClusterReport::Sentence &row : result->rows) {
+        auto known = ofSource.find(row.source);
+        if (known == ofSource.end()) {
+            known = ofSource.insert(
+                row.source, categories.category_of(by, row.source.isEmpty() || folder.isEmpty()
+                                                           ? QString()
+                                                           : QDir(folder).filePath(row.source)));
+        }
+        crossCategories << *known;
+    }
+    SentenceCategories::one_spelling(crossCategories);
 }
 
 QString ClusterResultView::comparedName() const
@@ -530,6 +548,7 @@ void ClusterResultView::compare_with(const QString &folder, const ClusterData &o
                         RunComparison::categories(other),
                         RunComparison::order(other)};
     compared->by = comparedName();
+    crossBy.clear(); // the categories of this report, not of one compared before
     crossTable->set_groupings(groupings() << compared->by);
     crossTable->comboGrouping->setCurrentText(compared->by);
     sidePages->setCurrentWidget(crossTable);

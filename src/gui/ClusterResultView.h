@@ -155,6 +155,9 @@ private:
     std::optional<ClusterResult> result;
     // Each sentence's category in the shown cross-table.
     QStringList crossCategories;
+    QString crossBy; // the grouping they are of; empty: none found yet
+    // Finds each sentence's category of `by` (or of the compared report).
+    void categorise(const QString &by, bool another);
     // Another report's clusters, as a grouping of the cross-table.
     struct Compared
     {

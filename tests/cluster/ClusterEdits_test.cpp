@@ -28,6 +28,9 @@ private slots:
     void the_tree_of_the_clusters_proposes_merges();
 
 private:
+    // k = 3 of the corpus in dir/src, seeded.
+    ClusterFiles::Settings threeClusters(Weighting weighting) const;
+
     QTemporaryDir dir;
     ClusterData data;
     SharedEditBasis basis;
@@ -93,16 +96,22 @@ void checkDescribed(const ClusterData &edited, const EditBasis &basis)
 
 } // namespace
 
-void ClusterEditsTest::initTestCase()
+ClusterFiles::Settings ClusterEditsTest::threeClusters(Weighting weighting) const
 {
-    writeThreeTopics(dir.filePath(QStringLiteral("src")));
     ClusterFiles::Settings settings;
     settings.source_folder_path = dir.filePath(QStringLiteral("src"));
     settings.tagger_folder = QStringLiteral(APP_TAGGER_MODEL);
-    settings.weighting = Weighting::TfIdf;
+    settings.weighting = weighting;
     settings.auto_custer_size = false;
     settings.no_of_clusters = 3;
     settings.seed = 5;
+    return settings;
+}
+
+void ClusterEditsTest::initTestCase()
+{
+    writeThreeTopics(dir.filePath(QStringLiteral("src")));
+    ClusterFiles::Settings settings = threeClusters(Weighting::TfIdf);
     settings.stability_runs = 3;
     settings.crosstabs = QStringList{QStringLiteral("article")};
     settings.scratch_files = false;
@@ -281,13 +290,7 @@ void ClusterEditsTest::a_report_opened_again_is_edited_as_its_run()
         }
     }
     // Topics: the sentences the run set aside as of no topic stay aside.
-    ClusterFiles::Settings topics;
-    topics.source_folder_path = dir.filePath(QStringLiteral("src"));
-    topics.tagger_folder = QStringLiteral(APP_TAGGER_MODEL);
-    topics.weighting = Weighting::Topics;
-    topics.auto_custer_size = false;
-    topics.no_of_clusters = 3;
-    topics.seed = 5;
+    ClusterFiles::Settings topics = threeClusters(Weighting::Topics);
     topics.no_topic_below = 0.8;
     topics.scratch_files = false;
     topics.report_folder_path = dir.filePath(QStringLiteral("topics"));

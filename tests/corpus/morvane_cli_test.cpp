@@ -589,6 +589,8 @@ void MorvaneCliTest::edit_changes_a_report_in_place()
     const QByteArray table = clusters.readAll();
     QVERIFY2(table.contains(",\"Sky, stars\"\r\n"), table.constData());
     clusters.close();
+    // What a save killed half-way left beside the report goes with the next.
+    QVERIFY(QDir(report.path()).mkpath(".morvane-save-Ab12Cd/part"));
     r = run({"edit", report.path(), "--split", "2:2"});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QCOMPARE(record().value("k").toInt(), 3);
