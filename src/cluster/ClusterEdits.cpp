@@ -394,13 +394,22 @@ void ClusterEdits::describe(ClusterData &data, const EditBasis &basis,
         data.clusters[static_cast<size_t>(c)].stability.reset();
     }
     if (!basis.others.empty()) {
+        // Over the compared sentences still in a cluster: those set aside
+        // after the k-means (of no topic) took part in the runs, but are in
+        // no cluster now.
         std::vector<int> reference;
-        reference.reserve(basis.compared.size());
-        for (const int row : basis.compared) {
-            reference.push_back(labels[static_cast<size_t>(row)]);
+        std::vector<std::vector<int>> others(basis.others.size());
+        for (size_t at = 0; at < basis.compared.size(); ++at) {
+            const int label = labels[static_cast<size_t>(basis.compared[at])];
+            if (label < 0) {
+                continue;
+            }
+            reference.push_back(label);
+            for (size_t run = 0; run < others.size(); ++run) {
+                others[run].push_back(basis.others[run].at(at));
+            }
         }
-        const numeric::ClusterStability stability =
-            numeric::cluster_stability(reference, basis.others);
+        const numeric::ClusterStability stability = numeric::cluster_stability(reference, others);
         for (const int c : changed) {
             if (static_cast<size_t>(c) < stability.clusters.size() &&
                 std::find(reference.begin(), reference.end(), c) != reference.end()) {

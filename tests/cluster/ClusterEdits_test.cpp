@@ -294,7 +294,17 @@ void ClusterEditsTest::a_report_opened_again_is_edited_as_its_run()
     topics.no_topic_below = 0.8;
     topics.scratch_files = false;
     topics.report_folder_path = dir.filePath(QStringLiteral("topics"));
+    topics.stability_runs = 3;
+    // Right after the run too: the stability runs compared sentences now of
+    // no topic.
+    topics.keep_edit_basis = true;
     ClusterFiles topicRun(topics);
+    SharedEditBasis runBasis;
+    std::optional<ClusterData> runData;
+    connect(&topicRun, &ClusterFiles::signal_edit_basis, this,
+            [&runBasis](const SharedEditBasis &made) { runBasis = made; });
+    connect(&topicRun, &ClusterFiles::signal_cluster_data, this,
+            [&runData](const ClusterData &made) { runData = made; });
     topicRun.main();
     ReportReader::Opened topical = ReportReader::open(topics.report_folder_path);
     QVERIFY(std::count(topical.data.set_aside.begin(), topical.data.set_aside.end(),
@@ -304,6 +314,10 @@ void ClusterEditsTest::a_report_opened_again_is_edited_as_its_run()
                               ClusterFiles::load_tagger(QStringLiteral(APP_TAGGER_MODEL))));
     ReportBasis::adopt(topical.data, *topicBasis);
     const ClusterData topicMerge = ClusterEdits::merged(topical.data, *topicBasis, {0, 1}).data;
+    QVERIFY(runBasis && runData && !runBasis->others.empty());
+    const ClusterData runMerge = ClusterEdits::merged(*runData, *runBasis, {0, 1}).data;
+    QVERIFY(runMerge.clusters[0].stability.has_value());
+    QCOMPARE(runMerge.kmeans.labels, topicMerge.kmeans.labels);
     for (size_t i = 0; i < topicMerge.kmeans.labels.size(); ++i) {
         QCOMPARE(topicMerge.kmeans.labels[i] < 0, topical.data.kmeans.labels[i] < 0);
     }
