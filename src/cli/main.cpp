@@ -12,6 +12,7 @@
 //                       [--max-k K] [--seed N] [--json FILE]
 //   morvane-cli edit    REPORT [--name N=TEXT]... [--merge N,M,...]... [--split N[:PARTS]]...
 //                       [--seed N] [--model DIR]
+//   morvane-cli import  XML_FOLDER --out DIR [--fields k1,k2,...]
 
 #include "Arguments.h"
 #include "ClusterCommand.h"
@@ -20,6 +21,7 @@
 #include "CountCommand.h"
 #include "EditCommand.h"
 #include "ExceptionHandler.h"
+#include "ImportCommand.h"
 #include "PlosConfig.h"
 #include "SentenceFolder.h"
 #include "TagCommand.h"
@@ -51,6 +53,16 @@ int main(int argc, char *argv[])
         const ExceptionHandler failureHook([](const QString &) {});
         try {
             return edit(editArgs);
+        } catch (const std::exception &e) {
+            print(stderr, QStringLiteral("morvane-cli: %1\n").arg(QString::fromUtf8(e.what())));
+            return 1;
+        }
+    }
+    if (app.arguments().value(1) == QLatin1String("import")) {
+        const ImportArguments importArgs = parseImport(app);
+        const ExceptionHandler failureHook([](const QString &) {});
+        try {
+            return import(app, importArgs);
         } catch (const std::exception &e) {
             print(stderr, QStringLiteral("morvane-cli: %1\n").arg(QString::fromUtf8(e.what())));
             return 1;

@@ -27,9 +27,22 @@ public:
         QString journal;
         QString article_type;
         QStringList subjects;
+        QStringList authors; // "Given Surname", or a group's name, in order
     };
 
-    // One pass over the document; nothing when it does not parse, names no
-    // DOI, or is not an article. External entities are never read.
+    // Deeper nesting than this is no article's: such a file is refused.
+    static constexpr int kMostDepth = 512;
+
+    // The fields, or why the document gives none: it does not parse, declares
+    // entities of its own (an article needs none, and expanding them is how a
+    // small file grows huge), nests deeper than kMostDepth, is not an article
+    // or names no DOI. One pass; external entities and DTDs are never read.
+    struct Reading
+    {
+        std::optional<Fields> fields;
+        QString problem; // empty when there are fields
+    };
+    static Reading read_checked(const QByteArray &xml);
+    // The fields; nothing when read_checked finds a problem.
     static std::optional<Fields> read(const QByteArray &xml);
 };

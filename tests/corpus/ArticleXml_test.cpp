@@ -21,6 +21,9 @@ const QByteArray kArticle = R"(<?xml version="1.0" encoding="UTF-8"?>
 <article article-type="research-article"><front>
 <journal-meta><journal-title-group><journal-title>PLOS ONE</journal-title></journal-title-group></journal-meta>
 <article-meta><article-id pub-id-type="publisher-id">X-1</article-id>
+<contrib-group><contrib contrib-type="author"><name><surname>Ng</surname><given-names>Ada</given-names></name><xref>1</xref></contrib>
+<contrib contrib-type="editor"><name><surname>Ed</surname></name></contrib>
+<contrib contrib-type="author"><collab>The Reef Group</collab></contrib></contrib-group>
 <article-id pub-id-type="doi">10.1371/journal.pone.0000001</article-id>
 <article-categories>
 <subj-group subj-group-type="heading"><subject>Research Article</subject></subj-group>
@@ -52,6 +55,7 @@ void ArticleXmlTest::fields_of_a_small_article()
     QCOMPARE(fields->abstract, QStringLiteral("Reefs 1 bleach.\n\nSecond paragraph."));
     QCOMPARE(fields->body, *ArticleProse::of_first(kArticle, QStringLiteral("body")));
     QVERIFY(!fields->body.contains(QStringLiteral("A figure")));
+    QCOMPARE(fields->authors, (QStringList{"Ada Ng", "The Reef Group"}));
     QCOMPARE(fields->subjects,
              (QStringList{"/Biology and life sciences", "/Biology and life sciences/Ecology",
                           "/Biology and life sciences/Ecology/Coral reefs",
@@ -99,6 +103,29 @@ void ArticleXmlTest::what_is_no_article_gives_nothing()
           QByteArray("not xml at all")}) {
         QVERIFY2(!ArticleXml::read(xml), xml.constData());
     }
+    // Each refusal says why.
+    const QByteArray meta = "<article><front><article-meta><article-id pub-id-type=\"doi\">10.1/x"
+                            "</article-id></article-meta></front><body>";
+    const struct
+    {
+        QByteArray xml;
+        const char *problem;
+    } refused[] = {
+        {"<!DOCTYPE article [<!ENTITY a \"aaaa\">]>" + meta + "&a;</body></article>",
+         "declares entities"},
+        {meta + QByteArray("<p>").repeated(600) + QByteArray("</p>").repeated(600) +
+             "</body></article>",
+         "nest deeper than 512"},
+        {meta + "<p></body></article>", "not well-formed XML (line 1"},
+        {"<book/>", "no article"},
+        {"<article><front/></article>", "names no DOI"},
+    };
+    for (const auto &[xml, problem] : refused) {
+        const ArticleXml::Reading reading = ArticleXml::read_checked(xml);
+        QVERIFY(!reading.fields);
+        QVERIFY2(reading.problem.contains(QLatin1String(problem)), qPrintable(reading.problem));
+    }
+    QVERIFY(ArticleXml::read_checked(meta + "<p>x</p></body></article>").problem.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(ArticleXmlTest)

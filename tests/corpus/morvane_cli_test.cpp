@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PlosTestService.h"
+#include "TestCorpus.h"
 
 #include <QDirIterator>
 #include <QJsonArray>
@@ -65,6 +66,7 @@ private slots:
     void a_signal_ends_a_blocked_run();
     void cluster_crosses_clusters_with_sections();
     void edit_changes_a_report_in_place();
+    void imported_articles_cluster_as_collected_ones();
     void a_signal_stops_the_run_and_leaves_no_sentences_data();
     void a_signal_stops_the_run_and_leaves_no_sentences();
 
@@ -322,6 +324,9 @@ void MorvaneCliTest::argument_errors_exit_2_data()
     QTest::newRow("negative sleep") << QStringList{"collect", "--out", "/tmp", "--sleep", "-1"};
     QTest::newRow("unknown option") << QStringList{"count", "--colour"};
     QTest::newRow("count with out") << QStringList{"count", "--out", "/tmp"};
+    QTest::newRow("import without out") << QStringList{"import", "/tmp"};
+    QTest::newRow("import of a field it has not")
+        << QStringList{"import", "/tmp", "--out", "/tmp/x", "--fields", "title,pdf"};
 }
 
 void MorvaneCliTest::argument_errors_exit_2()
@@ -799,6 +804,47 @@ void MorvaneCliTest::a_signal_ends_a_blocked_run()
     QCOMPARE(process.exitCode(), 128 + SIGTERM);
     QVERIFY2(process.readAllStandardError().contains("the process ends without it"),
              "no word of why");
+}
+
+// The real article files, collected with their sections from the service
+// and imported from a folder of them: the same corpus, clustered and crossed
+// with sections, journals and articles the same way.
+void MorvaneCliTest::imported_articles_cluster_as_collected_ones()
+{
+    const QString files = QStringLiteral(APP_SHARED_DIR "/realdata/manuscripts");
+    if (!QFileInfo(files).isDir()) {
+        QSKIP("the shared real data is not beside the project");
+    }
+    testservice::PlosTestService served(
+        testservice::TestCorpus::fromManuscripts(files.toStdString()));
+    served.start();
+    QTemporaryDir dir;
+    const QString url = QString::fromStdString(served.baseUrl());
+    QVERIFY(QDir().mkpath(dir.filePath("collected")));
+    Result r = run({"collect", "--out", dir.filePath("collected"), "--sections", "--fields",
+                    "title,journal,publication_date", "--sleep", "0"},
+                   url);
+    QCOMPARE(r.exitCode, 0);
+    r = run({"import", files, "--out", dir.filePath("imported"), "--fields",
+             "title,journal,publication_date,auto"});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.err.contains(QStringLiteral("Imported 15 articles from 15 files in ")),
+             qPrintable(r.err));
+    for (const QString &corpus : {QStringLiteral("collected"), QStringLiteral("imported")}) {
+        r = run({"cluster", dir.filePath(corpus + "/auto"), "--k", "4", "--seed", "1", "--crosstab",
+                 "section", "--crosstab", "journal", "--crosstab", "article", "--report",
+                 dir.filePath(corpus + "-report")});
+        QCOMPARE(r.exitCode, 0);
+    }
+    for (const QString &file : {QStringLiteral("clusters.csv"), QStringLiteral("crosstab.csv")}) {
+        QFile collected(dir.filePath("collected-report/" + file));
+        QFile imported(dir.filePath("imported-report/" + file));
+        QVERIFY(collected.open(QIODevice::ReadOnly) && imported.open(QIODevice::ReadOnly));
+        const QByteArray expected = collected.readAll();
+        QVERIFY(file == "clusters.csv" || (expected.contains("journal,") &&
+                                           expected.contains("10.1371/journal.pone.0081648")));
+        QCOMPARE(imported.readAll(), expected);
+    }
 }
 
 QTEST_GUILESS_MAIN(MorvaneCliTest)
