@@ -207,6 +207,19 @@ QStringList articleFiles(const QString &source, const QString &corpus,
     return files;
 }
 
+// The pieces of files a killed import was writing ("NAME.txt.XXXXXX.part"),
+// which no reader takes for a text but which would stay for ever.
+void removeLeftovers(const QDir &corpus, const QStringList &keys)
+{
+    for (const QString &key : keys) {
+        QDirIterator it(corpus.filePath(key), {QStringLiteral("*.txt.??????.part")},
+                        QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile::remove(it.next());
+        }
+    }
+}
+
 QString now()
 {
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
@@ -229,6 +242,9 @@ QStringList ArticleImport::offered_fields()
 
 QString ArticleImport::headline(const Summary &s)
 {
+    const auto counted = [](int n, const char *one, const char *many) -> QString {
+        return NumberText::grouped(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
+    };
     QStringList parts;
     if (s.skipped > 0) {
         parts << QStringLiteral("%1 skipped, listed in %2")
@@ -238,9 +254,9 @@ QString ArticleImport::headline(const Summary &s)
         parts << QStringLiteral("%1 imported before").arg(NumberText::grouped(s.already));
     }
     const double rate = s.seconds > 0 ? s.imported / s.seconds : 0;
-    return QStringLiteral("%1 %2 articles from %3 files%4 in %5 s (%6 a second)")
+    return QStringLiteral("%1 %2 from %3%4 in %5 s (%6 a second)")
         .arg(s.stopped ? QStringLiteral("Stopped after importing") : QStringLiteral("Imported"),
-             NumberText::grouped(s.imported), NumberText::grouped(s.files),
+             counted(s.imported, "article", "articles"), counted(s.files, "file", "files"),
              parts.isEmpty()
                  ? QString()
                  : QStringLiteral(" (") + parts.join(QStringLiteral("; ")) + QLatin1Char(')'),
@@ -345,6 +361,9 @@ void ArticleImport::run()
     CorpusManifest::write_record(corpusPath, record);
     for (const QString &key : keys) {
         ArticleFetcher::make_folder(corpusPath, key);
+    }
+    if (!earlier.isEmpty()) {
+        removeLeftovers(QDir(corpusPath), keys);
     }
 
     try {

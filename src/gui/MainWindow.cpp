@@ -6,6 +6,7 @@
 #include "DesktopOpener.h"
 #include "ExceptionHandler.h"
 #include "Fail.h"
+#include "ImportDialog.h"
 #include "WidgetClusterViewer.h"
 #include "WidgetPlosCollector.h"
 
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
@@ -104,6 +106,12 @@ void MainWindow::add_menus()
         add(fileMenu, QStringLiteral("Export Report\u2026"), &MainWindow::exportReport);
     actionExportReport->setToolTip(
         QStringLiteral("Writes the report of the clusters shown in the Text Clustering Tool."));
+    fileMenu->addSeparator();
+    actionImportArticles =
+        add(fileMenu, QStringLiteral("Import Article Files\u2026"), &MainWindow::importArticles);
+    actionImportArticles->setToolTip(
+        QStringLiteral("Makes a corpus folder of a folder of PLOS article XML files (the bulk "
+                       "corpus), as a collection writes one."));
     fileMenu->addSeparator();
     actionQuit = add(fileMenu, QStringLiteral("Exit"), &MainWindow::quitApplication);
     actionQuit->setShortcuts(QKeySequence::Quit);
@@ -296,6 +304,21 @@ void MainWindow::exportReport()
 {
     tabWidget->setCurrentWidget(widgetClusterViewer);
     widgetClusterViewer->export_report();
+}
+
+void MainWindow::importArticles()
+{
+    if (!importDialog) {
+        importDialog = new ImportDialog(this);
+        connect(importDialog, &ImportDialog::signal_cluster_folder, this,
+                [this](const QString &folder) {
+                    widgetClusterViewer->form->lineEditClusterSourcePath->setText(folder);
+                    tabWidget->setCurrentWidget(widgetClusterViewer);
+                });
+    }
+    importDialog->show();
+    importDialog->raise();
+    importDialog->activateWindow();
 }
 
 namespace {

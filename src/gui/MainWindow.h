@@ -14,6 +14,7 @@
 
 class QAction;
 class QSettings;
+class ImportDialog;
 class QTabWidget;
 class WidgetClusterViewer;
 class WidgetPlosCollector;
@@ -77,6 +78,9 @@ public:
     QAction *actionSaveReport = nullptr;
     QAction *actionCompareReport = nullptr;
     QAction *actionExportReport = nullptr;
+    QAction *actionImportArticles = nullptr;
+    // Made by the first File > Import Article Files…, kept for the next.
+    ImportDialog *importDialog = nullptr;
     QAction *actionQuit = nullptr;
     QAction *actionHelp = nullptr;
     QAction *actionLicense = nullptr;
@@ -95,6 +99,8 @@ public slots:
     void saveReport();
     void compareReport();
     void exportReport();
+    // "Import Article Files…": shows the import dialog.
+    void importArticles();
     // A signal asked the process to end (SIGINT, SIGTERM, SIGHUP): as closing
     // the window does, but with the status of that signal (128 + its number).
     void endOnSignal(int signal);

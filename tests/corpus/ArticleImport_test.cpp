@@ -164,6 +164,8 @@ void ArticleImportTest::a_second_run_carries_on_where_the_first_ended()
     };
     keepLines(corpus + "/manifest.csv", 2); // header and a.xml's row
     keepLines(corpus + "/import.csv", 3);   // header, a.xml and 2019/05/b.xml
+    const QString piece = corpus + "/auto/Methods/_10_1371_journal_pone_0000002.txt.Ab12Cd.part";
+    write(piece, "half a sec");
 
     Outcome outcome = runImport(source, corpus);
     QVERIFY2(outcome.failure.isEmpty(), qPrintable(outcome.failure));
@@ -175,6 +177,7 @@ void ArticleImportTest::a_second_run_carries_on_where_the_first_ended()
     QCOMPARE(rows[1].index, 2);
     QCOMPARE(ImportLog::read(corpus).size(), size_t(7));
     QCOMPARE(CorpusManifest::read_record(corpus).value("resumed").toArray().size(), 1);
+    QVERIFY(!QFile::exists(piece));
 
     QVERIFY(QFile::remove(corpus + "/body/_10_1371_journal_pone_0000002.txt"));
     outcome = runImport(source, corpus);

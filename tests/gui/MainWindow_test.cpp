@@ -5,6 +5,7 @@
 #include "DesktopOpener.h"
 #include "ExceptionHandler.h"
 #include "GuiTestMain.h"
+#include "ImportDialog.h"
 #include "MainWindow.h"
 #include "NoViewerOpener.h"
 #include "PlosTestService.h"
@@ -17,11 +18,13 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -64,6 +67,7 @@ private slots:
     void cleanup();
     void two_tool_tabs();
     void menus_and_shortcuts();
+    void imported_articles_become_the_clustering_source();
     void working_directory_is_application_folder();
     void size_and_center();
     void documents_open_from_resource_folder();
@@ -131,7 +135,7 @@ void MainWindowTest::menus_and_shortcuts()
     QCOMPARE(menus[1]->text(), QStringLiteral("&Help"));
 
     const QList<MenuEntry> file = entriesOf(menus[0]->menu());
-    QCOMPARE(file.size(), 7);
+    QCOMPARE(file.size(), 9);
     QCOMPARE(file[0].text, QStringLiteral("Open Report\u2026"));
     QCOMPARE(file[1].text, QStringLiteral("Open Recent"));
     QCOMPARE(file[2].text, QStringLiteral("Save Report"));
@@ -139,8 +143,10 @@ void MainWindowTest::menus_and_shortcuts()
     QCOMPARE(file[3].text, QStringLiteral("Compare With Report\u2026"));
     QCOMPARE(file[4].text, QStringLiteral("Export Report\u2026"));
     QCOMPARE(file[5].text, QString());
-    QCOMPARE(file[6].text, QStringLiteral("Exit"));
-    QCOMPARE(file[6].shortcuts, QKeySequence::keyBindings(QKeySequence::Quit));
+    QCOMPARE(file[6].text, QStringLiteral("Import Article Files\u2026"));
+    QCOMPARE(file[7].text, QString());
+    QCOMPARE(file[8].text, QStringLiteral("Exit"));
+    QCOMPARE(file[8].shortcuts, QKeySequence::keyBindings(QKeySequence::Quit));
 
     const QList<MenuEntry> help = entriesOf(menus[1]->menu());
     const QStringList texts = {"Show Help Page",       "", "Show License",
@@ -154,6 +160,46 @@ void MainWindowTest::menus_and_shortcuts()
     for (int i = 1; i < help.size(); ++i) {
         QVERIFY(help[i].shortcuts.isEmpty());
     }
+}
+
+// File > Import Article Files…: the import runs beside the window, lists
+// what it skipped, and its sections become the clustering tab's source.
+void MainWindowTest::imported_articles_become_the_clustering_source()
+{
+    QTemporaryDir dir;
+    const auto write = [&](const QString &name, const QByteArray &bytes) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    QVERIFY(QDir().mkpath(dir.filePath("xml")));
+    write("xml/a.xml", "<article><front><article-meta><article-id pub-id-type=\"doi\">10.1/a"
+                       "</article-id></article-meta></front><body><sec><title>Methods</title>"
+                       "<p>We counted fish.</p></sec></body></article>");
+    write("xml/b.xml", "<article><front>");
+    window->actionImportArticles->trigger();
+    ImportDialog *dialog = window->importDialog;
+    QVERIFY(dialog && dialog->isVisible());
+    PromptAnswerer<ImportDialog> answerer(*dialog);
+    dialog->pushButtonImport->click(); // no folders yet
+    QCOMPARE(answerer.seen().size(), 1);
+    QVERIFY(!dialog->running());
+
+    dialog->lineEditSource->setText(dir.filePath("xml"));
+    dialog->lineEditCorpus->setText(dir.filePath("corpus"));
+    dialog->pushButtonImport->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->running() && dialog->pushButtonImport->isEnabled(), 60000);
+    QVERIFY2(dialog->labelStatus->text().startsWith(
+                 QStringLiteral("Imported 1 article from 2 files (1 skipped, listed in")),
+             qPrintable(dialog->labelStatus->text()));
+    QVERIFY(dialog->skippedList->toPlainText().startsWith(
+        QStringLiteral("b.xml: it is not well-formed XML")));
+    QVERIFY(dialog->pushButtonCluster->isEnabled());
+    dialog->pushButtonCluster->click();
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(window->tabWidget->currentWidget(), window->widgetClusterViewer);
+    QCOMPARE(window->widgetClusterViewer->form->lineEditClusterSourcePath->text(),
+             dir.filePath("corpus/auto"));
 }
 
 void MainWindowTest::working_directory_is_application_folder()
