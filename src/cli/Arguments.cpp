@@ -21,9 +21,10 @@ Arguments parse(const QCoreApplication &app)
         "  collect  write the matching articles into a corpus folder\n"
         "  tag      split standard input into sentences and tag its words\n"
         "  cluster  cluster the sentences of a folder (morvane-cli cluster --help)\n"
-        "  edit     name, merge and split the clusters of a report (morvane-cli edit --help)"));
+        "  edit     name, merge and split the clusters of a report (morvane-cli edit --help)\n"
+        "  import   make a corpus folder of article XML files (morvane-cli import --help)"));
     parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("count, collect, tag, cluster or edit"));
+                                 QStringLiteral("count, collect, tag, cluster, edit or import"));
     OptionTable<Arguments> options;
     const auto flag = [&options](const char *name, const QString &description, auto set) {
         options.flag(QLatin1String(name), description, set);
@@ -109,7 +110,7 @@ Arguments parse(const QCoreApplication &app)
     if (positional.size() != 1 ||
         !QStringList{QStringLiteral("count"), QStringLiteral("collect"), QStringLiteral("tag")}
              .contains(positional[0])) {
-        usageError(parser, QStringLiteral("say count, collect, tag, cluster or edit"));
+        usageError(parser, QStringLiteral("say count, collect, tag, cluster, edit or import"));
     }
     const auto given = [&parser](std::initializer_list<const char *> names) {
         return std::any_of(names.begin(), names.end(), [&parser](const char *name) {
