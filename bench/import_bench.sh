@@ -6,14 +6,17 @@
 # times into a scratch folder, each copy with a DOI of its own, and
 # `morvane-cli import` turns the folder into a fresh corpus ROUNDS times
 # (default 3). Prints each round's time and articles a second, then the
-# median. BIN names the folder of the programs (default build/bench/bin);
-# SCRATCH the scratch folder (default a new one under /tmp, removed after).
+# median. The import runs on CORES cores (default 2, the desktop the
+# targets speak of). BIN names the folder of the programs (default
+# build/bench/bin); SCRATCH the scratch folder (default a new one under
+# /tmp, removed after).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin="${BIN:-build/bench/bin}"
 data="${REALDATA:-../shared/realdata}"
 copies="$1"
 rounds="${2:-3}"
+cores="${CORES:-2}"
 scratch="${SCRATCH:-$(mktemp -d)}"
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/xml"
@@ -28,13 +31,13 @@ for path in sorted(src.glob("*.xml")):
 PY
 files=$(find "$scratch/xml" -name '*.xml' | wc -l)
 bytes=$(du -sb "$scratch/xml" | cut -f1)
-echo "files $files, $((bytes / files)) bytes each on average"
+echo "files $files, $((bytes / files)) bytes each on average, on $cores cores"
 rates=()
 for round in $(seq "$rounds"); do
     rm -rf "$scratch/corpus"
     sync
     start=$(date +%s.%N)
-    "$bin/morvane-cli" import "$scratch/xml" --out "$scratch/corpus" 2>/dev/null
+    OMP_NUM_THREADS=$cores taskset -c "0-$((cores - 1))" "$bin/morvane-cli" import "$scratch/xml" --out "$scratch/corpus" 2>/dev/null
     end=$(date +%s.%N)
     rate=$(python3 -c "print(round($files / ($end - $start)))")
     echo "round $round: $(python3 -c "print(round($end - $start, 2))") s, $rate articles a second"

@@ -50,12 +50,10 @@ struct Means
 };
 Means meanOf(const EditBasis &basis, const ClusterData &data, const std::vector<int> &members)
 {
-    const numeric::SparseRows &rows = basis.rows.sparse;
+    const numeric::Rows rows = basis.rows.view();
     Means means{Eigen::RowVectorXd::Zero(rows.cols()), Eigen::RowVector2d::Zero()};
     for (const int row : members) {
-        for (numeric::SparseRows::InnerIterator cell(rows, row); cell; ++cell) {
-            means.space[cell.col()] += cell.value();
-        }
+        rows.each(row, [&means](Eigen::Index col, double value) { means.space[col] += value; });
         means.plot += data.data2D.row(row);
     }
     if (!members.empty()) {
@@ -338,7 +336,7 @@ void ClusterEdits::describe(ClusterData &data, const EditBasis &basis,
     const std::vector<QStringList> words = ClusterProfile::keywords(
         basis.counts, labels, k, basis.words, ClusterProfile::kKeywords, basis.tagged);
     const std::vector<std::vector<int>> nearest = ClusterProfile::representatives(
-        basis.rows.sparse, labels, data.kmeans.centers, ClusterProfile::kRepresentatives,
+        basis.rows.view(), labels, data.kmeans.centers, ClusterProfile::kRepresentatives,
         basis.texts, basis.clustered);
     for (ClusterData::Cluster &cluster : data.clusters) {
         cluster.size = 0;

@@ -230,7 +230,7 @@ void ClusterFiles::run()
     numeric::SparseRows termCounts =
         Vectorizer(terms.columns(), terms.size()).count_texts(sentence_texts);
     numeric::HeldRows rows = makeRows(words, termCounts);
-    const numeric::SparseRows &X = rows.sparse;
+    const numeric::Rows X = rows.view();
     std::vector<Fragment> setAside;
     const std::vector<int> clustered = clusteredRows(termCounts, X, setAside);
     const int n = static_cast<int>(clustered.size());
@@ -451,7 +451,7 @@ std::optional<int> ClusterFiles::searchK(const numeric::Rows &X, int largest_k)
 }
 
 std::vector<int> ClusterFiles::clusteredRows(const numeric::SparseRows &terms,
-                                             const numeric::SparseRows &X,
+                                             const numeric::Rows &X,
                                              std::vector<Fragment> &setAside) const
 {
     // Labels made elsewhere are one per sentence: every sentence takes part.
@@ -487,7 +487,7 @@ std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &term
         seconds.emplace_back(QLatin1String(phase), (now - from) / 1000.0);
         from = now;
     };
-    const numeric::SparseRows &rows = X.sparse();
+    const numeric::SparseRows &rows = X.sparse(); // for dense rows their shape alone
     const bool all = static_cast<Eigen::Index>(clustered.size()) == rows.rows();
     const numeric::HeldRows part =
         all ? numeric::HeldRows() : numeric::HeldRows::chosen(X, clustered);
@@ -498,7 +498,7 @@ std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &term
     described = all ? std::vector<int>() : clustered;
     if (given.labels) {
         data.kmeans.labels = ClusteredRows::numbered(*given.labels);
-        data.kmeans.centers = numeric::cluster_means(rows, data.kmeans.labels, k);
+        data.kmeans.centers = numeric::cluster_means(X, data.kmeans.labels, k);
     } else {
         numeric::KMeansOptions options;
         options.stop = stopCheck("in the final k-means");
@@ -542,8 +542,8 @@ std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &term
         return std::nullopt;
     }
     emit signal_phase(QStringLiteral("Projecting the sentences onto the plot"));
-    const numeric::Pca pca(taking.sparse(), 2, stopCheck("in the projection"));
-    data.data2D = pca.transform(rows);
+    const numeric::Pca pca(taking, 2, stopCheck("in the projection"));
+    data.data2D = pca.transform(X);
     data.centers2D = pca.transform(data.kmeans.centers);
     lap("projection");
     std::vector<double> tagged;

@@ -226,7 +226,7 @@ private:
                                        const TermVocabulary &termWords);
     // The rows that take part, and why each of the others is set aside
     // (none: every row that does not take part joins a neighbour).
-    std::vector<int> clusteredRows(const numeric::SparseRows &terms, const numeric::SparseRows &X,
+    std::vector<int> clusteredRows(const numeric::SparseRows &terms, const numeric::Rows &X,
                                    std::vector<Fragment> &setAside) const;
     // After the k-means, the sentences far from every centre leave their
     // clusters as of no topic (where the space and the choices say so).

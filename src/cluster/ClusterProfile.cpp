@@ -119,7 +119,7 @@ bool ClusterProfile::stands_alone(const QString &text)
     return words >= kStandAloneWords;
 }
 
-std::vector<std::vector<int>> ClusterProfile::representatives(const numeric::SparseRows &rows,
+std::vector<std::vector<int>> ClusterProfile::representatives(const numeric::Rows &rows,
                                                               const std::vector<int> &labels,
                                                               const numeric::DenseRows &centers,
                                                               int count, const QStringList &texts,
@@ -134,17 +134,17 @@ std::vector<std::vector<int>> ClusterProfile::representatives(const numeric::Spa
     // Ordered by whether the row took part (0) or not (1), then by distance.
     using Candidate = std::pair<std::pair<int, double>, int>;
     std::vector<std::vector<Candidate>> near(static_cast<size_t>(k));
-    for (Eigen::Index row = 0; row < rows.outerSize(); ++row) {
+    for (Eigen::Index row = 0; row < rows.rows(); ++row) {
         const int label = labels.at(static_cast<size_t>(row));
         if (label < 0) {
             continue; // set aside
         }
         double norm = 0;
         double dot = 0;
-        for (numeric::SparseRows::InnerIterator cell(rows, row); cell; ++cell) {
-            norm += cell.value() * cell.value();
-            dot += cell.value() * centers(label, cell.col());
-        }
+        rows.each(row, [&](Eigen::Index col, double value) {
+            norm += value * value;
+            dot += value * centers(label, col);
+        });
         near.at(static_cast<size_t>(label))
             .push_back({{tookPart[static_cast<size_t>(row)] ? 0 : 1,
                          numeric::squared_distance(norm, centerNorms[label], dot)},
@@ -266,8 +266,8 @@ void ClusterProfile::describe(ClusterData &data, const numeric::SparseRows &coun
     const std::vector<int> &labels = data.kmeans.labels;
     const int k = static_cast<int>(data.kmeans.centers.rows());
     const std::vector<QStringList> words_of = keywords(counts, labels, k, words, kKeywords, tagged);
-    const std::vector<std::vector<int>> nearest = representatives(
-        rows.sparse(), labels, data.kmeans.centers, kRepresentatives, texts, clustered);
+    const std::vector<std::vector<int>> nearest =
+        representatives(rows, labels, data.kmeans.centers, kRepresentatives, texts, clustered);
     Silhouettes fit = silhouettes_of(rows, labels, k, clustered);
     data.clusters.assign(static_cast<size_t>(k), ClusterData::Cluster());
     for (const int label : labels) {

@@ -3,6 +3,7 @@
 
 #include "ClusterData.h"
 #include "Matrix.h"
+#include "Rows.h"
 #include "Silhouette.h"
 
 #include <QStringList>
@@ -52,7 +53,7 @@ public:
     // stands_alone), whatever their distance. Rows `clustered` does not list
     // (when it lists any) come last of all.
     static std::vector<std::vector<int>>
-    representatives(const numeric::SparseRows &rows, const std::vector<int> &labels,
+    representatives(const numeric::Rows &rows, const std::vector<int> &labels,
                     const numeric::DenseRows &centers, int count = kRepresentatives,
                     const QStringList &texts = {}, const std::vector<int> &clustered = {});
 

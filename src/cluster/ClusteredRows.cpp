@@ -19,11 +19,16 @@ std::vector<int> ClusteredRows::numbered(const std::vector<qint64> &given)
 }
 
 std::vector<int> ClusteredRows::placed(const numeric::SparseRows &terms,
-                                       const numeric::SparseRows &vectors, int least_terms)
+                                       const numeric::Rows &vectors, int least_terms)
 {
     std::vector<int> found;
     for (Eigen::Index row = 0; row < terms.outerSize(); ++row) {
-        if (terms.row(row).nonZeros() >= least_terms && vectors.row(row).nonZeros() > 0) {
+        if (terms.row(row).nonZeros() < least_terms) {
+            continue;
+        }
+        bool away = false; // from the origin
+        vectors.each(row, [&away](Eigen::Index, double value) { away = away || value != 0; });
+        if (away) {
             found.push_back(static_cast<int>(row));
         }
     }
@@ -68,9 +73,9 @@ std::vector<int> ClusteredRows::attached(const std::vector<int> &partLabels,
 }
 
 std::vector<int> ClusteredRows::taking_part(const numeric::SparseRows &terms,
-                                            const numeric::SparseRows &vectors,
-                                            const QStringList &texts, int least_terms,
-                                            bool fragments_too, std::vector<Fragment> &setAside)
+                                            const numeric::Rows &vectors, const QStringList &texts,
+                                            int least_terms, bool fragments_too,
+                                            std::vector<Fragment> &setAside)
 {
     const auto count = static_cast<size_t>(vectors.rows());
     // In the topic space a sentence of fewer terms has no place of its own
@@ -155,16 +160,15 @@ std::vector<int> ClusteredRows::far_from_centers(const numeric::Rows &rows,
             directions.row(c) /= norm;
         }
     }
-    const numeric::SparseRows &cells = rows.sparse();
-    std::vector<char> far(static_cast<size_t>(cells.rows()), 0);
+    std::vector<char> far(static_cast<size_t>(rows.rows()), 0);
 #pragma omp parallel for schedule(static)
-    for (Eigen::Index row = 0; row < cells.rows(); ++row) {
+    for (Eigen::Index row = 0; row < rows.rows(); ++row) {
         Eigen::RowVectorXd dots = Eigen::RowVectorXd::Zero(directions.rows());
         double norm = 0;
-        for (numeric::SparseRows::InnerIterator cell(cells, row); cell; ++cell) {
-            dots += cell.value() * directions.col(cell.col()).transpose();
-            norm += cell.value() * cell.value();
-        }
+        rows.each(row, [&](Eigen::Index col, double value) {
+            dots += value * directions.col(col).transpose();
+            norm += value * value;
+        });
         far[static_cast<size_t>(row)] =
             norm > 0 && dots.maxCoeff() < least * std::sqrt(norm) ? 1 : 0;
     }

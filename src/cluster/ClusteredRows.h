@@ -21,8 +21,8 @@ public:
     static std::vector<int> numbered(const std::vector<qint64> &given);
     // The sentences that can be placed in the topic space: those of at least
     // `least_terms` different terms and a place that is not the origin.
-    static std::vector<int> placed(const numeric::SparseRows &terms,
-                                   const numeric::SparseRows &vectors, int least_terms);
+    static std::vector<int> placed(const numeric::SparseRows &terms, const numeric::Rows &vectors,
+                                   int least_terms);
     // Every sentence's label from those of the `clustered` ones (rising
     // places): a sentence that took no part joins the cluster of the next
     // clustered sentence of its document (as a heading joins its paragraph),
@@ -39,9 +39,9 @@ public:
     // empty when every sentence takes part or when fragments take part, and
     // then a sentence not placed joins a neighbour (attached()).
     static std::vector<int> taking_part(const numeric::SparseRows &terms,
-                                        const numeric::SparseRows &vectors,
-                                        const QStringList &texts, int least_terms,
-                                        bool fragments_too, std::vector<Fragment> &setAside);
+                                        const numeric::Rows &vectors, const QStringList &texts,
+                                        int least_terms, bool fragments_too,
+                                        std::vector<Fragment> &setAside);
     // Every sentence's label from those of the `clustered` ones; the others
     // are set aside (-1).
     static std::vector<int> set_aside(const std::vector<int> &partLabels,

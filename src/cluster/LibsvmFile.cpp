@@ -21,8 +21,7 @@ QString LibsvmFile::vocabularyPath(const QString &path)
     return matrix + QStringLiteral(".vocabulary");
 }
 
-void LibsvmFile::write(const QString &path, const numeric::SparseRows &rows,
-                       const QStringList &words)
+void LibsvmFile::write(const QString &path, const numeric::Rows &rows, const QStringList &words)
 {
     // A million topic vectors make gigabytes of text: written a piece at a
     // time, never held whole.
@@ -33,16 +32,16 @@ void LibsvmFile::write(const QString &path, const numeric::SparseRows &rows,
     OutputFile::Writer matrix(path);
     QByteArray text;
     text.reserve(kPieceBytes + 4096);
-    for (Eigen::Index row = 0; row < rows.outerSize(); ++row) {
+    for (Eigen::Index row = 0; row < rows.rows(); ++row) {
         text += '0';
-        for (numeric::SparseRows::InnerIterator cell(rows, row); cell; ++cell) {
-            if (cell.value() != 0) {
+        rows.each(row, [&text](Eigen::Index col, double value) {
+            if (value != 0) {
                 text += ' ';
-                text += QByteArray::number(static_cast<qlonglong>(cell.col()) + 1);
+                text += QByteArray::number(static_cast<qlonglong>(col) + 1);
                 text += ':';
-                text += QByteArray::number(cell.value(), 'g', QLocale::FloatingPointShortest);
+                text += QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
             }
-        }
+        });
         text += '\n';
         if (text.size() >= kPieceBytes) {
             matrix.write(text);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Matrix.h"
+#include "Rows.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,8 +18,12 @@ public:
     // Writes both files, each whole or not at all; a matrix that goes into a
     // pipe or a terminal is written straight into it, without the words.
     // Throws std::runtime_error naming a file that cannot be written.
+    static void write(const QString &path, const numeric::Rows &rows, const QStringList &words);
     static void write(const QString &path, const numeric::SparseRows &rows,
-                      const QStringList &words);
+                      const QStringList &words)
+    {
+        write(path, numeric::Rows(rows), words);
+    }
     // The matrix of a file of `columns` columns. Throws std::runtime_error
     // naming the line that is no LIBSVM row or holds a column outside 1 ..
     // columns.

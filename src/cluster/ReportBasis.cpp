@@ -85,7 +85,7 @@ void ReportBasis::fit(const ClusterData &report, EditBasis &basis)
 {
     const std::vector<int> &labels = report.kmeans.labels;
     const int k = static_cast<int>(report.clusters.size());
-    const numeric::SparseRows &rows = basis.rows.sparse;
+    const numeric::Rows rows = basis.rows.view();
     if (labels.size() != static_cast<size_t>(rows.rows())) {
         fail(QStringLiteral("the report's sentences, read again, are not those of its clusters"));
     }
@@ -116,9 +116,7 @@ void ReportBasis::fit(const ClusterData &report, EditBasis &basis)
     for (const int row : clustered) {
         const int label = labels[static_cast<size_t>(row)];
         ++sizes[static_cast<size_t>(label)];
-        for (numeric::SparseRows::InnerIterator cell(rows, row); cell; ++cell) {
-            basis.centers(label, cell.col()) += cell.value();
-        }
+        rows.each(row, [&](Eigen::Index col, double value) { basis.centers(label, col) += value; });
     }
     for (int c = 0; c < k; ++c) {
         if (sizes[static_cast<size_t>(c)] > 0) {

@@ -85,8 +85,9 @@ KMeansResult lloydFrom(const SparseRows &data, const Vector &rowNorms, const Den
                        double tolerance, const StopCheck &stop)
 {
     DenseRows centers(static_cast<Eigen::Index>(seedRows.size()), data.cols());
+    const Rows rows = denseRows ? Rows(data, *denseRows) : Rows(data);
     for (size_t j = 0; j < seedRows.size(); ++j) {
-        centers.row(static_cast<Eigen::Index>(j)) = Eigen::RowVectorXd(data.row(seedRows[j]));
+        centers.row(static_cast<Eigen::Index>(j)) = rows.row(seedRows[j]);
     }
     LloydRun run = bounded_lloyd(data, rowNorms, std::move(centers), maxIterations, tolerance,
                                  denseRows, stop);
@@ -127,7 +128,7 @@ KMeansResult kmeans(const Rows &data, int k, const Seedings &seedings, const KMe
     KMeansResult best = bestOfRestarts(seedings.restarts(), options, seedOf, iterate);
     best.seed = seedings.seed();
     if (table && options.on_table.centers) {
-        best.centers = cluster_means(data.sparse(), best.labels, k);
+        best.centers = cluster_means(data, best.labels, k);
     }
     return best;
 }
@@ -140,22 +141,20 @@ KMeansResult kmeans(const Rows &data, int k, std::uint64_t seed, const KMeansOpt
     return kmeans(data, k, Seedings::of_one_k(data, nullptr, k, seed, options), options);
 }
 
-DenseRows cluster_means(const SparseRows &data, const std::vector<int> &labels, int k)
+DenseRows cluster_means(const Rows &data, const std::vector<int> &labels, int k)
 {
     if (static_cast<Eigen::Index>(labels.size()) != data.rows() || k < 1) {
         throw std::invalid_argument("cluster means: one label per row is needed");
     }
     DenseRows means = DenseRows::Zero(k, data.cols());
     std::vector<Eigen::Index> sizes(static_cast<size_t>(k), 0);
-    for (Eigen::Index row = 0; row < data.outerSize(); ++row) {
+    for (Eigen::Index row = 0; row < data.rows(); ++row) {
         const int label = labels[static_cast<size_t>(row)];
         if (label < 0 || label >= k) {
             throw std::invalid_argument("cluster means: a label is outside 0 .. k-1");
         }
         ++sizes[static_cast<size_t>(label)];
-        for (SparseRows::InnerIterator cell(data, row); cell; ++cell) {
-            means(label, cell.col()) += cell.value();
-        }
+        data.each(row, [&](Eigen::Index col, double value) { means(label, col) += value; });
     }
     for (int c = 0; c < k; ++c) {
         if (sizes[static_cast<size_t>(c)] > 0) {

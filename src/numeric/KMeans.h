@@ -49,6 +49,6 @@ KMeansResult kmeans(const Rows &data, int k, std::uint64_t seed, const KMeansOpt
 // The mean of the rows of each label 0 .. k-1 (k x columns); a label without
 // rows gets a centre of zeros. Throws std::invalid_argument for a label
 // outside 0 .. k-1 or a number of labels other than the rows'.
-DenseRows cluster_means(const SparseRows &data, const std::vector<int> &labels, int k);
+DenseRows cluster_means(const Rows &data, const std::vector<int> &labels, int k);
 
 } // namespace numeric

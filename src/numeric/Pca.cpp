@@ -25,8 +25,9 @@ constexpr Eigen::Index kWholeCovariance = 400;
 // The leading eigenpairs of the covariance of many columns by subspace
 // iteration on the implicitly centred data, ascending as Eigen gives them:
 // at least `rank` of them.
-void subspaceIteration(const SparseRows &data, const Vector &columnMeans, Eigen::Index rank,
-                       double dof, Vector &values, ColMatrix &vectors, const StopCheck &stop)
+template <class Matrix>
+void subspaceIteration(const Matrix &data, const Vector &columnMeans, Eigen::Index rank, double dof,
+                       Vector &values, ColMatrix &vectors, const StopCheck &stop)
 {
     const Eigen::Index n = data.rows();
     const Eigen::Index v = data.cols();
@@ -74,7 +75,7 @@ void subspaceIteration(const SparseRows &data, const Vector &columnMeans, Eigen:
 // made dense: a sparse product of a million topic vectors by themselves
 // takes most of a minute, the dense one a second. `stop` is asked between
 // blocks.
-ColMatrix gramOf(const SparseRows &data, const StopCheck &stop)
+ColMatrix gramOf(const Rows &data, const StopCheck &stop)
 {
     constexpr Eigen::Index kBlockRows = 4096;
     const Eigen::Index v = data.cols();
@@ -82,21 +83,32 @@ ColMatrix gramOf(const SparseRows &data, const StopCheck &stop)
     for (Eigen::Index first = 0; first < data.rows(); first += kBlockRows) {
         throw_if_stopped(stop);
         const Eigen::Index count = std::min(kBlockRows, data.rows() - first);
-        const ColMatrix block = ColMatrix(data.middleRows(first, count));
+        const ColMatrix block = data.dense() ? ColMatrix(data.dense()->middleRows(first, count))
+                                             : ColMatrix(data.sparse().middleRows(first, count));
         gram.selfadjointView<Eigen::Lower>().rankUpdate(block.transpose());
     }
     return gram.selfadjointView<Eigen::Lower>();
 }
 
+// The sum of each column, the rows taken in order (as the sparse product
+// sums them).
+Vector columnSums(const Rows &data)
+{
+    Vector sums = Vector::Zero(data.cols());
+    for (Eigen::Index i = 0; i < data.rows(); ++i) {
+        data.each(i, [&sums](Eigen::Index c, double value) { sums[c] += value; });
+    }
+    return sums;
+}
+
 } // namespace
 
-Pca::Pca(const SparseRows &data, int components, const StopCheck &stop)
+Pca::Pca(const Rows &data, int components, const StopCheck &stop)
 {
     const Eigen::Index n = data.rows();
     const Eigen::Index v = data.cols();
     const Eigen::Index wanted = std::max(0, components);
-    columnMeans = n > 0 ? Vector(data.transpose() * Vector::Ones(n) / static_cast<double>(n))
-                        : Vector::Zero(v);
+    columnMeans = n > 0 ? Vector(columnSums(data) / static_cast<double>(n)) : Vector::Zero(v);
     basis = DenseRows::Zero(v, wanted);
     explained = Vector::Zero(wanted);
     const Eigen::Index rank = std::min({wanted, v, std::max<Eigen::Index>(n - 1, 0)});
@@ -116,8 +128,10 @@ Pca::Pca(const SparseRows &data, int components, const StopCheck &stop)
             (gram - static_cast<double>(n) * columnMeans * columnMeans.transpose()) / dof);
         values = whole.eigenvalues();
         vectors = whole.eigenvectors();
+    } else if (data.dense()) {
+        subspaceIteration(*data.dense(), columnMeans, rank, dof, values, vectors, stop);
     } else {
-        subspaceIteration(data, columnMeans, rank, dof, values, vectors, stop);
+        subspaceIteration(data.sparse(), columnMeans, rank, dof, values, vectors, stop);
     }
     const Eigen::Index p = values.size();
     for (Eigen::Index c = 0; c < rank; ++c) {
@@ -137,9 +151,20 @@ Pca::Pca(const SparseRows &data, int components, const StopCheck &stop)
     }
 }
 
-DenseRows Pca::transform(const SparseRows &rows) const
+DenseRows Pca::transform(const Rows &rows) const
 {
-    return DenseRows(rows * basis) - Vector::Ones(rows.rows()) * (columnMeans.transpose() * basis);
+    const Eigen::RowVectorXd shift = columnMeans.transpose() * basis;
+    if (!rows.dense()) {
+        return DenseRows(rows.sparse() * basis) - Vector::Ones(rows.rows()) * shift;
+    }
+    // Each row's values in turn, as the sparse product takes a row's cells.
+    DenseRows projected = DenseRows::Zero(rows.rows(), basis.cols());
+#pragma omp parallel for schedule(static)
+    for (Eigen::Index i = 0; i < rows.rows(); ++i) {
+        rows.each(i,
+                  [&](Eigen::Index c, double value) { projected.row(i) += value * basis.row(c); });
+    }
+    return projected - Vector::Ones(rows.rows()) * shift;
 }
 
 DenseRows Pca::transform(const DenseRows &rows) const

@@ -13,9 +13,7 @@ HeldRows HeldRows::of_sparse(SparseRows rows)
 HeldRows HeldRows::of_dense(DenseRows rows)
 {
     HeldRows held;
-    // Swapped in: assigned, Eigen's sparse matrix is copied.
-    SparseRows cells = sparse_rows(rows);
-    held.sparse.swap(cells);
+    held.sparse.resize(rows.rows(), rows.cols());
     held.dense = std::move(rows);
     return held;
 }
@@ -23,15 +21,17 @@ HeldRows HeldRows::of_dense(DenseRows rows)
 HeldRows HeldRows::chosen(const Rows &data, const std::vector<int> &chosen)
 {
     HeldRows held;
-    SparseRows cells = chosen_rows(data.sparse(), chosen);
-    held.sparse.swap(cells);
     if (const DenseRows *dense = data.dense()) {
+        held.sparse.resize(static_cast<Eigen::Index>(chosen.size()), dense->cols());
         held.dense.emplace(static_cast<Eigen::Index>(chosen.size()), dense->cols());
 #pragma omp parallel for schedule(static)
         for (Eigen::Index i = 0; i < held.dense->rows(); ++i) {
             held.dense->row(i) = dense->row(chosen[static_cast<size_t>(i)]);
         }
+        return held;
     }
+    SparseRows cells = chosen_rows(data.sparse(), chosen);
+    held.sparse.swap(cells);
     return held;
 }
 

@@ -8,23 +8,64 @@
 
 namespace numeric {
 
-// The rows a clustering works on, in the forms their maker holds them: always
-// sparse, and for rows that fill their few columns (the vectors of a topic
-// space) dense as well, which multiply many times faster. Word rows come
-// sparse alone. A view: the matrices outlive it.
+// The rows a clustering works on, in the form their maker holds them: word
+// rows sparse; rows that fill their few columns (the vectors of a topic
+// space) dense, which multiply many times faster and take a third of the
+// memory. Dense rows come with a sparse matrix of their shape that holds no
+// values (or, from older callers and tests, the same values): whoever reads
+// values asks dense() first. A view: the matrices outlive it.
 class Rows
 {
 public:
     // Sparse rows alone; implicit, as most rows come.
     Rows(const SparseRows &sparse) : cells(&sparse) {}
-    // The same rows in both forms: `dense` must hold `sparse`'s values.
+    // Dense rows: `sparse` gives their shape (its values, if any, are
+    // `dense`'s and never read).
     Rows(const SparseRows &sparse, const DenseRows &dense) : cells(&sparse), full(&dense) {}
 
+    // Word rows; for dense rows only their shape.
     const SparseRows &sparse() const { return *cells; }
     // Null when the rows come sparse alone.
     const DenseRows *dense() const { return full; }
     Eigen::Index rows() const { return cells->rows(); }
     Eigen::Index cols() const { return cells->cols(); }
+
+    // f(column, value) for each value of `row`: every column of a dense row,
+    // the stored cells of a sparse one, in column order.
+    template <class F>
+    void each(Eigen::Index row, F &&f) const
+    {
+        if (full) {
+            const double *values = full->row(row).data();
+            for (Eigen::Index c = 0; c < full->cols(); ++c) {
+                f(c, values[c]);
+            }
+            return;
+        }
+        for (SparseRows::InnerIterator cell(*cells, row); cell; ++cell) {
+            f(cell.col(), cell.value());
+        }
+    }
+    // |row|^2 of every row, each summed in column order (as the sparse
+    // product sums a sparse row's cells).
+    Vector squared_norms() const
+    {
+        if (!full) {
+            return squared_row_norms(*cells);
+        }
+        Vector norms(full->rows());
+        for (Eigen::Index i = 0; i < full->rows(); ++i) {
+            double sum = 0;
+            each(i, [&sum](Eigen::Index, double v) { sum += v * v; });
+            norms[i] = sum;
+        }
+        return norms;
+    }
+    // The row as a dense vector.
+    Eigen::RowVectorXd row(Eigen::Index i) const
+    {
+        return full ? Eigen::RowVectorXd(full->row(i)) : Eigen::RowVectorXd(cells->row(i));
+    }
 
 private:
     const SparseRows *cells;
@@ -55,7 +96,8 @@ struct HeldRows
 
     // Word rows.
     static HeldRows of_sparse(SparseRows rows);
-    // Rows that fill their columns: the sparse form is made from them.
+    // Rows that fill their columns, held dense alone (the sparse form holds
+    // their shape).
     static HeldRows of_dense(DenseRows rows);
     // The rows of `data` at the places `chosen` lists, in that order, in the
     // forms `data` has.

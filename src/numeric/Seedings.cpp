@@ -75,8 +75,8 @@ Seedings::Seedings(const Rows *rows, const SquaredDistances *table, int max_k, s
         return;
     }
     const SparseRows &data = rows->sparse();
-    rowNorms = squared_row_norms(data);
-    variance = mean_column_variance(data);
+    rowNorms = rows->squared_norms();
+    variance = mean_column_variance(*rows);
     if (onDemand) {
         // One k-means: each restart draws its own on the thread that runs it,
         // and a restart skipped (after one that put every row on a centre)

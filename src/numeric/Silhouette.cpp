@@ -185,10 +185,13 @@ DenseRows distance_sums(const Rows &from, const Rows &to, const std::vector<int>
     if (n == 0 || m == 0 || k <= 0) {
         return sums;
     }
-    const Vector norms = squared_row_norms(data);
-    const Vector targetNorms = squared_row_norms(targets);
     const DenseRows *dense = from.dense();
     const DenseRows *denseTargets = to.dense();
+    if ((dense == nullptr) != (denseTargets == nullptr)) {
+        throw std::invalid_argument("distance sums: the rows must be of one form");
+    }
+    const Vector norms = from.squared_norms();
+    const Vector targetNorms = to.squared_norms();
     const bool bothDense = dense && denseTargets;
     // A row's distance to itself is 0, not what rounding leaves of the sum.
     const bool same = &data == &targets;
@@ -305,7 +308,7 @@ SilhouetteEstimate silhouette_estimate(const std::vector<double> &values, Eigen:
 double silhouette_score(const Rows &rows, const std::vector<int> &labels, int k)
 {
     const SparseRows &data = rows.sparse();
-    const Vector norms = squared_row_norms(data);
+    const Vector norms = rows.squared_norms();
     const DenseRows *dense = rows.dense();
     return meanSilhouette(data.rows(), labels, k, [&](Eigen::Index i, std::vector<double> &row) {
         const Vector dots = dense ? Vector(*dense * dense->row(i).transpose())

@@ -84,7 +84,7 @@ double ownDot(const SparseRows &data, const DenseRows *dense, const DenseRows &c
 class RunningSums
 {
 public:
-    RunningSums(const SparseRows &rows, Eigen::Index k)
+    RunningSums(const Rows &rows, Eigen::Index k)
         : data(rows)
         , sums(DenseRows::Zero(k, rows.cols()))
         , counts(static_cast<size_t>(k), 0)
@@ -121,12 +121,12 @@ private:
     void move(Eigen::Index row, int to)
     {
         const int from = counted[static_cast<size_t>(row)];
-        for (SparseRows::InnerIterator it(data, row); it; ++it) {
+        data.each(row, [&](Eigen::Index col, double value) {
             if (from >= 0) {
-                sums(from, it.col()) -= it.value();
+                sums(from, col) -= value;
             }
-            sums(to, it.col()) += it.value();
-        }
+            sums(to, col) += value;
+        });
         if (from >= 0 && --counts[static_cast<size_t>(from)] == 0) {
             sums.row(from).setZero(); // no rounding left behind
         }
@@ -134,7 +134,7 @@ private:
         counted[static_cast<size_t>(row)] = to;
     }
 
-    const SparseRows &data;
+    const Rows data;
     DenseRows sums;
     std::vector<Eigen::Index> counts;
     std::vector<int> counted; // the cluster each row is summed in; -1: none yet
@@ -205,7 +205,7 @@ LloydRun bounded_lloyd(const SparseRows &data, const Vector &rowNorms, DenseRows
         }
     };
     place(geometry);
-    RunningSums sums(data, k);
+    RunningSums sums(dense ? Rows(data, *dense) : Rows(data), k);
 
     LloydRun run;
     std::vector<Eigen::Index> sizes(static_cast<size_t>(k));
@@ -250,16 +250,16 @@ LloydRun bounded_lloyd(const SparseRows &data, const Vector &rowNorms, DenseRows
     return run;
 }
 
-double mean_column_variance(const SparseRows &data)
+double mean_column_variance(const Rows &data)
 {
     const double n = static_cast<double>(data.rows());
     Vector sum = Vector::Zero(data.cols());
     Vector squares = Vector::Zero(data.cols());
     for (Eigen::Index i = 0; i < data.rows(); ++i) {
-        for (SparseRows::InnerIterator it(data, i); it; ++it) {
-            sum[it.col()] += it.value();
-            squares[it.col()] += it.value() * it.value();
-        }
+        data.each(i, [&](Eigen::Index col, double value) {
+            sum[col] += value;
+            squares[col] += value * value;
+        });
     }
     if (data.cols() == 0) {
         return 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Matrix.h"
+#include "Rows.h"
 #include "Stop.h"
 
 #include <vector>
@@ -41,6 +42,6 @@ LloydRun bounded_lloyd(const SparseRows &data, const Vector &rowNorms, DenseRows
                        const StopCheck &stop = {});
 
 // The mean of the columns' variances: the scale of the stopping tolerance.
-double mean_column_variance(const SparseRows &data);
+double mean_column_variance(const Rows &data);
 
 } // namespace numeric::detail

@@ -47,7 +47,7 @@ bool SquaredDistances::fill(Table &table, const Rows &rows, bool wholeNumbers,
     const SparseRows &counts = rows.sparse();
     const Eigen::Index n = counts.rows();
     table.resize(n, n);
-    const Vector norms = squared_row_norms(counts);
+    const Vector norms = rows.squared_norms();
     // A sparse product of full rows spends its time on bookkeeping.
     const DenseRows *dense = rows.dense();
     const bool full = dense != nullptr;

@@ -76,7 +76,8 @@ void WeightingsTest::each_space_makes_its_rows_in_their_own_form()
         QCOMPARE(space->largest_k().has_value(), dense);
         QCOMPARE(space->whole_numbers(), entry.weighting == Weighting::Counts);
         if (dense) {
-            QCOMPARE(*rows.dense, numeric::DenseRows(rows.sparse));
+            QCOMPARE(rows.sparse.nonZeros(), Eigen::Index(0)); // the shape alone
+            QCOMPARE(rows.dense->rows(), Eigen::Index(texts.size()));
             QCOMPARE(rows.sparse.cols(), Eigen::Index(2));
             QCOMPARE(space->column_names(words, 2),
                      (QStringList{QStringLiteral("dimension 1"), QStringLiteral("dimension 2")}));

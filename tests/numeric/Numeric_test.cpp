@@ -714,16 +714,27 @@ void NumericTest::copies_of_rows_between_dense_and_sparse()
         QVERIFY(same(numeric::chosen_rows(built, chosen), expected));
     }
 
-    // Dense rows keep both forms, also when some of their rows are chosen;
-    // word rows stay sparse alone.
+    // Dense rows are held dense alone, also when some of their rows are
+    // chosen: the sparse form gives their shape and holds nothing (a
+    // million topic vectors would take another gigabyte). Word rows stay
+    // sparse alone. Read through Rows, both forms give the same values.
     DenseRows full = DenseRows::Random(7, 9);
     full(2, 3) = 0;
     const numeric::HeldRows held = numeric::HeldRows::of_dense(full);
-    QCOMPARE(DenseRows(held.sparse), full);
-    QCOMPARE(held.sparse.nonZeros(), Eigen::Index(7 * 9 - 1));
+    QCOMPARE(held.sparse.rows(), Eigen::Index(7));
+    QCOMPARE(held.sparse.cols(), Eigen::Index(9));
+    QCOMPARE(held.sparse.nonZeros(), Eigen::Index(0));
+    QCOMPARE(*held.dense, full);
+    const SparseRows fullSparse = numeric::sparse_rows(full);
+    const numeric::Rows asSparse(fullSparse);
+    QCOMPARE(held.view().squared_norms(), asSparse.squared_norms());
+    for (Eigen::Index i = 0; i < full.rows(); ++i) {
+        QCOMPARE(held.view().row(i), asSparse.row(i));
+    }
     const numeric::HeldRows picked = numeric::HeldRows::chosen(held.view(), {4, 2, 4});
     QVERIFY(picked.view().dense());
-    QCOMPARE(*picked.dense, DenseRows(picked.sparse));
+    QCOMPARE(picked.sparse.rows(), Eigen::Index(3));
+    QCOMPARE(picked.sparse.nonZeros(), Eigen::Index(0));
     QCOMPARE(DenseRows(picked.dense->row(1)), DenseRows(full.row(2)));
     QVERIFY(!numeric::HeldRows::chosen(built, {1}).view().dense());
 }
