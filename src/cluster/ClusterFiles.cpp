@@ -15,6 +15,7 @@
 #include "SentenceCategories.h"
 #include "SentenceCorpus.h"
 #include "StabilityRuns.h"
+#include "TakenRows.h"
 #include "TopicRows.h"
 #include "Vectorizer.h"
 #include "Weightings.h"
@@ -253,7 +254,7 @@ void ClusterFiles::run()
                           space->column_names(words, static_cast<int>(X.cols())));
     }
     if (searching) {
-        const std::optional<int> found = searchedK(rows.view(), clustered);
+        const std::optional<int> found = searchedK(rows, clustered);
         if (!found) {
             return;
         }
@@ -269,7 +270,7 @@ void ClusterFiles::run()
 
     std::optional<ClusterData> clusters;
     try {
-        clusters = cluster(termCounts, rows.view(), clustered, std::move(setAside), k, terms);
+        clusters = cluster(termCounts, rows, clustered, std::move(setAside), k, terms);
     } catch (const std::invalid_argument &) {
         emit signal_error(QString());
         return;
@@ -404,16 +405,19 @@ bool ClusterFiles::fits(int clusters, int n)
     return true;
 }
 
-std::optional<int> ClusterFiles::searchedK(const numeric::Rows &rows,
+std::optional<int> ClusterFiles::searchedK(numeric::HeldRows &rows,
                                            const std::vector<int> &clustered)
 {
     const qint64 searchStart = clock.elapsed();
     const int n = static_cast<int>(clustered.size());
-    const bool all = n == rows.rows();
-    const numeric::HeldRows part =
-        all ? numeric::HeldRows() : numeric::HeldRows::chosen(rows, clustered);
+    const bool all = n == rows.sparse.rows();
+    std::optional<numeric::TakenRows> part;
+    if (!all) {
+        part.emplace(rows, clustered);
+    }
     const int largest = given.max_k ? *given.max_k : space->largest_k().value_or(n - 1);
-    const std::optional<int> found = searchK(all ? rows : part.view(), std::min(largest, n - 1));
+    const std::optional<int> found =
+        searchK(all ? rows.view() : part->view(), std::min(largest, n - 1));
     if (found) {
         seconds.emplace_back(QStringLiteral("search"), (clock.elapsed() - searchStart) / 1000.0);
         emit signal_cluster_size(*found);
@@ -465,7 +469,7 @@ std::vector<int> ClusterFiles::clusteredRows(const numeric::SparseRows &terms,
 }
 
 std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &terms,
-                                                 const numeric::Rows &X,
+                                                 numeric::HeldRows &held,
                                                  const std::vector<int> &clustered,
                                                  std::vector<Fragment> setAside, int k,
                                                  const TermVocabulary &termWords)
@@ -487,11 +491,16 @@ std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &term
         seconds.emplace_back(QLatin1String(phase), (now - from) / 1000.0);
         from = now;
     };
+    const numeric::Rows X = held.view();
     const numeric::SparseRows &rows = X.sparse(); // for dense rows their shape alone
     const bool all = static_cast<Eigen::Index>(clustered.size()) == rows.rows();
-    const numeric::HeldRows part =
-        all ? numeric::HeldRows() : numeric::HeldRows::chosen(X, clustered);
-    const numeric::Rows taking = all ? X : part.view();
+    // Until the projection is fitted X holds the rows that take part first,
+    // and only `taking` is read.
+    std::optional<numeric::TakenRows> part;
+    if (!all) {
+        part.emplace(held, clustered);
+    }
+    const numeric::Rows taking = all ? X : part->view();
     std::optional<StabilityRuns::Measured> stable;
     // The sentences that keep a cluster: those that took part, but those of
     // no topic.
@@ -543,6 +552,7 @@ std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &term
     }
     emit signal_phase(QStringLiteral("Projecting the sentences onto the plot"));
     const numeric::Pca pca(taking, 2, stopCheck("in the projection"));
+    part.reset(); // every row in its place again
     data.data2D = pca.transform(X);
     data.centers2D = pca.transform(data.kmeans.centers);
     lap("projection");

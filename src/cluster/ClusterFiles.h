@@ -207,7 +207,8 @@ private:
     // inside the search.
     std::optional<int> searchK(const numeric::Rows &X, int largest_k);
     // The search on the rows that take part, timed, its k told.
-    std::optional<int> searchedK(const numeric::Rows &rows, const std::vector<int> &clustered);
+    // `rows` are read in place (TakenRows) and whole again after.
+    std::optional<int> searchedK(numeric::HeldRows &rows, const std::vector<int> &clustered);
     // The weighting's rows of the sentences, timed.
     numeric::HeldRows makeRows(const QStringList &words, const numeric::SparseRows &termCounts);
     // Why no sentence takes part.
@@ -220,7 +221,8 @@ private:
     // `clustered` lists the rows that take part (all when empty); the others
     // are set aside for the reasons given, or without reasons join a
     // neighbour's cluster.
-    std::optional<ClusterData> cluster(const numeric::SparseRows &terms, const numeric::Rows &X,
+    // `rows` are read in place (TakenRows) and whole again after.
+    std::optional<ClusterData> cluster(const numeric::SparseRows &terms, numeric::HeldRows &rows,
                                        const std::vector<int> &clustered,
                                        std::vector<Fragment> setAside, int k,
                                        const TermVocabulary &termWords);

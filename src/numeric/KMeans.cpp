@@ -80,7 +80,7 @@ KMeansResult fromKernelRun(KernelRun run)
 }
 
 // Lloyd's iterations on sparse rows from centres on the given rows.
-KMeansResult lloydFrom(const SparseRows &data, const Vector &rowNorms, const DenseRows *denseRows,
+KMeansResult lloydFrom(const SparseRows &data, const Vector &rowNorms, const DenseView *denseRows,
                        const std::vector<Eigen::Index> &seedRows, int maxIterations,
                        double tolerance, const StopCheck &stop)
 {
@@ -122,7 +122,8 @@ KMeansResult kmeans(const Rows &data, int k, const Seedings &seedings, const KMe
             return fromKernelRun(
                 kernel_lloyd(*table, k, seedings.start(restart, k), maxIterations, workspace));
         }
-        return lloydFrom(data.sparse(), seedings.row_norms(), data.dense(), start.rows,
+        const std::optional<DenseView> dense = data.dense();
+        return lloydFrom(data.sparse(), seedings.row_norms(), dense ? &*dense : nullptr, start.rows,
                          maxIterations, tolerance, options.stop);
     };
     KMeansResult best = bestOfRestarts(seedings.restarts(), options, seedOf, iterate);

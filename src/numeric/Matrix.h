@@ -15,6 +15,8 @@ using SparseRows = Eigen::SparseMatrix<double, Eigen::RowMajor, int>;
 // Dense row-major matrices: cluster centres, projections, distances.
 using DenseRows = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
 using Vector = Eigen::VectorXd;
+// Dense rows held elsewhere: a whole matrix, or the first rows of one.
+using DenseView = Eigen::Map<const DenseRows>;
 // Single-precision tables: squared distances of count vectors are whole
 // numbers, exact in float up to 2^24, at half the memory traffic.
 using DenseRowsF = Eigen::Matrix<float, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;

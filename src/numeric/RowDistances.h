@@ -18,7 +18,7 @@ class RowDistances
 public:
     // `denseRows`, when given, is `x` as a dense matrix (dense_copy).
     RowDistances(const SparseRows &x, const Vector &norms, const SquaredDistances *squaredTable,
-                 const DenseRows *denseRows = nullptr)
+                 const DenseView *denseRows = nullptr)
         : data(x), rowNorms(norms), squares(squaredTable), dense(denseRows)
     {}
 
@@ -138,7 +138,7 @@ private:
     const SparseRows &data;
     const Vector &rowNorms;
     const SquaredDistances *squares;
-    const DenseRows *dense;
+    const DenseView *dense;
 };
 
 } // namespace numeric::detail

@@ -21,7 +21,7 @@ HeldRows HeldRows::of_dense(DenseRows rows)
 HeldRows HeldRows::chosen(const Rows &data, const std::vector<int> &chosen)
 {
     HeldRows held;
-    if (const DenseRows *dense = data.dense()) {
+    if (const std::optional<DenseView> dense = data.dense()) {
         held.sparse.resize(static_cast<Eigen::Index>(chosen.size()), dense->cols());
         held.dense.emplace(static_cast<Eigen::Index>(chosen.size()), dense->cols());
 #pragma omp parallel for schedule(static)

@@ -21,12 +21,22 @@ public:
     Rows(const SparseRows &sparse) : cells(&sparse) {}
     // Dense rows: `sparse` gives their shape (its values, if any, are
     // `dense`'s and never read).
-    Rows(const SparseRows &sparse, const DenseRows &dense) : cells(&sparse), full(&dense) {}
+    Rows(const SparseRows &sparse, const DenseRows &dense)
+        : Rows(sparse, DenseView(dense.data(), dense.rows(), dense.cols()))
+    {}
+    // Dense rows that lie elsewhere (the first rows of a larger matrix, say),
+    // as many as `sparse`, their shape, has.
+    Rows(const SparseRows &sparse, const DenseView &dense)
+        : cells(&sparse), values(dense.data()), columns(dense.cols())
+    {}
 
     // Word rows; for dense rows only their shape.
     const SparseRows &sparse() const { return *cells; }
-    // Null when the rows come sparse alone.
-    const DenseRows *dense() const { return full; }
+    // None when the rows come sparse alone.
+    std::optional<DenseView> dense() const
+    {
+        return values ? std::optional<DenseView>(DenseView(values, rows(), columns)) : std::nullopt;
+    }
     Eigen::Index rows() const { return cells->rows(); }
     Eigen::Index cols() const { return cells->cols(); }
 
@@ -35,10 +45,10 @@ public:
     template <class F>
     void each(Eigen::Index row, F &&f) const
     {
-        if (full) {
-            const double *values = full->row(row).data();
-            for (Eigen::Index c = 0; c < full->cols(); ++c) {
-                f(c, values[c]);
+        if (values) {
+            const double *at = values + row * columns;
+            for (Eigen::Index c = 0; c < columns; ++c) {
+                f(c, at[c]);
             }
             return;
         }
@@ -50,11 +60,11 @@ public:
     // product sums a sparse row's cells).
     Vector squared_norms() const
     {
-        if (!full) {
+        if (!values) {
             return squared_row_norms(*cells);
         }
-        Vector norms(full->rows());
-        for (Eigen::Index i = 0; i < full->rows(); ++i) {
+        Vector norms(rows());
+        for (Eigen::Index i = 0; i < rows(); ++i) {
             double sum = 0;
             each(i, [&sum](Eigen::Index, double v) { sum += v * v; });
             norms[i] = sum;
@@ -64,12 +74,14 @@ public:
     // The row as a dense vector.
     Eigen::RowVectorXd row(Eigen::Index i) const
     {
-        return full ? Eigen::RowVectorXd(full->row(i)) : Eigen::RowVectorXd(cells->row(i));
+        return values ? Eigen::RowVectorXd(DenseView(values + i * columns, 1, columns))
+                      : Eigen::RowVectorXd(cells->row(i));
     }
 
 private:
     const SparseRows *cells;
-    const DenseRows *full = nullptr;
+    const double *values = nullptr; // dense rows, one after another
+    Eigen::Index columns = 0;
 };
 
 // Rows held in the forms Rows views: what a weighting makes, or a choice of

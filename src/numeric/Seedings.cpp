@@ -89,7 +89,8 @@ Seedings::Seedings(const Rows *rows, const SquaredDistances *table, int max_k, s
         return;
     }
     // On the rows, each round's candidates are measured on the threads.
-    const RowDistances distances(data, rowNorms, nullptr, rows->dense());
+    const std::optional<DenseView> dense = rows->dense();
+    const RowDistances distances(data, rowNorms, nullptr, dense ? &*dense : nullptr);
     for (size_t r = 0; r < seeds.size(); ++r) {
         Random own(seeds[r]);
         seedings[r] = seed_centers(distances, count, max_k, candidates, own, false, stop);
@@ -100,7 +101,9 @@ const Seeding &Seedings::of(int restart) const
 {
     const auto r = static_cast<size_t>(restart);
     if (source && !drawn.at(r)) {
-        const RowDistances distances(source->sparse(), rowNorms, nullptr, source->dense());
+        const std::optional<DenseView> dense = source->dense();
+        const RowDistances distances(source->sparse(), rowNorms, nullptr,
+                                     dense ? &*dense : nullptr);
         Random own(seeds_[r]);
         seedings[r] = seed_centers(distances, count, largest, trials, own, false, stopTest);
         drawn[r] = 1;

@@ -185,9 +185,9 @@ DenseRows distance_sums(const Rows &from, const Rows &to, const std::vector<int>
     if (n == 0 || m == 0 || k <= 0) {
         return sums;
     }
-    const DenseRows *dense = from.dense();
-    const DenseRows *denseTargets = to.dense();
-    if ((dense == nullptr) != (denseTargets == nullptr)) {
+    const std::optional<DenseView> dense = from.dense();
+    const std::optional<DenseView> denseTargets = to.dense();
+    if (dense.has_value() != denseTargets.has_value()) {
         throw std::invalid_argument("distance sums: the rows must be of one form");
     }
     const Vector norms = from.squared_norms();
@@ -309,7 +309,7 @@ double silhouette_score(const Rows &rows, const std::vector<int> &labels, int k)
 {
     const SparseRows &data = rows.sparse();
     const Vector norms = rows.squared_norms();
-    const DenseRows *dense = rows.dense();
+    const std::optional<DenseView> dense = rows.dense();
     return meanSilhouette(data.rows(), labels, k, [&](Eigen::Index i, std::vector<double> &row) {
         const Vector dots = dense ? Vector(*dense * dense->row(i).transpose())
                                   : Vector(data * Vector(data.row(i).transpose()));

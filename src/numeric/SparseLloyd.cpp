@@ -48,7 +48,7 @@ CenterGeometry geometryOf(const DenseRows &centers, bool dense)
 }
 
 // Row i's dots with every centre, into `dots` (k values).
-void rowDots(const SparseRows &data, const DenseRows *dense, const DenseRows &centers,
+void rowDots(const SparseRows &data, const DenseView *dense, const DenseRows &centers,
              const CenterGeometry &g, Eigen::Index i, Vector &dots)
 {
     if (dense) {
@@ -64,7 +64,7 @@ void rowDots(const SparseRows &data, const DenseRows *dense, const DenseRows &ce
 // Row i's dot with one centre. On sparse rows the centres are read by word:
 // the cells a row then needs for its dots with every centre lie beside
 // these.
-double ownDot(const SparseRows &data, const DenseRows *dense, const DenseRows &centers,
+double ownDot(const SparseRows &data, const DenseView *dense, const DenseRows &centers,
               const CenterGeometry &g, Eigen::Index i, Eigen::Index c)
 {
     if (dense) {
@@ -143,7 +143,7 @@ private:
 } // namespace
 
 LloydRun bounded_lloyd(const SparseRows &data, const Vector &rowNorms, DenseRows centers,
-                       int maxIterations, double tolerance, const DenseRows *dense,
+                       int maxIterations, double tolerance, const DenseView *dense,
                        const StopCheck &stop)
 {
     const Eigen::Index n = data.rows();

@@ -38,7 +38,7 @@ struct LloydRun
     int iterations = 0;
 };
 LloydRun bounded_lloyd(const SparseRows &data, const Vector &rowNorms, DenseRows centers,
-                       int maxIterations, double tolerance, const DenseRows *dense = nullptr,
+                       int maxIterations, double tolerance, const DenseView *dense = nullptr,
                        const StopCheck &stop = {});
 
 // The mean of the columns' variances: the scale of the stopping tolerance.

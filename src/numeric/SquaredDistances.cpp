@@ -49,8 +49,8 @@ bool SquaredDistances::fill(Table &table, const Rows &rows, bool wholeNumbers,
     table.resize(n, n);
     const Vector norms = rows.squared_norms();
     // A sparse product of full rows spends its time on bookkeeping.
-    const DenseRows *dense = rows.dense();
-    const bool full = dense != nullptr;
+    const std::optional<DenseView> dense = rows.dense();
+    const bool full = dense.has_value();
     const Eigen::SparseMatrix<double, Eigen::ColMajor, int> columns =
         full ? Eigen::SparseMatrix<double, Eigen::ColMajor, int>() : counts.transpose();
     constexpr Eigen::Index block = 64;

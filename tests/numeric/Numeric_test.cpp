@@ -13,6 +13,7 @@
 #include "Seedings.h"
 #include "Silhouette.h"
 #include "SparseLloyd.h"
+#include "TakenRows.h"
 #include "TfIdf.h"
 #include "TopicVectors.h"
 #include "TruncatedSvd.h"
@@ -123,6 +124,7 @@ private slots:
     void tfidf_worked_by_hand();
     void row_dots_sum_as_one_dot_each();
     void copies_of_rows_between_dense_and_sparse();
+    void taken_rows_are_moved_and_put_back();
     void truncated_svd_agrees_with_an_exact_svd_data();
     void truncated_svd_agrees_with_an_exact_svd();
     void truncated_svd_of_a_matrix_of_low_rank();
@@ -346,8 +348,12 @@ void NumericTest::bounded_lloyd_moves_rows_as_plain_lloyd_does()
                 break;
             }
         }
+        const std::optional<numeric::DenseView> view =
+            dense ? std::optional<numeric::DenseView>(
+                        numeric::DenseView(dense->data(), dense->rows(), dense->cols()))
+                  : std::nullopt;
         const numeric::detail::LloydRun bounded = numeric::detail::bounded_lloyd(
-            data, norms, start, 300, tolerance, dense ? &*dense : nullptr);
+            data, norms, start, 300, tolerance, view ? &*view : nullptr);
         QCOMPARE(bounded.labels, plain.labels);
         QCOMPARE(bounded.iterations, iterations);
         QVERIFY(iterations > 2);
@@ -675,6 +681,39 @@ void NumericTest::row_dots_sum_as_one_dot_each()
                 QVERIFY(std::abs(one - row.dot(vectors.row(j))) < 1e-13);
             }
         }
+    }
+}
+
+// Chosen rows of dense rows are moved to the front and put back, not
+// copied; those of sparse rows are copied. Either way the view holds the
+// chosen rows in order, and the rows are whole again afterwards.
+void NumericTest::taken_rows_are_moved_and_put_back()
+{
+    const DenseRows full = DenseRows::Random(6, 4);
+    for (const std::vector<int> &chosen :
+         {std::vector<int>{}, std::vector<int>{0, 1, 2, 3, 4, 5}, std::vector<int>{1, 3, 4},
+          std::vector<int>{0, 2}, std::vector<int>{5}}) {
+        for (const bool dense : {true, false}) {
+            numeric::HeldRows held = dense
+                                         ? numeric::HeldRows::of_dense(full)
+                                         : numeric::HeldRows::of_sparse(numeric::sparse_rows(full));
+            {
+                const numeric::TakenRows taken(held, chosen);
+                const numeric::Rows view = taken.view();
+                QCOMPARE(view.rows(), Eigen::Index(chosen.size()));
+                QCOMPARE(view.dense().has_value(), dense);
+                for (size_t i = 0; i < chosen.size(); ++i) {
+                    QCOMPARE(view.row(static_cast<Eigen::Index>(i)),
+                             Eigen::RowVectorXd(full.row(chosen[i])));
+                }
+            }
+            QCOMPARE(dense ? *held.dense : DenseRows(held.sparse), full);
+        }
+    }
+    numeric::HeldRows held = numeric::HeldRows::of_dense(full);
+    for (const std::vector<int> &wrong :
+         {std::vector<int>{2, 1}, std::vector<int>{1, 1}, std::vector<int>{6}}) {
+        QVERIFY_EXCEPTION_THROWN(numeric::TakenRows(held, wrong), std::invalid_argument);
     }
 }
 
