@@ -340,6 +340,16 @@ ClusterReport::rows_of(const QString &sourceFolder, const QStringList &files,
 {
     const ArticleIds ids = ArticleIds::forFolder(sourceFolder);
     const QDir source(sourceFolder);
+    // Each document's name and article once, shared by its sentences: a
+    // million sentences would otherwise hold a million copies of each.
+    QStringList sourceNames;
+    QStringList articles;
+    sourceNames.reserve(documents.size());
+    articles.reserve(documents.size());
+    for (const QString &document : documents) {
+        sourceNames << source.relativeFilePath(document);
+        articles << ids.idOf(document);
+    }
     std::vector<Sentence> rows(static_cast<size_t>(files.size()));
     for (int i = 0; i < files.size(); ++i) {
         Sentence &sentence = rows[static_cast<size_t>(i)];
@@ -354,8 +364,8 @@ ClusterReport::rows_of(const QString &sourceFolder, const QStringList &files,
                                         : SentencePlace();
         if (place.document >= 0 && place.document < documents.size()) {
             sentence.place = place;
-            sentence.source = source.relativeFilePath(documents[place.document]);
-            sentence.article = ids.idOf(documents[place.document]);
+            sentence.source = sourceNames[place.document];
+            sentence.article = articles[place.document];
         }
     }
     return rows;

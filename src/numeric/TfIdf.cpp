@@ -8,6 +8,11 @@ namespace numeric {
 
 SparseRows tfidf(const SparseRows &counts, TermFrequency frequency)
 {
+    return TfIdfWeights(counts, frequency).weighted(counts);
+}
+
+TfIdfWeights::TfIdfWeights(const SparseRows &counts, TermFrequency given) : frequency(given)
+{
     std::vector<Eigen::Index> holding(static_cast<size_t>(counts.cols()), 0);
     for (Eigen::Index row = 0; row < counts.outerSize(); ++row) {
         for (SparseRows::InnerIterator cell(counts, row); cell; ++cell) {
@@ -17,11 +22,14 @@ SparseRows tfidf(const SparseRows &counts, TermFrequency frequency)
         }
     }
     const double rows = static_cast<double>(counts.rows());
-    std::vector<double> idf(holding.size());
+    idf.resize(holding.size());
     for (size_t j = 0; j < holding.size(); ++j) {
         idf[j] = std::log((1 + rows) / (1 + static_cast<double>(holding[j]))) + 1;
     }
-    SparseRows weighted = counts;
+}
+
+SparseRows TfIdfWeights::weighted(SparseRows weighted) const
+{
     weighted.makeCompressed();
     for (Eigen::Index row = 0; row < weighted.outerSize(); ++row) {
         double squares = 0;

@@ -3,6 +3,8 @@
 
 #include "Matrix.h"
 
+#include <vector>
+
 namespace numeric {
 
 // How a count enters its weight: as it is, or as 1 + ln(count), which
@@ -14,5 +16,20 @@ enum class TermFrequency { Raw, Sublinear };
 // unit length: the squared distance of two rows is then 2 - 2 cos of their
 // angle. A row without counts stays empty.
 SparseRows tfidf(const SparseRows &counts, TermFrequency frequency = TermFrequency::Raw);
+
+// The same weighting, its column weights taken from `counts` once and then
+// applied to any of their rows: a million rows can be weighted a block at a
+// time, never all at once.
+class TfIdfWeights
+{
+public:
+    TfIdfWeights(const SparseRows &counts, TermFrequency frequency);
+    // `rows` (rows of the counts given) weighted and scaled as tfidf() does.
+    SparseRows weighted(SparseRows rows) const;
+
+private:
+    std::vector<double> idf;
+    TermFrequency frequency;
+};
 
 } // namespace numeric

@@ -16,11 +16,13 @@ namespace {
 constexpr Eigen::Index kRowsPerCheck = 65536;
 constexpr Eigen::Index kRowsPerBlock = 2048;
 
-// Rows first .. first + count - 1 of `weighted` in the basis, at unit length.
-void projectRows(const SparseRows &weighted, const DenseRows &basis, Eigen::Index first,
-                 Eigen::Index count, DenseRows &vectors)
+// Rows first .. first + count - 1 of the counts, weighted, in the basis, at
+// unit length.
+void projectRows(const SparseRows &counts, const TfIdfWeights &weights, const DenseRows &basis,
+                 Eigen::Index first, Eigen::Index count, DenseRows &vectors)
 {
-    vectors.middleRows(first, count).noalias() = weighted.middleRows(first, count) * basis;
+    const SparseRows weighted = weights.weighted(counts.middleRows(first, count));
+    vectors.middleRows(first, count).noalias() = weighted * basis;
     for (Eigen::Index row = first; row < first + count; ++row) {
         const double norm = vectors.row(row).norm();
         if (norm > 0) {
@@ -33,20 +35,26 @@ void projectRows(const SparseRows &weighted, const DenseRows &basis, Eigen::Inde
 
 DenseRows topic_vectors(const SparseRows &counts, int dims, const StopCheck &stop)
 {
-    const SparseRows weighted = tfidf(counts, TermFrequency::Sublinear);
-    throw_if_stopped(stop);
-    const TruncatedSvd svd(weighted, dims, stop);
-    const DenseRows &basis = svd.components();
-    DenseRows vectors(weighted.rows(), basis.cols());
-    for (Eigen::Index first = 0; first < weighted.rows(); first += kRowsPerCheck) {
+    const TfIdfWeights weights(counts, TermFrequency::Sublinear);
+    DenseRows basis;
+    {
+        // The weighted rows, and the decomposition's work space, go before
+        // the vectors are made: they are weighted again a block at a time.
+        const SparseRows weighted = weights.weighted(counts);
         throw_if_stopped(stop);
-        const Eigen::Index last = std::min(first + kRowsPerCheck, weighted.rows());
+        basis = TruncatedSvd(weighted, dims, stop).components();
+    }
+    DenseRows vectors(counts.rows(), basis.cols());
+    for (Eigen::Index first = 0; first < counts.rows(); first += kRowsPerCheck) {
+        throw_if_stopped(stop);
+        const Eigen::Index last = std::min(first + kRowsPerCheck, counts.rows());
         // Each thread projects blocks of rows of its own.
         ParallelFailure failure;
 #pragma omp parallel for schedule(dynamic, 1)
         for (Eigen::Index from = first; from < last; from += kRowsPerBlock) {
             failure.run([&] {
-                projectRows(weighted, basis, from, std::min(kRowsPerBlock, last - from), vectors);
+                projectRows(counts, weights, basis, from, std::min(kRowsPerBlock, last - from),
+                            vectors);
             });
         }
         failure.rethrow();
