@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <charconv>
 #include <stdexcept>
 #include <vector>
 
@@ -21,6 +22,17 @@ QString LibsvmFile::vocabularyPath(const QString &path)
     return matrix + QStringLiteral(".vocabulary");
 }
 
+namespace {
+
+QByteArray shortestFloat(float value)
+{
+    char digits[32];
+    const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, value);
+    return QByteArray(digits, static_cast<int>(written.ptr - digits));
+}
+
+} // namespace
+
 void LibsvmFile::write(const QString &path, const numeric::Rows &rows, const QStringList &words)
 {
     // A million topic vectors make gigabytes of text: written a piece at a
@@ -32,14 +44,18 @@ void LibsvmFile::write(const QString &path, const numeric::Rows &rows, const QSt
     OutputFile::Writer matrix(path);
     QByteArray text;
     text.reserve(kPieceBytes + 4096);
+    // Topic vectors are held in single precision: written as the shortest
+    // text that reads back as the same float, not as that float's double.
+    const bool single = rows.dense().has_value();
     for (Eigen::Index row = 0; row < rows.rows(); ++row) {
         text += '0';
-        rows.each(row, [&text](Eigen::Index col, double value) {
+        rows.each(row, [&text, single](Eigen::Index col, double value) {
             if (value != 0) {
                 text += ' ';
                 text += QByteArray::number(static_cast<qlonglong>(col) + 1);
                 text += ':';
-                text += QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
+                text += single ? shortestFloat(static_cast<float>(value))
+                               : QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
             }
         });
         text += '\n';

@@ -15,11 +15,14 @@ using SparseRows = Eigen::SparseMatrix<double, Eigen::RowMajor, int>;
 // Dense row-major matrices: cluster centres, projections, distances.
 using DenseRows = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
 using Vector = Eigen::VectorXd;
-// Dense rows held elsewhere: a whole matrix, or the first rows of one.
-using DenseView = Eigen::Map<const DenseRows>;
 // Single-precision tables: squared distances of count vectors are whole
-// numbers, exact in float up to 2^24, at half the memory traffic.
+// numbers, exact in float up to 2^24, at half the memory traffic. Topic
+// vectors are held so too: unit vectors need no more digits, and ten
+// million of them take 4 GB instead of 8.
 using DenseRowsF = Eigen::Matrix<float, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
+// Dense rows held elsewhere, in single precision: a whole matrix, or the
+// first rows of one. Whatever is computed of them is computed in double.
+using DenseView = Eigen::Map<const DenseRowsF>;
 
 // |a - b|^2 from |a|^2, |b|^2 and a.b: the one way rows and centres are
 // compared. Rounding can leave a tiny negative value for equal vectors;

@@ -25,19 +25,54 @@ constexpr Eigen::Index kWholeCovariance = 400;
 // The leading eigenpairs of the covariance of many columns by subspace
 // iteration on the implicitly centred data, ascending as Eigen gives them:
 // at least `rank` of them.
-template <class Matrix>
-void subspaceIteration(const Matrix &data, const Vector &columnMeans, Eigen::Index rank, double dof,
-                       Vector &values, ColMatrix &vectors, const StopCheck &stop)
+// A x and A^T y of sparse rows.
+struct SparseProducts
 {
-    const Eigen::Index n = data.rows();
-    const Eigen::Index v = data.cols();
+    const SparseRows &data;
+    DenseRows times(const DenseRows &x) const { return data * x; }
+    DenseRows transposed_times(const DenseRows &y) const { return data.transpose() * y; }
+};
+
+// The same of single-precision rows, a block of rows at a time in double.
+struct DenseProducts
+{
+    const DenseView &data;
+    static constexpr Eigen::Index kBlock = 4096;
+    DenseRows times(const DenseRows &x) const
+    {
+        DenseRows out(data.rows(), x.cols());
+        for (Eigen::Index first = 0; first < data.rows(); first += kBlock) {
+            const Eigen::Index count = std::min(kBlock, data.rows() - first);
+            out.middleRows(first, count).noalias() =
+                data.middleRows(first, count).cast<double>() * x;
+        }
+        return out;
+    }
+    DenseRows transposed_times(const DenseRows &y) const
+    {
+        DenseRows out = DenseRows::Zero(data.cols(), y.cols());
+        for (Eigen::Index first = 0; first < data.rows(); first += kBlock) {
+            const Eigen::Index count = std::min(kBlock, data.rows() - first);
+            out.noalias() += data.middleRows(first, count).cast<double>().transpose() *
+                             y.middleRows(first, count);
+        }
+        return out;
+    }
+};
+
+template <class Products>
+void subspaceIteration(const Products &data, Eigen::Index n, Eigen::Index v,
+                       const Vector &columnMeans, Eigen::Index rank, double dof, Vector &values,
+                       ColMatrix &vectors, const StopCheck &stop)
+{
     // C x = A^T (A x) / (n - 1), with A = data - 1 mean^T never formed.
     // Both sparse products read the dense side row by row: held by rows,
     // each stored cell reads one short run instead of p values far apart.
     const auto applyCovariance = [&](const ColMatrix &q) {
-        const DenseRows aq = data * DenseRows(q) - Vector::Ones(n) * (columnMeans.transpose() * q);
+        const DenseRows aq =
+            data.times(DenseRows(q)) - Vector::Ones(n) * (columnMeans.transpose() * q);
         return ColMatrix(
-            (data.transpose() * aq - columnMeans * (Vector::Ones(n).transpose() * aq)) / dof);
+            (data.transposed_times(aq) - columnMeans * (Vector::Ones(n).transpose() * aq)) / dof);
     };
     const Eigen::Index p = std::min(v, rank + kOversampling);
     Random random(kStartSeed);
@@ -83,8 +118,9 @@ ColMatrix gramOf(const Rows &data, const StopCheck &stop)
     for (Eigen::Index first = 0; first < data.rows(); first += kBlockRows) {
         throw_if_stopped(stop);
         const Eigen::Index count = std::min(kBlockRows, data.rows() - first);
-        const ColMatrix block = data.dense() ? ColMatrix(data.dense()->middleRows(first, count))
-                                             : ColMatrix(data.sparse().middleRows(first, count));
+        const ColMatrix block =
+            data.dense() ? ColMatrix(data.dense()->middleRows(first, count).cast<double>())
+                         : ColMatrix(data.sparse().middleRows(first, count));
         gram.selfadjointView<Eigen::Lower>().rankUpdate(block.transpose());
     }
     return gram.selfadjointView<Eigen::Lower>();
@@ -128,10 +164,12 @@ Pca::Pca(const Rows &data, int components, const StopCheck &stop)
             (gram - static_cast<double>(n) * columnMeans * columnMeans.transpose()) / dof);
         values = whole.eigenvalues();
         vectors = whole.eigenvectors();
-    } else if (data.dense()) {
-        subspaceIteration(*data.dense(), columnMeans, rank, dof, values, vectors, stop);
+    } else if (const std::optional<DenseView> dense = data.dense()) {
+        subspaceIteration(DenseProducts{*dense}, n, v, columnMeans, rank, dof, values, vectors,
+                          stop);
     } else {
-        subspaceIteration(data.sparse(), columnMeans, rank, dof, values, vectors, stop);
+        subspaceIteration(SparseProducts{data.sparse()}, n, v, columnMeans, rank, dof, values,
+                          vectors, stop);
     }
     const Eigen::Index p = values.size();
     for (Eigen::Index c = 0; c < rank; ++c) {

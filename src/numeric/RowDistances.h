@@ -49,8 +49,9 @@ public:
         const Eigen::Index count = static_cast<Eigen::Index>(rows.size());
         DenseRows picked(count, data.cols());
         for (Eigen::Index t = 0; t < count; ++t) {
-            picked.row(t) = dense ? DenseRows(dense->row(rows[static_cast<size_t>(t)]))
-                                  : DenseRows(data.row(rows[static_cast<size_t>(t)]));
+            picked.row(t) = dense
+                                ? DenseRows(dense->row(rows[static_cast<size_t>(t)]).cast<double>())
+                                : DenseRows(data.row(rows[static_cast<size_t>(t)]));
         }
         if (dense) {
             // Row by row, each row read once for all of them: a product of

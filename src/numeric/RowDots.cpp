@@ -4,6 +4,7 @@
 #include "VectorClones.h"
 
 #include <cstring>
+#include <vector>
 
 namespace numeric::detail {
 
@@ -86,6 +87,41 @@ APP_VECTOR_CLONES void row_dots(const double *row, const double *vectors, Eigen:
     for (; j < count; ++j) {
         dots[j] = dotOf(row, vectors + j * size, size);
     }
+}
+
+namespace {
+
+// A single-precision row as doubles: on the stack for a topic space's few
+// hundred columns.
+template <class Use>
+auto asDoubles(const float *row, Eigen::Index size, const Use &use)
+{
+    constexpr Eigen::Index kOnStack = 1024;
+    if (size <= kOnStack) {
+        double values[kOnStack];
+        for (Eigen::Index c = 0; c < size; ++c) {
+            values[c] = static_cast<double>(row[c]);
+        }
+        return use(values);
+    }
+    std::vector<double> values(row, row + size);
+    return use(values.data());
+}
+
+} // namespace
+
+double row_dot(const float *a, const double *b, Eigen::Index size)
+{
+    return asDoubles(a, size, [&](const double *values) { return row_dot(values, b, size); });
+}
+
+void row_dots(const float *row, const double *vectors, Eigen::Index count, Eigen::Index size,
+              double *dots)
+{
+    asDoubles(row, size, [&](const double *values) {
+        row_dots(values, vectors, count, size, dots);
+        return 0;
+    });
 }
 
 } // namespace numeric::detail

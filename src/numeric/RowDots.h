@@ -20,4 +20,10 @@ double row_dot(const double *a, const double *b, Eigen::Index size);
 void row_dots(const double *row, const double *vectors, Eigen::Index count, Eigen::Index size,
               double *dots);
 
+// The same of a row held in single precision: its values as doubles, then as
+// above.
+double row_dot(const float *a, const double *b, Eigen::Index size);
+void row_dots(const float *row, const double *vectors, Eigen::Index count, Eigen::Index size,
+              double *dots);
+
 } // namespace numeric::detail

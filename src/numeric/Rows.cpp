@@ -10,7 +10,7 @@ HeldRows HeldRows::of_sparse(SparseRows rows)
     return held;
 }
 
-HeldRows HeldRows::of_dense(DenseRows rows)
+HeldRows HeldRows::of_dense(DenseRowsF rows)
 {
     HeldRows held;
     held.sparse.resize(rows.rows(), rows.cols());

@@ -10,8 +10,8 @@ namespace numeric {
 
 // The rows a clustering works on, in the form their maker holds them: word
 // rows sparse; rows that fill their few columns (the vectors of a topic
-// space) dense, which multiply many times faster and take a third of the
-// memory. Dense rows come with a sparse matrix of their shape that holds no
+// space) dense in single precision, which multiply many times faster and
+// take a sixth of the memory. Dense rows come with a sparse matrix of their shape that holds no
 // values (or, from older callers and tests, the same values): whoever reads
 // values asks dense() first. A view: the matrices outlive it.
 class Rows
@@ -21,7 +21,7 @@ public:
     Rows(const SparseRows &sparse) : cells(&sparse) {}
     // Dense rows: `sparse` gives their shape (its values, if any, are
     // `dense`'s and never read).
-    Rows(const SparseRows &sparse, const DenseRows &dense)
+    Rows(const SparseRows &sparse, const DenseRowsF &dense)
         : Rows(sparse, DenseView(dense.data(), dense.rows(), dense.cols()))
     {}
     // Dense rows that lie elsewhere (the first rows of a larger matrix, say),
@@ -41,14 +41,14 @@ public:
     Eigen::Index cols() const { return cells->cols(); }
 
     // f(column, value) for each value of `row`: every column of a dense row,
-    // the stored cells of a sparse one, in column order.
+    // the stored cells of a sparse one, in column order; as doubles.
     template <class F>
     void each(Eigen::Index row, F &&f) const
     {
         if (values) {
-            const double *at = values + row * columns;
+            const float *at = values + row * columns;
             for (Eigen::Index c = 0; c < columns; ++c) {
-                f(c, at[c]);
+                f(c, static_cast<double>(at[c]));
             }
             return;
         }
@@ -74,13 +74,14 @@ public:
     // The row as a dense vector.
     Eigen::RowVectorXd row(Eigen::Index i) const
     {
-        return values ? Eigen::RowVectorXd(DenseView(values + i * columns, 1, columns))
-                      : Eigen::RowVectorXd(cells->row(i));
+        return values
+                   ? Eigen::RowVectorXd(DenseView(values + i * columns, 1, columns).cast<double>())
+                   : Eigen::RowVectorXd(cells->row(i));
     }
 
 private:
     const SparseRows *cells;
-    const double *values = nullptr; // dense rows, one after another
+    const float *values = nullptr; // dense rows, one after another
     Eigen::Index columns = 0;
 };
 
@@ -89,7 +90,7 @@ private:
 struct HeldRows
 {
     SparseRows sparse;
-    std::optional<DenseRows> dense;
+    std::optional<DenseRowsF> dense;
 
     HeldRows() = default;
     HeldRows(const HeldRows &) = default;
@@ -110,7 +111,7 @@ struct HeldRows
     static HeldRows of_sparse(SparseRows rows);
     // Rows that fill their columns, held dense alone (the sparse form holds
     // their shape).
-    static HeldRows of_dense(DenseRows rows);
+    static HeldRows of_dense(DenseRowsF rows);
     // The rows of `data` at the places `chosen` lists, in that order, in the
     // forms `data` has.
     static HeldRows chosen(const Rows &data, const std::vector<int> &chosen);

@@ -196,7 +196,8 @@ DenseRows distance_sums(const Rows &from, const Rows &to, const std::vector<int>
     // A row's distance to itself is 0, not what rounding leaves of the sum.
     const bool same = &data == &targets;
     const SparseRows postings = bothDense ? SparseRows() : SparseRows(targets.transpose());
-    const DenseRows denseColumns = bothDense ? DenseRows(denseTargets->transpose()) : DenseRows();
+    const DenseRows denseColumns =
+        bothDense ? DenseRows(denseTargets->transpose().cast<double>()) : DenseRows();
     constexpr Eigen::Index block = 64;
     ParallelFailure failure;
 #pragma omp parallel
@@ -207,8 +208,9 @@ DenseRows distance_sums(const Rows &from, const Rows &to, const std::vector<int>
             failure.run([&] {
                 const Eigen::Index count = std::min(block, n - first);
                 const DenseRows dots =
-                    bothDense ? DenseRows(dense->middleRows(first, count) * denseColumns)
-                              : DenseRows(data.middleRows(first, count) * postings);
+                    bothDense
+                        ? DenseRows(dense->middleRows(first, count).cast<double>() * denseColumns)
+                        : DenseRows(data.middleRows(first, count) * postings);
                 for (Eigen::Index r = 0; r < count; ++r) {
                     const Eigen::Index i = first + r;
                     const double *dot = dots.row(r).data();
@@ -309,7 +311,9 @@ double silhouette_score(const Rows &rows, const std::vector<int> &labels, int k)
 {
     const SparseRows &data = rows.sparse();
     const Vector norms = rows.squared_norms();
-    const std::optional<DenseView> dense = rows.dense();
+    const std::optional<DenseView> held = rows.dense();
+    const std::optional<DenseRows> dense =
+        held ? std::optional<DenseRows>(held->cast<double>()) : std::nullopt;
     return meanSilhouette(data.rows(), labels, k, [&](Eigen::Index i, std::vector<double> &row) {
         const Vector dots = dense ? Vector(*dense * dense->row(i).transpose())
                                   : Vector(data * Vector(data.row(i).transpose()));

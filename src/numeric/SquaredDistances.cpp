@@ -49,7 +49,10 @@ bool SquaredDistances::fill(Table &table, const Rows &rows, bool wholeNumbers,
     table.resize(n, n);
     const Vector norms = rows.squared_norms();
     // A sparse product of full rows spends its time on bookkeeping.
-    const std::optional<DenseView> dense = rows.dense();
+    // The few rows a table is made of, in double.
+    const std::optional<DenseView> held = rows.dense();
+    const std::optional<DenseRows> dense =
+        held ? std::optional<DenseRows>(held->cast<double>()) : std::nullopt;
     const bool full = dense.has_value();
     const Eigen::SparseMatrix<double, Eigen::ColMajor, int> columns =
         full ? Eigen::SparseMatrix<double, Eigen::ColMajor, int>() : counts.transpose();

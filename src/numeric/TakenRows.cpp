@@ -17,7 +17,7 @@ TakenRows::TakenRows(HeldRows &rows, const std::vector<int> &taken) : held(rows)
         copy = HeldRows::chosen(held.view(), chosen);
         return;
     }
-    DenseRows &dense = *held.dense;
+    DenseRowsF &dense = *held.dense;
     const auto n = static_cast<int>(dense.rows());
     otherRows.reserve(static_cast<size_t>(n) - chosen.size());
     for (int row = 0, next = 0; row < n; ++row) {
@@ -46,7 +46,7 @@ TakenRows::~TakenRows()
     if (!held.dense) {
         return;
     }
-    DenseRows &dense = *held.dense;
+    DenseRowsF &dense = *held.dense;
     // Backward: each chosen row goes back to a place at or after the one it
     // holds, whose row has gone back already.
     for (size_t i = chosen.size(); i-- > 0;) {

@@ -31,7 +31,7 @@ private:
     const std::vector<int> chosen;
     // Dense rows: the shape of the chosen ones, and the others, in order.
     SparseRows shape;
-    DenseRows others;
+    DenseRowsF others;
     std::vector<int> otherRows;
     // Sparse rows: the chosen ones, copied.
     std::optional<HeldRows> copy;

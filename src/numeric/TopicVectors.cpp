@@ -19,21 +19,22 @@ constexpr Eigen::Index kRowsPerBlock = 2048;
 // Rows first .. first + count - 1 of the counts, weighted, in the basis, at
 // unit length.
 void projectRows(const SparseRows &counts, const TfIdfWeights &weights, const DenseRows &basis,
-                 Eigen::Index first, Eigen::Index count, DenseRows &vectors)
+                 Eigen::Index first, Eigen::Index count, DenseRowsF &vectors)
 {
     const SparseRows weighted = weights.weighted(counts.middleRows(first, count));
-    vectors.middleRows(first, count).noalias() = weighted * basis;
-    for (Eigen::Index row = first; row < first + count; ++row) {
-        const double norm = vectors.row(row).norm();
+    DenseRows block = weighted * basis;
+    for (Eigen::Index row = 0; row < count; ++row) {
+        const double norm = block.row(row).norm();
         if (norm > 0) {
-            vectors.row(row) /= norm;
+            block.row(row) /= norm;
         }
     }
+    vectors.middleRows(first, count) = block.cast<float>();
 }
 
 } // namespace
 
-DenseRows topic_vectors(const SparseRows &counts, int dims, const StopCheck &stop)
+DenseRowsF topic_vectors(const SparseRows &counts, int dims, const StopCheck &stop)
 {
     const TfIdfWeights weights(counts, TermFrequency::Sublinear);
     DenseRows basis;
@@ -44,7 +45,7 @@ DenseRows topic_vectors(const SparseRows &counts, int dims, const StopCheck &sto
         throw_if_stopped(stop);
         basis = TruncatedSvd(weighted, dims, stop).components();
     }
-    DenseRows vectors(counts.rows(), basis.cols());
+    DenseRowsF vectors(counts.rows(), basis.cols());
     for (Eigen::Index first = 0; first < counts.rows(); first += kRowsPerCheck) {
         throw_if_stopped(stop);
         const Eigen::Index last = std::min(first + kRowsPerCheck, counts.rows());

@@ -11,7 +11,8 @@ namespace numeric {
 // each row of the result scaled to unit length again, so that Euclidean
 // distances order rows as their cosines do. Rows without counts stay zero.
 // Fewer directions than `dims` when the counts span fewer. Throws Stopped
-// when `stop` says so during the SVD or the projection.
-DenseRows topic_vectors(const SparseRows &counts, int dims, const StopCheck &stop = {});
+// when `stop` says so during the SVD or the projection. Computed in double,
+// held in single precision.
+DenseRowsF topic_vectors(const SparseRows &counts, int dims, const StopCheck &stop = {});
 
 } // namespace numeric

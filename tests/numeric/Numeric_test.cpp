@@ -304,14 +304,19 @@ void NumericTest::bounded_lloyd_moves_rows_as_plain_lloyd_does()
                                  const double u = random.uniform();
                                  return u < 0.15 ? 1 + 20 * u : 0;
                              }).sparseView();
-    const SparseRows topics = drawnCounts(300, 8, 4, [](numeric::Random &random) {
-                                  return 1 + 10 * random.uniform();
-                              }).sparseView();
+    // Values a float holds exactly: topic vectors are held in single precision.
+    const SparseRows topics =
+        DenseRows(drawnCounts(300, 8, 4,
+                              [](numeric::Random &random) { return 1 + 10 * random.uniform(); })
+                      .cast<float>()
+                      .cast<double>())
+            .sparseView();
     for (const auto &[rows, twin] : {std::pair{&words, false}, std::pair{&topics, false},
                                      std::pair{&words, true}, std::pair{&topics, true}}) {
         const SparseRows &data = *rows;
-        const std::optional<DenseRows> dense =
-            rows == &topics ? std::optional<DenseRows>(DenseRows(data)) : std::nullopt;
+        const std::optional<numeric::DenseRowsF> dense =
+            rows == &topics ? std::optional<numeric::DenseRowsF>(DenseRows(data).cast<float>())
+                            : std::nullopt;
         const numeric::Vector norms = numeric::squared_row_norms(data);
         const Eigen::Index k = 6;
         DenseRows start(k, data.cols());
@@ -608,8 +613,8 @@ void NumericTest::silhouette_edge_cases()
 // dense rows alike).
 void NumericTest::kept_distance_sums_score_merged_and_split_clusters()
 {
-    const DenseRows points = looseBlobs(12);
-    const numeric::HeldRows dense = numeric::HeldRows::of_dense(points);
+    const DenseRows points = looseBlobs(12).cast<float>().cast<double>();
+    const numeric::HeldRows dense = numeric::HeldRows::of_dense(points.cast<float>());
     const SparseRows words = points.sparseView();
     std::vector<int> labels(points.rows());
     for (size_t i = 0; i < labels.size(); ++i) {
@@ -689,13 +694,13 @@ void NumericTest::row_dots_sum_as_one_dot_each()
 // chosen rows in order, and the rows are whole again afterwards.
 void NumericTest::taken_rows_are_moved_and_put_back()
 {
-    const DenseRows full = DenseRows::Random(6, 4);
+    const DenseRows full = DenseRows::Random(6, 4).cast<float>().cast<double>();
     for (const std::vector<int> &chosen :
          {std::vector<int>{}, std::vector<int>{0, 1, 2, 3, 4, 5}, std::vector<int>{1, 3, 4},
           std::vector<int>{0, 2}, std::vector<int>{5}}) {
         for (const bool dense : {true, false}) {
             numeric::HeldRows held = dense
-                                         ? numeric::HeldRows::of_dense(full)
+                                         ? numeric::HeldRows::of_dense(full.cast<float>())
                                          : numeric::HeldRows::of_sparse(numeric::sparse_rows(full));
             {
                 const numeric::TakenRows taken(held, chosen);
@@ -707,10 +712,10 @@ void NumericTest::taken_rows_are_moved_and_put_back()
                              Eigen::RowVectorXd(full.row(chosen[i])));
                 }
             }
-            QCOMPARE(dense ? *held.dense : DenseRows(held.sparse), full);
+            QCOMPARE(dense ? DenseRows(held.dense->cast<double>()) : DenseRows(held.sparse), full);
         }
     }
-    numeric::HeldRows held = numeric::HeldRows::of_dense(full);
+    numeric::HeldRows held = numeric::HeldRows::of_dense(full.cast<float>());
     for (const std::vector<int> &wrong :
          {std::vector<int>{2, 1}, std::vector<int>{1, 1}, std::vector<int>{6}}) {
         QVERIFY_EXCEPTION_THROWN(numeric::TakenRows(held, wrong), std::invalid_argument);
@@ -757,13 +762,13 @@ void NumericTest::copies_of_rows_between_dense_and_sparse()
     // chosen: the sparse form gives their shape and holds nothing (a
     // million topic vectors would take another gigabyte). Word rows stay
     // sparse alone. Read through Rows, both forms give the same values.
-    DenseRows full = DenseRows::Random(7, 9);
+    DenseRows full = DenseRows::Random(7, 9).cast<float>().cast<double>();
     full(2, 3) = 0;
-    const numeric::HeldRows held = numeric::HeldRows::of_dense(full);
+    const numeric::HeldRows held = numeric::HeldRows::of_dense(full.cast<float>());
     QCOMPARE(held.sparse.rows(), Eigen::Index(7));
     QCOMPARE(held.sparse.cols(), Eigen::Index(9));
     QCOMPARE(held.sparse.nonZeros(), Eigen::Index(0));
-    QCOMPARE(*held.dense, full);
+    QCOMPARE(DenseRows(held.dense->cast<double>()), full);
     const SparseRows fullSparse = numeric::sparse_rows(full);
     const numeric::Rows asSparse(fullSparse);
     QCOMPARE(held.view().squared_norms(), asSparse.squared_norms());
@@ -774,7 +779,7 @@ void NumericTest::copies_of_rows_between_dense_and_sparse()
     QVERIFY(picked.view().dense());
     QCOMPARE(picked.sparse.rows(), Eigen::Index(3));
     QCOMPARE(picked.sparse.nonZeros(), Eigen::Index(0));
-    QCOMPARE(DenseRows(picked.dense->row(1)), DenseRows(full.row(2)));
+    QCOMPARE(DenseRows(picked.dense->row(1).cast<double>()), DenseRows(full.row(2)));
     QVERIFY(!numeric::HeldRows::chosen(built, {1}).view().dense());
 }
 
@@ -933,10 +938,10 @@ void NumericTest::topic_vectors_are_unit_rows_or_zero()
 {
     const SparseRows counts =
         sparse({{3, 1, 0, 0}, {1, 1, 0, 0}, {0, 0, 0, 0}, {0, 0, 2, 1}, {0, 0, 1, 4}});
-    const DenseRows vectors = numeric::topic_vectors(counts, 2);
+    const DenseRows vectors = numeric::topic_vectors(counts, 2).cast<double>();
     QCOMPARE(vectors.cols(), Eigen::Index(2));
     for (const Eigen::Index row : {0, 1, 3, 4}) {
-        QVERIFY(std::abs(vectors.row(row).norm() - 1) < 1e-12);
+        QVERIFY(std::abs(vectors.row(row).norm() - 1) < 1e-6); // held in single precision
     }
     QCOMPARE(vectors.row(2).squaredNorm(), 0.0);
     // The two topics lie apart: rows of one topic are closer to each other.
