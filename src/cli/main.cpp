@@ -37,36 +37,29 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("morvane-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(APP_VERSION));
-    if (app.arguments().value(1) == QLatin1String("cluster")) {
+    // The commands with options of their own: a failure is one line.
+    const auto quietly = [](const auto &run) {
+        const ExceptionHandler failureHook([](const QString &) {});
+        try {
+            return run();
+        } catch (const std::exception &e) {
+            print(stderr, QStringLiteral("morvane-cli: %1\n").arg(QString::fromUtf8(e.what())));
+            return 1;
+        }
+    };
+    const QString command = app.arguments().value(1);
+    if (command == QLatin1String("cluster")) {
         const ClusterArguments clusterArgs = parseCluster(app);
         SentenceFolder::removeStale();
-        const ExceptionHandler failureHook([](const QString &) {});
-        try {
-            return cluster(app, clusterArgs);
-        } catch (const std::exception &e) {
-            print(stderr, QStringLiteral("morvane-cli: %1\n").arg(QString::fromUtf8(e.what())));
-            return 1;
-        }
+        return quietly([&] { return cluster(app, clusterArgs); });
     }
-    if (app.arguments().value(1) == QLatin1String("edit")) {
+    if (command == QLatin1String("edit")) {
         const EditArguments editArgs = parseEdit(app);
-        const ExceptionHandler failureHook([](const QString &) {});
-        try {
-            return edit(editArgs);
-        } catch (const std::exception &e) {
-            print(stderr, QStringLiteral("morvane-cli: %1\n").arg(QString::fromUtf8(e.what())));
-            return 1;
-        }
+        return quietly([&] { return edit(editArgs); });
     }
-    if (app.arguments().value(1) == QLatin1String("import")) {
+    if (command == QLatin1String("import")) {
         const ImportArguments importArgs = parseImport(app);
-        const ExceptionHandler failureHook([](const QString &) {});
-        try {
-            return import(app, importArgs);
-        } catch (const std::exception &e) {
-            print(stderr, QStringLiteral("morvane-cli: %1\n").arg(QString::fromUtf8(e.what())));
-            return 1;
-        }
+        return quietly([&] { return import(app, importArgs); });
     }
     const Arguments args = parse(app);
     // Failures are summed up in one line; --verbose adds the full report.

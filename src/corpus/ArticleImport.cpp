@@ -302,6 +302,11 @@ void ArticleImport::run()
     }
     const QString source = QFileInfo(settings.source).canonicalFilePath();
     const QString corpusPath = QFileInfo(settings.corpus).canonicalFilePath();
+    if (corpusPath == source) {
+        fail(QStringLiteral("The corpus folder must be another folder than that of the article "
+                            "files (%1)")
+                 .arg(settings.source));
+    }
     QStringList keys{kId};
     keys << settings.fields;
     keys.removeDuplicates();

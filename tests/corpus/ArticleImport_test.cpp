@@ -209,6 +209,7 @@ void ArticleImportTest::refusals_leave_the_folder_as_it_was()
     QDir().mkpath(other);
     QVERIFY(runImport(source, dir.filePath("corpus")).failure.isEmpty());
     QVERIFY(runImport(other, dir.filePath("corpus")).failure.contains("holds another"));
+    QVERIFY(runImport(source, source).failure.contains("another folder than that of the"));
     outcome = runImport(dir.filePath("missing"), dir.filePath("corpus2"));
     QVERIFY2(outcome.failure.contains("does not exist"), qPrintable(outcome.failure));
     QVERIFY(!QFileInfo::exists(dir.filePath("corpus2")));
