@@ -310,6 +310,8 @@ void MainWindow::importArticles()
 {
     if (!importDialog) {
         importDialog = new ImportDialog(this);
+        importDialog->lineEditSource->setText(importSource);
+        importDialog->lineEditCorpus->setText(importCorpus);
         connect(importDialog, &ImportDialog::signal_cluster_folder, this,
                 [this](const QString &folder) {
                     widgetClusterViewer->form->lineEditClusterSourcePath->setText(folder);
@@ -354,6 +356,10 @@ void MainWindow::save_settings(QSettings &settings) const
                       widgetClusterViewer->results->plots->saveState());
     widgetPlosCollector->save_settings(settings);
     widgetClusterViewer->form->save_settings(settings);
+    settings.setValue(QStringLiteral("import/source"),
+                      importDialog ? importDialog->lineEditSource->text() : importSource);
+    settings.setValue(QStringLiteral("import/corpus"),
+                      importDialog ? importDialog->lineEditCorpus->text() : importCorpus);
 }
 
 void MainWindow::restore_settings(const QSettings &settings)
@@ -377,6 +383,12 @@ void MainWindow::restore_settings(const QSettings &settings)
     }
     widgetPlosCollector->restore_settings(settings);
     widgetClusterViewer->form->restore_settings(settings);
+    importSource = settings.value(QStringLiteral("import/source")).toString();
+    importCorpus = settings.value(QStringLiteral("import/corpus")).toString();
+    if (importDialog) {
+        importDialog->lineEditSource->setText(importSource);
+        importDialog->lineEditCorpus->setText(importCorpus);
+    }
 }
 
 void MainWindow::saveSettingsFile() const

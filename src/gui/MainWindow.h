@@ -81,6 +81,9 @@ public:
     QAction *actionImportArticles = nullptr;
     // Made by the first File > Import Article Files…, kept for the next.
     ImportDialog *importDialog = nullptr;
+    // Its two folders as last used, kept between launches.
+    QString importSource;
+    QString importCorpus;
     QAction *actionQuit = nullptr;
     QAction *actionHelp = nullptr;
     QAction *actionLicense = nullptr;

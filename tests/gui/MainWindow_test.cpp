@@ -200,6 +200,18 @@ void MainWindowTest::imported_articles_become_the_clustering_source()
     QCOMPARE(window->tabWidget->currentWidget(), window->widgetClusterViewer);
     QCOMPARE(window->widgetClusterViewer->form->lineEditClusterSourcePath->text(),
              dir.filePath("corpus/auto"));
+
+    // The next launch offers the same two folders.
+    const QString file = dir.filePath(QStringLiteral("Morvane.ini"));
+    {
+        QSettings saved(file, QSettings::IniFormat);
+        window->save_settings(saved);
+    }
+    MainWindow next;
+    next.setSettingsFile(file);
+    next.actionImportArticles->trigger();
+    QCOMPARE(next.importDialog->lineEditSource->text(), dir.filePath("xml"));
+    QCOMPARE(next.importDialog->lineEditCorpus->text(), dir.filePath("corpus"));
 }
 
 void MainWindowTest::working_directory_is_application_folder()
