@@ -17,9 +17,9 @@ import sys
 def main():
     if len(sys.argv) not in (4, 5):
         sys.exit(__doc__)
-    spec = importlib.util.spec_from_file_location("make_corpus", sys.argv[1])
-    corpus = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(corpus)
+    found = importlib.util.spec_from_file_location("make_corpus", sys.argv[1])
+    corpus = importlib.util.module_from_spec(found)
+    found.loader.exec_module(corpus)
     n, out = int(sys.argv[2]), sys.argv[3]
     seed = int(sys.argv[4]) if len(sys.argv) == 5 else 1
     os.makedirs(out, exist_ok=True)
