@@ -82,7 +82,8 @@ QString weightingsHelp()
 // the budget and no --max-k bounds it, the bound that keeps it within.
 QString searchPlan(const ClusterFiles::Settings &settings, int sentences, int largest_k)
 {
-    const SearchForecast forecast(sentences, settings.silhouette_sample);
+    const SearchForecast forecast(sentences, settings.silhouette_sample,
+                                  settings.search_fit_sample);
     QString line = QStringLiteral("searching k = 2 .. %1 over %2 sentences: about %3 by a rough "
                                   "forecast")
                        .arg(NumberText::grouped(largest_k), NumberText::grouped(sentences),
@@ -189,6 +190,24 @@ ClusterArguments parseCluster(const QCoreApplication &app)
                 args.settings.silhouette_sample < ClusterChoices::kLeastSilhouetteSample) {
                 return std::optional<QString>(
                     QStringLiteral("--silhouette-sample takes 0 (never sample) or a "
+                                   "sample of %1 sentences or more")
+                        .arg(ClusterChoices::kLeastSilhouetteSample));
+            }
+            return wrong;
+        });
+    options.value(
+        QStringLiteral("search-fit-sample"),
+        QStringLiteral("Above N sentences the k-means of the search cluster one fixed random "
+                       "sample of N, the final one every sentence (default %1; 0: never "
+                       "sample).")
+            .arg(ClusterChoices::kDefaultSearchFitSample),
+        QStringLiteral("N"), [](ClusterArguments &args, const QString &value) {
+            const std::optional<QString> wrong =
+                wholeNumberInto(args.settings.search_fit_sample, value, 0, "--search-fit-sample");
+            if (!wrong && args.settings.search_fit_sample > 0 &&
+                args.settings.search_fit_sample < ClusterChoices::kLeastSilhouetteSample) {
+                return std::optional<QString>(
+                    QStringLiteral("--search-fit-sample takes 0 (never sample) or a "
                                    "sample of %1 sentences or more")
                         .arg(ClusterChoices::kLeastSilhouetteSample));
             }
@@ -417,7 +436,8 @@ int cluster(QCoreApplication &app, const ClusterArguments &args)
         engine, &ClusterFiles::signal_search_planned, &app,
         [engine, &searchRefused](int rows, int largest_k) {
             const ClusterFiles::Settings &running = engine->settings();
-            const SearchForecast forecast(rows, running.silhouette_sample);
+            const SearchForecast forecast(rows, running.silhouette_sample,
+                                          running.search_fit_sample);
             if (running.max_k || !forecast.over(largest_k, SearchForecast::kRefuseAbove)) {
                 print(stderr, searchPlan(running, rows, largest_k));
                 return;

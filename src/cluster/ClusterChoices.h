@@ -26,6 +26,10 @@ struct ClusterChoices
     // A sample scores a k only with enough sentences for its clusters: the
     // command line and the settings file take no smaller one.
     static constexpr int kLeastSilhouetteSample = 100;
+    // Above this many sentences the k-means of the k search cluster a fixed
+    // random sample of this many, unless told otherwise; the final k-means
+    // clusters them all.
+    static constexpr int kDefaultSearchFitSample = 1000000;
     // After the final k-means, this many more from other seeds tell how
     // well each cluster comes back.
     static constexpr int kDefaultStabilityRuns = 5;
@@ -53,6 +57,10 @@ struct ClusterChoices
     // Above this many sentences the silhouette of every k is that of one
     // fixed random sample of this many (0: never sampled).
     int silhouette_sample = kDefaultSilhouetteSample;
+    // Above this many sentences the search's k-means cluster one fixed
+    // random sample of this many (0: never sampled); no fewer than the
+    // silhouette's sample.
+    int search_fit_sample = kDefaultSearchFitSample;
     // k-means runs from other seeds after the final one (0: none), the
     // measure of each cluster's stability.
     int stability_runs = kDefaultStabilityRuns;

@@ -240,6 +240,7 @@ ClusterEdits::Edited ClusterEdits::split(const ClusterData &data, const EditBasi
         numeric::KSearch::Options search;
         search.whole_numbers = basis.whole_numbers;
         search.sample_above = basis.search_sample;
+        search.fit_above = basis.search_fit;
         const std::optional<numeric::KSearch::Result> found = numeric::KSearch::run(
             rows, largest, search, [](int, int, int, double) {},
             [&options] { return options.stop && options.stop(); });

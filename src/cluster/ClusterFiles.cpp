@@ -304,6 +304,7 @@ void ClusterFiles::hand(EditBasis &made, numeric::SparseRows &counts, numeric::H
     made.whole_numbers = space->whole_numbers();
     made.proposes_knee = space->proposes_knee();
     made.search_sample = std::max(0, given.silhouette_sample);
+    made.search_fit = std::max(0, given.search_fit_sample);
 }
 
 void ClusterFiles::deliverBasisOf(numeric::SparseRows &counts, numeric::HeldRows &rows,
@@ -431,6 +432,7 @@ std::optional<int> ClusterFiles::searchK(const numeric::Rows &X, int largest_k)
     options.whole_numbers = space->whole_numbers();
     options.cached_rows = given.max_cached_distances;
     options.sample_above = std::max(0, given.silhouette_sample);
+    options.fit_above = std::max(0, given.search_fit_sample);
     emit signal_search_planned(static_cast<int>(X.rows()), largest_k);
     std::optional<numeric::KSearch::Result> found = numeric::KSearch::run(
         X, largest_k, options,
@@ -480,6 +482,8 @@ std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &term
         data.search = search.curve;
         data.search_sample = static_cast<int>(search.sample);
         data.search_sample_seed = search.sample_seed;
+        data.search_fit = static_cast<int>(search.fit);
+        data.search_fit_seed = search.fit_seed;
     }
     data.kmeans.seed = given.labels ? 0
                        : given.seed

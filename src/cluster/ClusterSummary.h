@@ -24,6 +24,10 @@ struct ClusterSummary
     // 0 when every sentence was scored.
     int search_sample = 0;
     std::uint64_t search_sample_seed = 0;
+    // The rows of the one random sample the search's k-means clustered, and
+    // its seed; 0 when they clustered every sentence.
+    int search_fit = 0;
+    std::uint64_t search_fit_seed = 0;
     // The k-means runs from other seeds that measured the clusters'
     // stability (0: none), the rows they clustered (a sample above
     // ClusterFiles::kStabilitySample sentences) and the mean adjusted Rand

@@ -33,6 +33,7 @@ struct EditBasis
     bool whole_numbers = false;
     bool proposes_knee = false;
     int search_sample = 0; // above this many rows the search scores a sample
+    int search_fit = 0;    // above this many rows its k-means cluster a sample
     // Each cross-table's grouping: every sentence's category, and their order.
     struct Grouping
     {

@@ -42,6 +42,7 @@ QJsonObject settingsJson(const ClusterChoices &asked, bool labelsGiven)
     // The search's sample bound, with a search only.
     if (asked.auto_custer_size && !labelsGiven) {
         settings.insert(QStringLiteral("silhouette_sample"), std::max(0, asked.silhouette_sample));
+        settings.insert(QStringLiteral("search_fit_sample"), std::max(0, asked.search_fit_sample));
     }
     if (asked.spreadsheet_safe) {
         settings.insert(QStringLiteral("spreadsheet_safe"), true);
@@ -126,6 +127,13 @@ QJsonObject RunRecord::toJson() const
                            silhouette_error ? QJsonValue(*silhouette_error) : QJsonValue()},
                       });
     }
+    if (fit.search_fit > 0) {
+        record.insert(QStringLiteral("search_fit"),
+                      QJsonObject{
+                          {QStringLiteral("sentences"), fit.search_fit},
+                          {QStringLiteral("seed"), QString::number(fit.search_fit_seed)},
+                      });
+    }
     if (fit.final_silhouette_rows > 0) {
         record.insert(QStringLiteral("final_silhouette"),
                       QJsonObject{
@@ -192,6 +200,8 @@ ClusterChoices settingsFrom(const QJsonObject &settings, bool &labelsGiven)
     }
     asked.silhouette_sample =
         settings.value(QStringLiteral("silhouette_sample")).toInt(asked.silhouette_sample);
+    asked.search_fit_sample =
+        settings.value(QStringLiteral("search_fit_sample")).toInt(asked.search_fit_sample);
     asked.spreadsheet_safe = settings.value(QStringLiteral("spreadsheet_safe")).toBool();
     asked.include_fragments = settings.value(QStringLiteral("include_fragments")).toBool();
     if (const QJsonValue below = settings.value(QStringLiteral("no_topic_below"));
@@ -227,6 +237,9 @@ std::optional<RunRecord> RunRecord::from_json(const QJsonObject &json)
     const QJsonObject sample = json.value(QStringLiteral("search_sample")).toObject();
     fit.search_sample = sample.value(QStringLiteral("sentences")).toInt();
     fit.search_sample_seed = sample.value(QStringLiteral("seed")).toString().toULongLong();
+    const QJsonObject fitted = json.value(QStringLiteral("search_fit")).toObject();
+    fit.search_fit = fitted.value(QStringLiteral("sentences")).toInt();
+    fit.search_fit_seed = fitted.value(QStringLiteral("seed")).toString().toULongLong();
     if (fit.search_sample > 0) {
         run.silhouette_error = optionalNumber(sample.value(QStringLiteral("silhouette_error")));
     }

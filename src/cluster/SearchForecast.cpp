@@ -17,8 +17,10 @@ constexpr double kScoredPerPair = 1e-9;
 
 } // namespace
 
-SearchForecast::SearchForecast(long long sentences, int sample)
-    : rows(static_cast<double>(std::max(0LL, sentences)))
+SearchForecast::SearchForecast(long long sentences, int sample, int fit)
+    : rows(static_cast<double>(fit > 0 ? std::min(std::max(0LL, sentences),
+                                                  static_cast<long long>(std::max(fit, sample)))
+                                       : std::max(0LL, sentences)))
     , scored(static_cast<double>(std::max(0, sample)))
     , sampled(sample > 0 && sentences > sample)
 {}

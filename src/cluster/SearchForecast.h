@@ -8,7 +8,8 @@
 // desktop; good to a factor of a few, which is enough to tell minutes from
 // days. Up to the sample bound every k costs about the same, the square of
 // the sentences (a table of all their distances); above it every k clusters
-// all the sentences, at a cost that grows with k, and scores a sample.
+// all the sentences (up to the fit bound, at most that many), at a cost that
+// grows with k, and scores a sample.
 class SearchForecast
 {
 public:
@@ -19,8 +20,9 @@ public:
     static constexpr std::chrono::hours kRefuseAbove{24};
 
     // `sample`: the bound above which a sample of that many is scored (0:
-    // never).
-    SearchForecast(long long sentences, int sample);
+    // never); `fit`: the bound above which the k-means cluster a sample of
+    // that many (0: never).
+    SearchForecast(long long sentences, int sample, int fit);
 
     std::chrono::seconds of(int largest_k) const;
     bool over(int largest_k, std::chrono::seconds budget) const;

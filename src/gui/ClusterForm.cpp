@@ -118,6 +118,7 @@ void ClusterForm::save_settings(QSettings &settings) const
     settings.setValue(QStringLiteral("k"), spinBoxK->value());
     settings.setValue(QStringLiteral("max_k"), spinBoxMaxK->value());
     settings.setValue(QStringLiteral("silhouette_sample"), silhouetteSample);
+    settings.setValue(QStringLiteral("search_fit_sample"), searchFitSample);
     settings.setValue(QStringLiteral("stability_runs"), stabilityRuns);
     settings.setValue(QStringLiteral("include_fragments"), includeFragments);
     if (noTopicBelow) {
@@ -163,12 +164,16 @@ void ClusterForm::restore_settings(const QSettings &settings)
         }
     };
     whole(QStringLiteral("silhouette_sample"), silhouetteSample);
+    whole(QStringLiteral("search_fit_sample"), searchFitSample);
     whole(QStringLiteral("stability_runs"), stabilityRuns);
     // Within what a run can take: 2147483647 stability runs never end, a
     // sample of 3 scores nothing.
     stabilityRuns = std::min(stabilityRuns, ClusterChoices::kMostStabilityRuns);
     if (silhouetteSample > 0) {
         silhouetteSample = std::max(silhouetteSample, ClusterChoices::kLeastSilhouetteSample);
+    }
+    if (searchFitSample > 0) {
+        searchFitSample = std::max(searchFitSample, ClusterChoices::kLeastSilhouetteSample);
     }
     if (const QVariant fragments = value(QStringLiteral("include_fragments"));
         fragments.isValid()) {
@@ -346,6 +351,7 @@ ClusterChoices ClusterForm::choices(bool create_output) const
     choices.weighting = (chosen ? *chosen : Weightings::fallback()).weighting;
     choices.dims = spinBoxDims->value();
     choices.silhouette_sample = silhouetteSample;
+    choices.search_fit_sample = searchFitSample;
     choices.stability_runs = stabilityRuns;
     choices.include_fragments = includeFragments;
     choices.no_topic_below = noTopicBelow;

@@ -68,9 +68,10 @@ public:
     QSpinBox *spinBoxK = nullptr;
     QSpinBox *spinBoxMaxK = nullptr;
     QCheckBox *checkBoxAutoClusterSize = nullptr;
-    // Above this many sentences the search scores a sample: a setting of
-    // the file alone, kept as read.
+    // Above this many sentences the search scores a sample, and its k-means
+    // cluster a sample: settings of the file alone, kept as read.
     int silhouetteSample = ClusterChoices::kDefaultSilhouetteSample;
+    int searchFitSample = ClusterChoices::kDefaultSearchFitSample;
     int stabilityRuns = ClusterChoices::kDefaultStabilityRuns;
     bool includeFragments = false;
     // The cosine bound of the sentences of no topic (none: the weighting's).

@@ -337,7 +337,8 @@ void WidgetClusterViewer::check_search_plan(int sentences, int largest_k)
 {
     const ClusterFiles::Settings &settings = job->engine().settings();
     if (settings.max_k || longSearchAccepted ||
-        !SearchForecast(sentences, settings.silhouette_sample).over(largest_k, searchBudget)) {
+        !SearchForecast(sentences, settings.silhouette_sample, settings.search_fit_sample)
+             .over(largest_k, searchBudget)) {
         return;
     }
     searchTooLong = std::make_pair(sentences, largest_k);
@@ -353,7 +354,8 @@ void WidgetClusterViewer::ask_for_a_bound()
     searchTooLong.reset();
     labelSearchProgress->clear();
     const bool writing = status.writes_folders();
-    const SearchForecast forecast(sentences, job->engine().settings().silhouette_sample);
+    const SearchForecast forecast(sentences, job->engine().settings().silhouette_sample,
+                                  job->engine().settings().search_fit_sample);
     const int within = std::min(largest_k, forecast.largest_within(searchBudget));
     const int chosen =
         prompter.choose(this, RunLines::search_too_long(sentences, largest_k, within, forecast),

@@ -19,6 +19,10 @@ std::optional<KSearch::Result> KSearch::run(const Rows &X, int largest_k,
                                             const Options &searchOptions, const Progress &progress,
                                             const Stop &stop)
 {
+    if (searchOptions.fit_above > 0 &&
+        X.rows() > std::max(searchOptions.fit_above, searchOptions.sample_above)) {
+        return fitted(X, largest_k, searchOptions, progress, stop);
+    }
     const Eigen::Index n = X.rows();
     const bool sampled = searchOptions.sample_above > 0 && n > searchOptions.sample_above;
     const std::vector<int> sample =
@@ -166,6 +170,31 @@ std::optional<KSearch::Result> KSearch::run(const Rows &X, int largest_k,
         result.sample_seed = kSampleSeed;
     }
     return result;
+}
+
+std::optional<KSearch::Result> KSearch::fitted(const Rows &X, int largest_k,
+                                               const Options &searchOptions,
+                                               const Progress &progress, const Stop &stop)
+{
+    // Never fewer than the silhouette's sample, which is drawn from these.
+    const std::vector<int> fit = row_sample(
+        X.rows(), std::max(searchOptions.fit_above, searchOptions.sample_above), kFitSeed);
+    Options inner = searchOptions;
+    inner.fit_above = 0;
+    std::optional<Result> found;
+    {
+        const HeldRows chosen = HeldRows::chosen(X, fit);
+        found = run(chosen.view(), largest_k, inner, progress, stop);
+    }
+    if (found) {
+        const double scale = static_cast<double>(X.rows()) / static_cast<double>(fit.size());
+        for (Point &point : found->curve) {
+            point.inertia *= scale;
+        }
+        found->fit = static_cast<Eigen::Index>(fit.size());
+        found->fit_seed = kFitSeed;
+    }
+    return found;
 }
 
 namespace {

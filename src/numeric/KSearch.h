@@ -32,6 +32,10 @@ struct KSearch
         std::vector<Point> curve; // every k tried, in rising order
         Eigen::Index sample = 0;  // rows in the silhouette's sample; 0: every row
         std::uint64_t sample_seed = 0;
+        // Rows the k-means clustered, drawn once from this seed; 0: every row.
+        // The silhouette's sample is drawn from these rows.
+        Eigen::Index fit = 0;
+        std::uint64_t fit_seed = 0;
     };
 
     // Up to this many rows, by default, the search holds every pair's distance.
@@ -48,6 +52,13 @@ struct KSearch
         // random sample of this many rows, the same for every k, whose
         // distance table is held; the k-means still cluster every row.
         Eigen::Index sample_above = 0;
+        // Above this many rows (0: never) the k-means of every k cluster one
+        // fixed random sample of this many rows, the same for every k, and
+        // the search goes on as if those were all the rows; the inertias are
+        // scaled up to all of them. The shape of the silhouette curve is set
+        // by a few hundred thousand rows; more only cost time. Never fewer
+        // than sample_above.
+        Eigen::Index fit_above = 0;
     };
 
     // Before each k, in rising order, on the calling thread: the k about to
@@ -73,6 +84,7 @@ struct KSearch
     // the silhouette's sample is drawn from the other.
     static constexpr std::uint64_t kSeed = 10;
     static constexpr std::uint64_t kSampleSeed = 11;
+    static constexpr std::uint64_t kFitSeed = 12;
     // Restarts of each k-means when the silhouette is sampled: on that many
     // rows one k-means++ seeding varies little from restart to restart, a
     // restart costs more than the scoring, and one seed for every k keeps
@@ -82,6 +94,11 @@ struct KSearch
     // Searches k = 2 .. largest_k. Nothing when `stop` ended the search.
     static std::optional<Result> run(const Rows &X, int largest_k, const Options &options,
                                      const Progress &progress, const Stop &stop);
+
+private:
+    // The search on the sample of Options::fit_above rows.
+    static std::optional<Result> fitted(const Rows &X, int largest_k, const Options &options,
+                                        const Progress &progress, const Stop &stop);
 };
 
 } // namespace numeric

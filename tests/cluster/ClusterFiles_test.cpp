@@ -53,6 +53,7 @@ struct Settings
     Weighting weighting = Weighting::Counts;
     std::optional<std::uint64_t> seed;
     int silhouetteSample = ClusterChoices::kDefaultSilhouetteSample;
+    int searchFitSample = ClusterChoices::kDefaultSearchFitSample;
     bool scratch = true;
     int stabilityRuns = ClusterChoices::kDefaultStabilityRuns;
     bool includeFragments = false;
@@ -88,6 +89,7 @@ std::unique_ptr<ClusterFiles> engine(const Settings &s, QStringList &events,
     settings.weighting = s.weighting;
     settings.seed = s.seed;
     settings.silhouette_sample = s.silhouetteSample;
+    settings.search_fit_sample = s.searchFitSample;
     settings.scratch_files = s.scratch;
     settings.stability_runs = s.stabilityRuns;
     settings.include_fragments = s.includeFragments;
@@ -313,9 +315,9 @@ void ClusterFilesTest::endings()
     }
 }
 
-// Above the bound the search scores a sample: its size and seed reach the
-// run record and the curve carries each score's error; at or below it,
-// nothing of a sample is said.
+// Above the bound the search scores a sample, and above the other its k-means
+// cluster one: their sizes and seeds reach the run record and the curve
+// carries each score's error; at or below them, nothing of a sample is said.
 void ClusterFilesTest::search_over_its_sample_bound_says_so()
 {
     QTemporaryDir dir;
@@ -326,6 +328,7 @@ void ClusterFilesTest::search_over_its_sample_bound_says_so()
         s.source = dir.path();
         s.maxK = 3;
         s.silhouetteSample = bound;
+        s.searchFitSample = 5;
         const std::unique_ptr<ClusterFiles> e = engine(s, events);
         std::optional<ClusterData> data;
         QJsonObject record;
@@ -349,11 +352,17 @@ void ClusterFilesTest::search_over_its_sample_bound_says_so()
                  static_cast<int>(data->kmeans.labels.size()));
         QCOMPARE(fit.value(QStringLiteral("standard_error")).toDouble(), 0.0);
         QCOMPARE(fit.value(QStringLiteral("mean")).toDouble(), data->final_silhouette.mean);
+        const QJsonValue fitted = record.value(QStringLiteral("search_fit"));
         if (bound == 6) {
             QCOMPARE(data->search_sample, 0);
             QVERIFY(sample.isUndefined());
+            QVERIFY(fitted.isUndefined());
             continue;
         }
+        QCOMPARE(data->search_fit, 5);
+        QCOMPARE(fitted.toObject().value(QStringLiteral("seed")).toString(),
+                 QString::number(numeric::KSearch::kFitSeed));
+        QCOMPARE(RunRecord::from_json(record)->summary.search_fit, 5);
         QCOMPARE(data->search_sample, 4);
         const QJsonObject drawn = sample.toObject();
         QCOMPARE(drawn.value(QStringLiteral("sentences")).toInt(), 4);

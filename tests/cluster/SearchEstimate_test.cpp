@@ -67,7 +67,7 @@ void SearchEstimateTest::forecast_bounds_a_long_search()
     const std::chrono::seconds hour = SearchForecast::kBudget;
     // 100,000 sentences scored on a sample of 10,000: k up to 50 took about
     // two to three minutes; every k up to 99,999 is out of the question.
-    const SearchForecast sampled(100000, 10000);
+    const SearchForecast sampled(100000, 10000, 0);
     QVERIFY(sampled.of(50) > minutes(1) && sampled.of(50) < minutes(10));
     QVERIFY(sampled.over(99999, hour));
     const int within = sampled.largest_within(hour);
@@ -75,11 +75,15 @@ void SearchEstimateTest::forecast_bounds_a_long_search()
     QVERIFY(sampled.over(within + 1, hour));
     QVERIFY(within > 50 && within < 99999);
     // Scored whole: a thousand sentences are quick, ten thousand are not.
-    QVERIFY(!SearchForecast(1000, 10000).over(999, hour));
-    QVERIFY(SearchForecast(10000, 10000).over(9999, hour));
-    QVERIFY(SearchForecast(100000, 0).over(50, hour));
+    QVERIFY(!SearchForecast(1000, 10000, 0).over(999, hour));
+    QVERIFY(SearchForecast(10000, 10000, 0).over(9999, hour));
+    QVERIFY(SearchForecast(100000, 0, 0).over(50, hour));
+    // Ten million whose k-means fit a million cost what a million cost.
+    QCOMPARE(SearchForecast(10000000, 10000, 1000000).of(40),
+             SearchForecast(1000000, 10000, 0).of(40));
+    QVERIFY(SearchForecast(10000000, 10000, 0).of(40) > SearchForecast(1000000, 10000, 0).of(40));
     // Never below k = 2, even when k = 2 alone is over the budget.
-    QCOMPARE(SearchForecast(100000, 0).largest_within(std::chrono::seconds(0)), 2);
+    QCOMPARE(SearchForecast(100000, 0, 0).largest_within(std::chrono::seconds(0)), 2);
 }
 
 QTEST_APPLESS_MAIN(SearchEstimateTest)

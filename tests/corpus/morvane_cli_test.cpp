@@ -687,8 +687,10 @@ void MorvaneCliTest::cluster_exit_codes()
     }
 
     // Numbers past what the data can use are refused before the run.
-    for (const QStringList &numbers : QList<QStringList>{
-             {"--dims", "1001"}, {"--stability-runs", "101"}, {"--silhouette-sample", "3"}}) {
+    for (const QStringList &numbers : QList<QStringList>{{"--dims", "1001"},
+                                                         {"--stability-runs", "101"},
+                                                         {"--silhouette-sample", "3"},
+                                                         {"--search-fit-sample", "99"}}) {
         r = run(QStringList{"cluster", dir.path()} + numbers);
         QCOMPARE(r.exitCode, 2);
         QVERIFY2(r.err.contains(numbers.first() + QStringLiteral(" takes ")), qPrintable(r.err));

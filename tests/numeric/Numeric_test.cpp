@@ -114,6 +114,7 @@ private slots:
     void nested_seedings_give_every_k_its_own_kmeans();
     void k_search_keeps_the_smaller_k_of_equal_scores();
     void k_search_scores_a_fixed_sample_above_its_bound();
+    void k_search_fits_a_fixed_sample_above_its_bound();
     void sampled_silhouette_estimates_the_whole();
     void knee_of_a_silhouette_curve_data();
     void knee_of_a_silhouette_curve();
@@ -474,6 +475,43 @@ void NumericTest::k_search_scores_a_fixed_sample_above_its_bound()
     QVERIFY(exact);
     QCOMPARE(exact->sample, Eigen::Index(0));
     QCOMPARE(exact->curve[1].error, 0.0);
+}
+
+// Above its fit bound the search is that of one fixed sample of the rows (no
+// smaller than the silhouette's sample), its inertias scaled to all of them.
+void NumericTest::k_search_fits_a_fixed_sample_above_its_bound()
+{
+    const SparseRows rows = looseBlobs(400).sparseView();
+    const auto search = [](const numeric::Rows &X, const KSearch::Options &options) {
+        return KSearch::run(
+            X, 6, options, [](int, int, int, double) {}, [] { return false; });
+    };
+    KSearch::Options options;
+    options.sample_above = 300;
+    options.fit_above = 600;
+    const std::optional<KSearch::Result> fitted = search(rows, options);
+    QVERIFY(fitted);
+    QCOMPARE(fitted->best_k, 3);
+    QCOMPARE(fitted->fit, Eigen::Index(600));
+    QCOMPARE(fitted->fit_seed, KSearch::kFitSeed);
+    QCOMPARE(fitted->sample, Eigen::Index(300));
+    const numeric::HeldRows chosen =
+        numeric::HeldRows::chosen(rows, numeric::row_sample(rows.rows(), 600, KSearch::kFitSeed));
+    KSearch::Options whole = options;
+    whole.fit_above = 0;
+    const std::optional<KSearch::Result> alone = search(chosen.view(), whole);
+    QVERIFY(alone);
+    QCOMPARE(alone->curve.size(), fitted->curve.size());
+    for (size_t i = 0; i < alone->curve.size(); ++i) {
+        QCOMPARE(fitted->curve[i].silhouette, alone->curve[i].silhouette);
+        QCOMPARE(fitted->curve[i].inertia, 2 * alone->curve[i].inertia);
+    }
+    // A bound below the silhouette's sample fits that sample; at or above
+    // the rows, every row is clustered.
+    options.fit_above = 100;
+    QCOMPARE(search(rows, options)->fit, Eigen::Index(300));
+    options.fit_above = rows.rows();
+    QCOMPARE(search(rows, options)->fit, Eigen::Index(0));
 }
 
 // The sample's estimate of the mean silhouette: exactly the mean, without
