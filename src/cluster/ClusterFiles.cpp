@@ -128,6 +128,9 @@ bool ClusterFiles::makeSentences()
         vocabulary = corpus.take_counts();
     }
     emit signal_sent_paths(sentence_files);
+    if (!scratch) {
+        emit signal_sent_texts(sentence_texts);
+    }
     emit signal_sentence_origins(SentenceOrigins{documents, sentence_places});
     return true;
 }
@@ -333,7 +336,7 @@ void ClusterFiles::deliver(const ClusterData &data, const ClusterOutput &output,
     // The folders and the report are written before the run counts as
     // finished, so that a write that fails ends it as failed.
     // Sentences that were never written are written from their texts.
-    const bool onDisk = given.sent_paths || scratch;
+    const bool onDisk = (given.sent_paths && !given.sent_texts) || scratch;
     const auto going = [this](int done, int total) {
         if (done % std::max(1, total / 200) == 0 || done == total) {
             emit signal_writing(done, total);

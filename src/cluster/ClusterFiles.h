@@ -138,6 +138,8 @@ signals:
     // as long as the sentence files are needed.
     void signal_sentence_folder(const SentenceFolderHold &folder);
     void signal_sent_paths(const QStringList &paths);
+    // Their texts, right after them, when no scratch folder holds them.
+    void signal_sent_texts(const QStringList &texts);
     // Where those sentences came from, right after them.
     void signal_sentence_origins(const SentenceOrigins &origins);
     // The source files left out ("path: reason"), once, after the sentences

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ClusterSession.h"
 
-#include <QDir>
-
 #include <utility>
 
 void ClusterSession::set_tagger_folder(const QString &folder)
@@ -27,6 +25,10 @@ ClusterFiles::Settings ClusterSession::settings(const ClusterChoices &choices)
     ClusterFiles::Settings settings;
     static_cast<ClusterChoices &>(settings) = choices;
     settings.sent_paths = sentences_;
+    settings.sent_texts = sentences_ ? texts_ : std::nullopt;
+    // A run's sentences stay in memory: ten million scratch files would take
+    // tens of gigabytes of disk and minutes to remove.
+    settings.scratch_files = false;
     settings.origins = sentences_ ? origins_ : std::nullopt;
     settings.vocabulary = vocabulary_;
     settings.tagger = tagger;
@@ -44,20 +46,11 @@ ClusterFiles::Settings ClusterSession::settings(const ClusterChoices &choices)
 void ClusterSession::source_changed()
 {
     previewed.reset();
-    sentences_.reset();
+    // Ten million sentences' names and texts take a while to free.
+    releaser.release(std::exchange(sentences_, std::nullopt));
+    releaser.release(std::exchange(texts_, std::nullopt));
     origins_.reset();
-    releaser.release(std::exchange(cacheFolder, nullptr));
     vocabulary_.reset();
-}
-
-void ClusterSession::run_folder(const SentenceFolderHold &folder)
-{
-    releaser.release(std::exchange(runFolder, folder));
-}
-
-void ClusterSession::run_ended()
-{
-    releaser.release(std::exchange(runFolder, nullptr));
 }
 
 void ClusterSession::vocabulary_changed()
@@ -67,8 +60,8 @@ void ClusterSession::vocabulary_changed()
 
 void ClusterSession::sentences_made(const QStringList &files)
 {
-    sentences_ = files;
-    releaser.release(std::exchange(cacheFolder, runFolder));
+    releaser.release(std::exchange(sentences_, files));
+    releaser.release(std::exchange(texts_, std::nullopt));
 }
 
 void ClusterSession::clustered(const ClusterFiles::Settings &settings, const ClusterData &result,
@@ -91,13 +84,4 @@ void ClusterSession::edited(const ClusterData &result, const QJsonArray &edits)
 SharedEditBasis ClusterSession::previewed_basis(const ClusterFiles::Settings &settings) const
 {
     return previewed && settings.previewed == previewed->result ? previewed->basis : nullptr;
-}
-
-void ClusterSession::discard_folders() const
-{
-    for (const SentenceFolderHold &folder : {runFolder, cacheFolder}) {
-        if (folder) {
-            QDir(folder->path()).removeRecursively();
-        }
-    }
 }

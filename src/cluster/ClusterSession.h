@@ -5,7 +5,6 @@
 #include "ClusterFiles.h"
 #include "PartsOfSpeech.h"
 #include "PosTagger.h"
-#include "SentenceFolder.h"
 #include "SentencePlace.h"
 #include "Weighting.h"
 #include "WordCounter.h"
@@ -18,9 +17,9 @@
 #include <optional>
 
 // What the clustering tab keeps from run to run, without widgets: the tagger
-// (loaded once), the sentence files of the last run that made them with their
-// origins and scratch folder, their vocabulary, and the clusters of the last
-// Preview. It knows when each is no longer true (another source folder drops
+// (loaded once), the sentences of the last run that made them (their names
+// and texts, in memory) with their origins, their vocabulary, and the
+// clusters of the last Preview. It knows when each is no longer true (another source folder drops
 // all; another choice of words drops the vocabulary; the weighting drops
 // nothing) and turns the tab's choices into an engine's settings, handing
 // over whatever is still true.
@@ -46,8 +45,8 @@ public:
     void vocabulary_changed();
 
     // What a run sends, as it sends it.
-    void run_folder(const SentenceFolderHold &folder);
     void sentences_made(const QStringList &files);
+    void texts_made(const QStringList &texts) { releaser.release(std::exchange(texts_, texts)); }
     void origins_made(const SentenceOrigins &origins) { origins_ = origins; }
     // The words as counted, before the vocabulary's limits.
     void vocabulary_made(const WordCounter &words) { vocabulary_ = words; }
@@ -61,29 +60,18 @@ public:
     // What the previewed clusters a run of `settings` writes were made of;
     // none when it writes no previewed clusters.
     SharedEditBasis previewed_basis(const ClusterFiles::Settings &settings) const;
-    void run_ended();
 
     const std::optional<QStringList> &sentences() const { return sentences_; }
     const std::optional<WordCounter> &vocabulary() const { return vocabulary_; }
-    // The folder of the cached sentence files.
-    const SentenceFolderHold &sentence_folder() const { return cacheFolder; }
-
-    // Removes the scratch folders this session knows, whoever still holds
-    // them: for a process that ends without unwinding.
-    void discard_folders() const;
 
 private:
     QString taggerFolder;
     std::shared_ptr<const PosTagger> tagger;
     std::optional<QStringList> sentences_;
+    // Their texts, which the next run takes instead of the files.
+    std::optional<QStringList> texts_;
     std::optional<SentenceOrigins> origins_;
     std::optional<WordCounter> vocabulary_;
-    // Holders of sentence folders: the run's own and the cached list's. A
-    // folder goes when nobody needs it any more, removed on a thread of its
-    // own when this session lets go of it last (a million files take a
-    // while).
-    SentenceFolderHold runFolder;
-    SentenceFolderHold cacheFolder;
     // The clusters of the last Preview and the settings it ran with.
     struct Previewed
     {
@@ -93,7 +81,7 @@ private:
         QJsonArray edits;
     };
     std::optional<Previewed> previewed;
-    // Frees the folders this session lets go of; destroyed first, it waits
-    // for them before the rest of the session goes.
+    // Frees the sentences this session lets go of; destroyed first, it
+    // waits for them before the rest of the session goes.
     BackgroundRelease releaser;
 };

@@ -417,8 +417,6 @@ void MainWindow::endOnSignal(int signal)
 {
     saveSettingsFile();
     QApplication::quit();
-    // The process ends without unwinding: the scratch sentence files go now.
-    widgetClusterViewer->discard_sentence_folders();
     // Ends here, without waiting for a job that still runs: every file a job
     // writes is replaced in one step, so none is left half-written.
     exitProcess(signal > 0 ? 128 + signal : 1);

@@ -22,7 +22,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -238,19 +237,18 @@ void WidgetClusterViewer::start_work_thread(bool create_output)
     const auto to = [this, run](auto signal, auto slot) {
         connect(run, signal, this, ExceptionHandler::guarded(slot));
     };
-    clusterSession.run_ended();
     pendingData.reset();
     pendingBasis.reset();
     skippedFiles.clear();
     warnings.clear();
     searchTooLong.reset();
     status.begin(create_output ? target : QString());
-    to(&ClusterFiles::signal_sentence_folder,
-       [this](const SentenceFolderHold &folder) { clusterSession.run_folder(folder); });
     to(&ClusterFiles::signal_skipped_files,
        [this](const QStringList &files) { skippedFiles = files; });
     to(&ClusterFiles::signal_sent_paths,
        [this](const QStringList &paths) { add_sent_paths(paths); });
+    to(&ClusterFiles::signal_sent_texts,
+       [this](const QStringList &texts) { clusterSession.texts_made(texts); });
     to(&ClusterFiles::signal_word_counts,
        [this](const WordCounter &words) { add_vocabulary(words); });
     to(&ClusterFiles::signal_sentence_origins,
@@ -325,7 +323,6 @@ void WidgetClusterViewer::finished_work_thread()
         return;
     }
     set_running(false);
-    clusterSession.run_ended();
     show_end();
     show_skipped_files();
     show_warnings();
@@ -409,14 +406,6 @@ void WidgetClusterViewer::show_warnings()
     }
 }
 
-void WidgetClusterViewer::discard_sentence_folders()
-{
-    clusterSession.discard_folders();
-    if (results->shown() && results->shown()->folder) {
-        QDir(results->shown()->folder->path()).removeRecursively();
-    }
-}
-
 void WidgetClusterViewer::show_skipped_files()
 {
     if (skippedFiles.isEmpty()) {
@@ -485,9 +474,10 @@ void WidgetClusterViewer::show_report(const ReportSentences &sentences, const Ru
     if (!pendingData) {
         return;
     }
-    results->show_result(ClusterResult{
-        std::move(*pendingData), sentences, run, clusterSession.sentences().value_or(QStringList()),
-        clusterSession.sentence_folder(), std::exchange(pendingBasis, nullptr), QString()});
+    // The sentences are in memory, with no files to read: the rows hold
+    // their texts.
+    results->show_result(ClusterResult{std::move(*pendingData), sentences, run, QStringList(),
+                                       nullptr, std::exchange(pendingBasis, nullptr), QString()});
     pendingData.reset();
 }
 

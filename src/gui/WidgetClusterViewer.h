@@ -13,7 +13,6 @@
 #include "SearchForecast.h"
 #include "SearchProgress.h"
 #include "SentenceBox.h"
-#include "SentenceFolder.h"
 #include "SentencePlace.h"
 #include "WordCounter.h"
 
@@ -159,12 +158,6 @@ private:
     void check_search_plan(int sentences, int largest_k);
     void ask_for_a_bound();
 
-public:
-    // Removes the scratch folders of the sentences the tab knows, whoever
-    // still holds them: for a process that ends without unwinding.
-    void discard_sentence_folders();
-
-private:
     ClusterSession clusterSession;
     // The result of the run under way, until its report rows come.
     std::optional<ClusterData> pendingData;

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -324,10 +325,14 @@ void WidgetClusterViewerTest::create_clusters_writes_cluster_folders()
 void WidgetClusterViewerTest::caches_are_reused_and_cleared()
 {
     QList<std::optional<QStringList>> handedSentences;
+    QList<std::optional<QStringList>> handedTexts;
+    bool scratchFiles = false;
     QList<bool> handedVocabulary;
     viewer->setEngineSetup([&](ClusterFiles &engine) {
         // What the engine was handed shows in what it holds before it runs.
         handedSentences << engine.settings().sent_paths;
+        handedTexts << engine.settings().sent_texts;
+        scratchFiles = scratchFiles || engine.settings().scratch_files;
         handedVocabulary << (engine.settings().vocabulary &&
                              !engine.settings().vocabulary->isEmpty());
     });
@@ -337,7 +342,11 @@ void WidgetClusterViewerTest::caches_are_reused_and_cleared()
     preview();
     QCOMPARE(handedSentences.value(1), std::optional<QStringList>(first));
     QCOMPARE(handedVocabulary.value(1), true);
-    QCOMPARE(*viewer->session().sentences(), first); // no new sentence folder
+    QCOMPARE(*viewer->session().sentences(), first); // not made again
+    // The sentences stay in memory, texts and all: no scratch folder.
+    QVERIFY(!handedTexts.value(0));
+    QVERIFY(handedTexts.value(1) && handedTexts.value(1)->size() == first.size());
+    QVERIFY(!scratchFiles);
 
     const auto vocabularyClearedBy = [this](const std::function<void()> &change) {
         QVERIFY(viewer->session().vocabulary());
@@ -421,6 +430,21 @@ void WidgetClusterViewerTest::create_clusters_writes_the_previewed_clusters()
     QVERIFY(table.open(QIODevice::ReadOnly));
     const QByteArray text = table.readAll();
     QVERIFY2(text.contains(",cats.txt,") && text.contains(",sub/market.txt,"), text.constData());
+    // ... and the cluster folders were written from their texts in memory.
+    QStringList written;
+    for (const QString &folder :
+         QDir(target->path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QDirIterator files(target->filePath(folder), {QStringLiteral("*.txt")}, QDir::Files);
+        while (files.hasNext()) {
+            QFile sentence(files.next());
+            QVERIFY(sentence.open(QIODevice::ReadOnly));
+            written << QString::fromUtf8(sentence.readAll()).trimmed();
+        }
+    }
+    written.sort();
+    QCOMPARE(written.size(), 6);
+    QVERIFY2(written.contains(QStringLiteral("The cat drank the milk.")),
+             qPrintable(written.join('|')));
 
     // Other settings draw a seed of their own; the second run into the
     // folder replaces the first without a warning.
@@ -667,11 +691,6 @@ void WidgetClusterViewerTest::skipped_files_do_not_stop_the_run()
     QTRY_COMPARE(answerer.seen().size(), 1);
     QCOMPARE(answerer.seen().first().text, QStringLiteral("1 source file was skipped: "));
     QVERIFY(viewer->results->canvas->graphCount() > 0);
-    // A process that ends without unwinding takes its scratch files along.
-    const QString folder = QFileInfo(viewer->session().sentences()->first()).path();
-    QVERIFY(QFileInfo::exists(folder));
-    viewer->discard_sentence_folders();
-    QVERIFY(!QFileInfo::exists(folder));
 }
 
 void WidgetClusterViewerTest::stop_right_after_start()
