@@ -34,14 +34,12 @@ double run(ClusterSession &session, const ClusterChoices &choices, int &sentence
 {
     const ClusterFiles::Settings settings = session.settings(choices);
     ClusterFiles engine(settings);
-    SentenceFolderHold folder;
-    QObject::connect(&engine, &ClusterFiles::signal_sentence_folder,
-                     [&folder](const SentenceFolderHold &made) { folder = made; });
     QObject::connect(&engine, &ClusterFiles::signal_sent_paths, [&](const QStringList &paths) {
         sentences = paths.size();
-        session.run_folder(folder);
         session.sentences_made(paths);
     });
+    QObject::connect(&engine, &ClusterFiles::signal_sent_texts,
+                     [&session](const QStringList &texts) { session.texts_made(texts); });
     QObject::connect(&engine, &ClusterFiles::signal_sentence_origins,
                      [&session](const SentenceOrigins &o) { session.origins_made(o); });
     QObject::connect(&engine, &ClusterFiles::signal_word_counts,

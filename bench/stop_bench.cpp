@@ -54,6 +54,7 @@ int main(int argc, char **argv)
         settings.auto_custer_size = automatic;
         settings.no_of_clusters = automatic ? 2 : std::atoi(argv[4]);
         settings.seed = 1;
+        settings.scratch_files = false; // as the window runs
         auto owned = std::make_unique<ClusterFiles>(settings);
         ClusterFiles &engine = *owned;
         std::atomic<const char *> place{"(none)"};
