@@ -26,4 +26,11 @@ double row_dot(const float *a, const double *b, Eigen::Index size);
 void row_dots(const float *row, const double *vectors, Eigen::Index count, Eigen::Index size,
               double *dots);
 
+// Both in single precision, a row and centres held so: eight running sums,
+// added up in double at the end. The k-means of rows held in single
+// precision reads its centres so too, twice as many products a step.
+double row_dot(const float *a, const float *b, Eigen::Index size);
+void row_dots(const float *row, const float *vectors, Eigen::Index count, Eigen::Index size,
+              double *dots);
+
 } // namespace numeric::detail

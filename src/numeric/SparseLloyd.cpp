@@ -21,9 +21,10 @@ double rootOf(double squared)
 // The centres' own geometry for one pass of the bounds.
 struct CenterGeometry
 {
-    Vector norms;     // squared
-    DenseRows byWord; // columns x k: each column's k values side by side
-    Vector half;      // half the distance to the nearest other centre
+    Vector norms;      // squared
+    DenseRows byWord;  // columns x k: each column's k values side by side
+    DenseRowsF floats; // the centres in single precision, for rows held so
+    Vector half;       // half the distance to the nearest other centre
 };
 
 CenterGeometry geometryOf(const DenseRows &centers, bool dense)
@@ -33,6 +34,8 @@ CenterGeometry geometryOf(const DenseRows &centers, bool dense)
     g.norms = centers.rowwise().squaredNorm();
     if (!dense) {
         g.byWord = centers.transpose();
+    } else {
+        g.floats = centers.cast<float>();
     }
     const DenseRows gram = centers * centers.transpose();
     g.half = Vector::Constant(k, std::numeric_limits<double>::infinity());
@@ -48,11 +51,12 @@ CenterGeometry geometryOf(const DenseRows &centers, bool dense)
 }
 
 // Row i's dots with every centre, into `dots` (k values).
-void rowDots(const SparseRows &data, const DenseView *dense, const DenseRows &centers,
-             const CenterGeometry &g, Eigen::Index i, Vector &dots)
+void rowDots(const SparseRows &data, const DenseView *dense, const CenterGeometry &g,
+             Eigen::Index i, Vector &dots)
 {
     if (dense) {
-        row_dots(dense->row(i).data(), centers.data(), centers.rows(), centers.cols(), dots.data());
+        row_dots(dense->row(i).data(), g.floats.data(), g.floats.rows(), g.floats.cols(),
+                 dots.data());
         return;
     }
     dots.setZero();
@@ -64,11 +68,11 @@ void rowDots(const SparseRows &data, const DenseView *dense, const DenseRows &ce
 // Row i's dot with one centre. On sparse rows the centres are read by word:
 // the cells a row then needs for its dots with every centre lie beside
 // these.
-double ownDot(const SparseRows &data, const DenseView *dense, const DenseRows &centers,
-              const CenterGeometry &g, Eigen::Index i, Eigen::Index c)
+double ownDot(const SparseRows &data, const DenseView *dense, const CenterGeometry &g,
+              Eigen::Index i, Eigen::Index c)
 {
     if (dense) {
-        return row_dot(dense->row(i).data(), centers.row(c).data(), centers.cols());
+        return row_dot(dense->row(i).data(), g.floats.row(c).data(), g.floats.cols());
     }
     double dot = 0;
     for (SparseRows::InnerIterator it(data, i); it; ++it) {
@@ -167,12 +171,11 @@ LloydRun bounded_lloyd(const SparseRows &data, const Vector &rowNorms, DenseRows
             if (upper[r] <= bound) {
                 continue;
             }
-            upper[r] =
-                rootOf(rowNorms[i] + g.norms[own] - 2 * ownDot(data, dense, centers, g, i, own));
+            upper[r] = rootOf(rowNorms[i] + g.norms[own] - 2 * ownDot(data, dense, g, i, own));
             if (upper[r] <= bound) {
                 continue;
             }
-            rowDots(data, dense, centers, g, i, dots);
+            rowDots(data, dense, g, i, dots);
             double best = std::numeric_limits<double>::infinity();
             double second = best;
             int label = 0;
@@ -198,9 +201,8 @@ LloydRun bounded_lloyd(const SparseRows &data, const Vector &rowNorms, DenseRows
         for (Eigen::Index i = 0; i < n; ++i) {
             const size_t r = static_cast<size_t>(i);
             const int own = a.labels[r];
-            a.distances[r] =
-                std::max(0.0, squared_distance(rowNorms[i], geometry.norms[own],
-                                               ownDot(data, dense, centers, geometry, i, own)));
+            a.distances[r] = std::max(0.0, squared_distance(rowNorms[i], geometry.norms[own],
+                                                            ownDot(data, dense, geometry, i, own)));
             a.inertia += a.distances[r];
         }
     };

@@ -363,7 +363,9 @@ void NumericTest::bounded_lloyd_moves_rows_as_plain_lloyd_does()
         QCOMPARE(bounded.labels, plain.labels);
         QCOMPARE(bounded.iterations, iterations);
         QVERIFY(iterations > 2);
-        QVERIFY(std::abs(bounded.inertia - plain.inertia) < 1e-9 * plain.inertia);
+        // Rows held in single precision take their dots so.
+        const double rounding = dense ? 1e-6 : 1e-9;
+        QVERIFY(std::abs(bounded.inertia - plain.inertia) < rounding * plain.inertia);
     }
 }
 
@@ -705,7 +707,7 @@ void NumericTest::row_dots_sum_as_one_dot_each()
     // centre is compared with itself in the bounds of the k-means: it must be
     // the same number whichever function gives it.
     numeric::Random random(3);
-    for (const Eigen::Index size : {1, 3, 4, 7, 100}) {
+    for (const Eigen::Index size : {1, 3, 4, 7, 8, 9, 100}) {
         for (const Eigen::Index count : {1, 3, 4, 5, 20}) {
             DenseRows vectors(count, size);
             Eigen::RowVectorXd row(size);
@@ -717,11 +719,20 @@ void NumericTest::row_dots_sum_as_one_dot_each()
             }
             std::vector<double> dots(static_cast<size_t>(count));
             numeric::detail::row_dots(row.data(), vectors.data(), count, size, dots.data());
+            // The same in single precision, eight lanes a step.
+            const Eigen::RowVectorXf rowF = row.cast<float>();
+            const numeric::DenseRowsF vectorsF = vectors.cast<float>();
+            std::vector<double> dotsF(static_cast<size_t>(count));
+            numeric::detail::row_dots(rowF.data(), vectorsF.data(), count, size, dotsF.data());
             for (Eigen::Index j = 0; j < count; ++j) {
                 const double one =
                     numeric::detail::row_dot(row.data(), vectors.row(j).data(), size);
                 QCOMPARE(dots[static_cast<size_t>(j)], one);
                 QVERIFY(std::abs(one - row.dot(vectors.row(j))) < 1e-13);
+                const double oneF =
+                    numeric::detail::row_dot(rowF.data(), vectorsF.row(j).data(), size);
+                QCOMPARE(dotsF[static_cast<size_t>(j)], oneF);
+                QVERIFY(std::abs(oneF - one) < 1e-5);
             }
         }
     }
