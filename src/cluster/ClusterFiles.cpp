@@ -232,7 +232,8 @@ void ClusterFiles::run()
         words << entry.first;
     }
     numeric::SparseRows termCounts =
-        Vectorizer(terms.columns(), terms.size()).count_texts(sentence_texts);
+        Vectorizer(terms.columns(), terms.size())
+            .count_texts(sentence_texts, stopCheck("in the word counts"));
     numeric::HeldRows rows = makeRows(words, termCounts);
     const numeric::Rows X = rows.view();
     std::vector<Fragment> setAside;

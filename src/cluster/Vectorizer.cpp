@@ -7,6 +7,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 #include <utility>
@@ -43,25 +44,32 @@ QStringList Vectorizer::tokens(const QString &text)
     return found;
 }
 
-numeric::SparseRows Vectorizer::count_texts(const QStringList &texts) const
+numeric::SparseRows Vectorizer::count_texts(const QStringList &texts,
+                                            const numeric::StopCheck &stop) const
 {
-    // Rows are counted on the threads, then put together in order.
+    // Rows are counted on the threads, then put together in order; the stop
+    // is asked between blocks of them.
+    constexpr int kTextsPerCheck = 65536;
     std::vector<std::vector<std::pair<int, int>>> rows(static_cast<size_t>(texts.size()));
-    numeric::ParallelFailure failure;
+    for (int first = 0; first < texts.size(); first += kTextsPerCheck) {
+        numeric::throw_if_stopped(stop);
+        const int last = std::min(first + kTextsPerCheck, static_cast<int>(texts.size()));
+        numeric::ParallelFailure failure;
 #pragma omp parallel for schedule(dynamic, 256)
-    for (int row = 0; row < texts.size(); ++row) {
-        failure.run([&] {
-            std::map<int, int> counts;
-            for (const QString &token : tokens(texts[row])) {
-                const auto column = columns.constFind(token);
-                if (column != columns.constEnd()) {
-                    ++counts[*column];
+        for (int row = first; row < last; ++row) {
+            failure.run([&] {
+                std::map<int, int> counts;
+                for (const QString &token : tokens(texts[row])) {
+                    const auto column = columns.constFind(token);
+                    if (column != columns.constEnd()) {
+                        ++counts[*column];
+                    }
                 }
-            }
-            rows[static_cast<size_t>(row)].assign(counts.begin(), counts.end());
-        });
+                rows[static_cast<size_t>(row)].assign(counts.begin(), counts.end());
+            });
+        }
+        failure.rethrow();
     }
-    failure.rethrow();
     numeric::SparseRows matrix(texts.size(), width);
     std::vector<int> sizes;
     sizes.reserve(rows.size());

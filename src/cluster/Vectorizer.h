@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Matrix.h"
+#include "Stop.h"
 #include "WordCounter.h"
 
 #include <QHash>
@@ -22,7 +23,10 @@ public:
 
     // Throws std::runtime_error naming a file that cannot be read.
     numeric::SparseRows count_files(const QStringList &paths) const;
-    numeric::SparseRows count_texts(const QStringList &texts) const;
+    // Asks `stop` every so many texts, and throws numeric::Stopped when it
+    // says so: ten million texts take half a minute.
+    numeric::SparseRows count_texts(const QStringList &texts,
+                                    const numeric::StopCheck &stop = {}) const;
 
     static QStringList tokens(const QString &text);
     // The words of `counted` it can find in a sentence: one of a single

@@ -265,6 +265,7 @@ void ClusterFilesTest::endings_data()
     QTest::newRow("in the vocabulary phase")
         << "in the vocabulary phase" << counts << sentences + QStringList{"finished"};
     // Computations that give up midway end the run as stopped.
+    QTest::newRow("in the word counts") << "in the word counts" << counts << counted + ended;
     QTest::newRow("in the topic space") << "in the topic space"
                                         << "topics" << counted + ended;
     QTest::newRow("in the k search")
