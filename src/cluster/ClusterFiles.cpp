@@ -332,8 +332,11 @@ void ClusterFiles::deliver(const ClusterData &data, const ClusterOutput &output,
 {
     RunRecord record = runRecord(data);
     record.edits = edits;
+    // The rows first: a stop while they are made (seconds at ten million)
+    // leaves nothing half shown.
+    std::vector<ClusterReport::Sentence> rows = reportSentences({});
     emit signal_cluster_data(data);
-    emit signal_report(reportSentences({}), record);
+    emit signal_report(std::move(rows), record);
     // The folders and the report are written before the run counts as
     // finished, so that a write that fails ends it as failed.
     // Sentences that were never written are written from their texts.
@@ -609,10 +612,11 @@ void ClusterFiles::setAsideNoTopic(const numeric::Rows &taking, ClusterData &dat
     }
 }
 
-std::vector<ClusterReport::Sentence> ClusterFiles::reportSentences(const QStringList &files) const
+std::vector<ClusterReport::Sentence> ClusterFiles::reportSentences(const QStringList &files)
 {
     return ClusterReport::rows_of(given.source_folder_path, sentence_files, files, sentence_texts,
-                                  sentence_places, documents);
+                                  sentence_places, documents,
+                                  [this] { return stopped("in the report"); });
 }
 
 RunRecord ClusterFiles::runRecord(const ClusterData &data) const

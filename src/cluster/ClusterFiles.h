@@ -236,7 +236,7 @@ private:
     // clusters as of no topic (where the space and the choices say so).
     void setAsideNoTopic(const numeric::Rows &taking, ClusterData &data,
                          const std::vector<int> &clustered, std::vector<Fragment> &setAside);
-    std::vector<ClusterReport::Sentence> reportSentences(const QStringList &files) const;
+    std::vector<ClusterReport::Sentence> reportSentences(const QStringList &files);
     RunRecord runRecord(const ClusterData &data) const;
     // Hands the result on, and writes the folders and the report.
     void deliver(const ClusterData &data, const ClusterOutput &output,

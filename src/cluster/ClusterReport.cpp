@@ -336,8 +336,10 @@ void ClusterReport::write(const QString &folder, const std::vector<Folder> &fold
 std::vector<ClusterReport::Sentence>
 ClusterReport::rows_of(const QString &sourceFolder, const QStringList &files,
                        const QStringList &names, const QStringList &texts,
-                       const SentencePlaces &places, const QStringList &documents)
+                       const SentencePlaces &places, const QStringList &documents,
+                       const numeric::StopCheck &stop)
 {
+    constexpr int kRowsPerCheck = 65536;
     const ArticleIds ids = ArticleIds::forFolder(sourceFolder);
     const QDir source(sourceFolder);
     // Each document's name and article once, shared by its sentences: a
@@ -352,8 +354,11 @@ ClusterReport::rows_of(const QString &sourceFolder, const QStringList &files,
     }
     std::vector<Sentence> rows(static_cast<size_t>(files.size()));
     for (int i = 0; i < files.size(); ++i) {
+        if (i % kRowsPerCheck == 0) {
+            numeric::throw_if_stopped(stop);
+        }
         Sentence &sentence = rows[static_cast<size_t>(i)];
-        sentence.file = names.value(i, QFileInfo(files[i]).fileName());
+        sentence.file = i < names.size() ? names[i] : QFileInfo(files[i]).fileName();
         sentence.text = texts.value(i).trimmed();
         // A file's byte-order mark is no part of its first sentence.
         if (sentence.text.startsWith(QChar(0xFEFF))) {

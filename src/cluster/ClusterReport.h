@@ -6,6 +6,7 @@
 #include "ReportColumns.h"
 #include "RunRecord.h"
 #include "SentencePlace.h"
+#include "Stop.h"
 #include "WordCounter.h"
 
 #include <QJsonObject>
@@ -59,11 +60,12 @@ public:
 
     // The report rows of a run's sentences: each file (named in `names`, or
     // by its own name), its trimmed text, and where it came from below
-    // `sourceFolder` when `places` and `documents` know.
+    // `sourceFolder` when `places` and `documents` know. Asks `stop` every
+    // so many rows and throws numeric::Stopped when it says so.
     static std::vector<Sentence> rows_of(const QString &sourceFolder, const QStringList &files,
                                          const QStringList &names, const QStringList &texts,
-                                         const SentencePlaces &places,
-                                         const QStringList &documents);
+                                         const SentencePlaces &places, const QStringList &documents,
+                                         const numeric::StopCheck &stop = {});
 
     // Removes what the run recorded in `folder`'s run.json wrote: its report
     // files, and the files it put in its cluster folders, then those folders

@@ -282,6 +282,9 @@ void ClusterFilesTest::endings_data()
         << "in the projection" << counts << counted + QStringList{"size k"} + ended;
     QTest::newRow("after the projection")
         << "after the projection" << counts << counted + QStringList{"size k"} + ended;
+    // Stopped while the report rows are made: no cluster data half shown.
+    QTest::newRow("in the report")
+        << "in the report" << counts << counted + QStringList{"size k"} + ended;
     QTest::newRow("success") << "" << counts
                              << counted + QStringList{"size k", "data", "finished", "unknown 0 1",
                                                       "exact 1 1"};
