@@ -4,9 +4,11 @@
 // returns the window to idle), the place where the run last looked, and the
 // time the engine then takes to free what it holds.
 //
-//   stop_bench TAGGER_FOLDER SOURCE_FOLDER WEIGHTING K|auto SECONDS...
+//   stop_bench TAGGER_FOLDER SOURCE_FOLDER WEIGHTING K|auto WHEN...
 //
-// One run per SECONDS, stopped that long after its start.
+// One run per WHEN, stopped that many seconds after its start, or (written
+// @PLACE, as "@in the projection") half a second after the run first asks
+// at that place.
 #include "ClusterFiles.h"
 #include "Weightings.h"
 
@@ -35,7 +37,7 @@ int main(int argc, char **argv)
 {
     if (argc < 6) {
         std::fprintf(stderr,
-                     "usage: stop_bench TAGGER_FOLDER SOURCE_FOLDER WEIGHTING K|auto SECONDS...\n");
+                     "usage: stop_bench TAGGER_FOLDER SOURCE_FOLDER WEIGHTING K|auto WHEN...\n");
         return 2;
     }
     const QCoreApplication app(argc, argv);
@@ -46,7 +48,9 @@ int main(int argc, char **argv)
     }
     const bool automatic = std::strcmp(argv[4], "auto") == 0;
     for (int arg = 5; arg < argc; ++arg) {
-        const double delay = std::atof(argv[arg]);
+        const bool atPlace = argv[arg][0] == '@';
+        const char *const wantedPlace = argv[arg] + 1;
+        const double delay = atPlace ? 0.5 : std::atof(argv[arg]);
         ClusterFiles::Settings settings;
         settings.source_folder_path = QString::fromLocal8Bit(argv[2]);
         settings.tagger_folder = QString::fromLocal8Bit(argv[1]);
@@ -60,11 +64,15 @@ int main(int argc, char **argv)
         std::atomic<const char *> place{"(none)"};
         engine.set_stop_test_hook([&place](const char *where) { place = where; });
         std::atomic<bool> over{false};
+        const Clock::time_point started = Clock::now();
         Clock::time_point asked{};
         Clock::time_point finished{};
         QObject::connect(&engine, &ClusterFiles::signal_finished,
                          [&finished] { finished = Clock::now(); });
         std::thread stopper([&] {
+            while (atPlace && !over && std::strcmp(place.load(), wantedPlace) != 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
             const Clock::time_point until =
                 Clock::now() +
                 std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(delay));
@@ -80,10 +88,10 @@ int main(int argc, char **argv)
         over = true;
         stopper.join();
         if (asked == Clock::time_point{}) {
-            std::printf("stop after %.1f s: the run had ended\n", delay);
+            std::printf("stop at %s: the run had ended\n", argv[arg]);
         } else {
-            std::printf("stop after %.1f s, %s: idle %.3f s later\n", delay, place.load(),
-                        seconds(asked, finished));
+            std::printf("stop at %s (%.1f s after the start), %s: idle %.3f s later\n", argv[arg],
+                        seconds(started, asked), place.load(), seconds(asked, finished));
         }
         const Clock::time_point dropping = Clock::now();
         owned.reset();
