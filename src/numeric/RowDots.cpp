@@ -10,98 +10,86 @@ namespace numeric::detail {
 
 namespace {
 
-// Four lanes of doubles (GCC's vector extensions: one AVX2 register, or two
-// SSE2 ones). They never cross a call that is not inlined.
-using Lanes = double __attribute__((vector_size(32)));
-constexpr Eigen::Index kLanes = 4;
-
-APP_INLINE_INTO_CLONES Lanes lanes_at(const double *at)
+// A register of lanes (GCC's vector extensions: one AVX2 register, or two
+// SSE2 ones): four doubles or eight floats. They never cross a call that is
+// not inlined.
+template <class Scalar>
+struct LaneRegister;
+template <>
+struct LaneRegister<double>
 {
-    Lanes lanes;
+    using type = double __attribute__((vector_size(32)));
+};
+template <>
+struct LaneRegister<float>
+{
+    using type = float __attribute__((vector_size(32)));
+};
+template <class Scalar>
+using Lanes = typename LaneRegister<Scalar>::type;
+template <class Scalar>
+constexpr Eigen::Index kLanes = 32 / sizeof(Scalar);
+
+template <class Scalar>
+APP_INLINE_INTO_CLONES Lanes<Scalar> lanes_at(const Scalar *at)
+{
+    Lanes<Scalar> lanes;
     std::memcpy(&lanes, at, sizeof lanes);
     return lanes;
 }
 
-APP_INLINE_INTO_CLONES double added(Lanes sums, double tail)
+// The lanes' sum and the tail's, in double.
+APP_INLINE_INTO_CLONES double added(Lanes<double> sums, double tail)
 {
     return ((sums[0] + sums[1]) + (sums[2] + sums[3])) + tail;
 }
 
-APP_INLINE_INTO_CLONES double dotOf(const double *a, const double *b, Eigen::Index size)
-{
-    Lanes sums = {0, 0, 0, 0};
-    Eigen::Index w = 0;
-    for (; w + kLanes <= size; w += kLanes) {
-        sums += lanes_at(a + w) * lanes_at(b + w);
-    }
-    double tail = 0;
-    for (; w < size; ++w) {
-        tail += a[w] * b[w];
-    }
-    return added(sums, tail);
-}
-
-// Eight lanes of floats: one AVX2 register.
-using FloatLanes = float __attribute__((vector_size(32)));
-constexpr Eigen::Index kFloatLanes = 8;
-
-APP_INLINE_INTO_CLONES FloatLanes float_lanes_at(const float *at)
-{
-    FloatLanes lanes;
-    std::memcpy(&lanes, at, sizeof lanes);
-    return lanes;
-}
-
-APP_INLINE_INTO_CLONES double floatAdded(FloatLanes sums, double tail)
+APP_INLINE_INTO_CLONES double added(Lanes<float> sums, double tail)
 {
     double total = 0;
-    for (Eigen::Index lane = 0; lane < kFloatLanes; ++lane) {
+    for (Eigen::Index lane = 0; lane < kLanes<float>; ++lane) {
         total += static_cast<double>(sums[lane]);
     }
     return total + tail;
 }
 
-APP_INLINE_INTO_CLONES double floatDotOf(const float *a, const float *b, Eigen::Index size)
+template <class Scalar>
+APP_INLINE_INTO_CLONES double dotOf(const Scalar *a, const Scalar *b, Eigen::Index size)
 {
-    FloatLanes sums = {0, 0, 0, 0, 0, 0, 0, 0};
+    Lanes<Scalar> sums = {};
     Eigen::Index w = 0;
-    for (; w + kFloatLanes <= size; w += kFloatLanes) {
-        sums += float_lanes_at(a + w) * float_lanes_at(b + w);
+    for (; w + kLanes<Scalar> <= size; w += kLanes<Scalar>) {
+        sums += lanes_at(a + w) * lanes_at(b + w);
     }
     double tail = 0;
     for (; w < size; ++w) {
         tail += static_cast<double>(a[w] * b[w]);
     }
-    return floatAdded(sums, tail);
+    return added(sums, tail);
 }
 
-} // namespace
-
-APP_VECTOR_CLONES double row_dot(const float *a, const float *b, Eigen::Index size)
+template <class Scalar>
+APP_INLINE_INTO_CLONES void dotsOf(const Scalar *row, const Scalar *vectors, Eigen::Index count,
+                                   Eigen::Index size, double *dots)
 {
-    return floatDotOf(a, b, size);
-}
-
-APP_VECTOR_CLONES void row_dots(const float *row, const float *vectors, Eigen::Index count,
-                                Eigen::Index size, double *dots)
-{
+    constexpr Eigen::Index lanes = kLanes<Scalar>;
     Eigen::Index j = 0;
     for (; j + 4 <= count; j += 4) {
-        const float *v0 = vectors + j * size;
-        const float *v1 = v0 + size;
-        const float *v2 = v1 + size;
-        const float *v3 = v2 + size;
-        FloatLanes s0 = {0, 0, 0, 0, 0, 0, 0, 0};
-        FloatLanes s1 = s0;
-        FloatLanes s2 = s0;
-        FloatLanes s3 = s0;
+        const Scalar *v0 = vectors + j * size;
+        const Scalar *v1 = v0 + size;
+        const Scalar *v2 = v1 + size;
+        const Scalar *v3 = v2 + size;
+        Lanes<Scalar> s0 = {};
+        Lanes<Scalar> s1 = s0;
+        Lanes<Scalar> s2 = s0;
+        Lanes<Scalar> s3 = s0;
         Eigen::Index w = 0;
-        for (; w + kFloatLanes <= size; w += kFloatLanes) {
-            const FloatLanes x = float_lanes_at(row + w);
-            s0 += x * float_lanes_at(v0 + w);
-            s1 += x * float_lanes_at(v1 + w);
-            s2 += x * float_lanes_at(v2 + w);
-            s3 += x * float_lanes_at(v3 + w);
+        for (; w + lanes <= size; w += lanes) {
+            const Lanes<Scalar> x = lanes_at(row + w);
+            s0 += x * lanes_at(v0 + w);
+            s1 += x * lanes_at(v1 + w);
+            s2 += x * lanes_at(v2 + w);
+            s3 += x * lanes_at(v3 + w);
         }
         double t0 = 0;
         double t1 = 0;
@@ -113,15 +101,17 @@ APP_VECTOR_CLONES void row_dots(const float *row, const float *vectors, Eigen::I
             t2 += static_cast<double>(row[w] * v2[w]);
             t3 += static_cast<double>(row[w] * v3[w]);
         }
-        dots[j] = floatAdded(s0, t0);
-        dots[j + 1] = floatAdded(s1, t1);
-        dots[j + 2] = floatAdded(s2, t2);
-        dots[j + 3] = floatAdded(s3, t3);
+        dots[j] = added(s0, t0);
+        dots[j + 1] = added(s1, t1);
+        dots[j + 2] = added(s2, t2);
+        dots[j + 3] = added(s3, t3);
     }
     for (; j < count; ++j) {
-        dots[j] = floatDotOf(row, vectors + j * size, size);
+        dots[j] = dotOf(row, vectors + j * size, size);
     }
 }
+
+} // namespace
 
 APP_VECTOR_CLONES double row_dot(const double *a, const double *b, Eigen::Index size)
 {
@@ -131,42 +121,18 @@ APP_VECTOR_CLONES double row_dot(const double *a, const double *b, Eigen::Index 
 APP_VECTOR_CLONES void row_dots(const double *row, const double *vectors, Eigen::Index count,
                                 Eigen::Index size, double *dots)
 {
-    Eigen::Index j = 0;
-    for (; j + 4 <= count; j += 4) {
-        const double *v0 = vectors + j * size;
-        const double *v1 = v0 + size;
-        const double *v2 = v1 + size;
-        const double *v3 = v2 + size;
-        Lanes s0 = {0, 0, 0, 0};
-        Lanes s1 = s0;
-        Lanes s2 = s0;
-        Lanes s3 = s0;
-        Eigen::Index w = 0;
-        for (; w + kLanes <= size; w += kLanes) {
-            const Lanes x = lanes_at(row + w);
-            s0 += x * lanes_at(v0 + w);
-            s1 += x * lanes_at(v1 + w);
-            s2 += x * lanes_at(v2 + w);
-            s3 += x * lanes_at(v3 + w);
-        }
-        double t0 = 0;
-        double t1 = 0;
-        double t2 = 0;
-        double t3 = 0;
-        for (; w < size; ++w) {
-            t0 += row[w] * v0[w];
-            t1 += row[w] * v1[w];
-            t2 += row[w] * v2[w];
-            t3 += row[w] * v3[w];
-        }
-        dots[j] = added(s0, t0);
-        dots[j + 1] = added(s1, t1);
-        dots[j + 2] = added(s2, t2);
-        dots[j + 3] = added(s3, t3);
-    }
-    for (; j < count; ++j) {
-        dots[j] = dotOf(row, vectors + j * size, size);
-    }
+    dotsOf(row, vectors, count, size, dots);
+}
+
+APP_VECTOR_CLONES double row_dot(const float *a, const float *b, Eigen::Index size)
+{
+    return dotOf(a, b, size);
+}
+
+APP_VECTOR_CLONES void row_dots(const float *row, const float *vectors, Eigen::Index count,
+                                Eigen::Index size, double *dots)
+{
+    dotsOf(row, vectors, count, size, dots);
 }
 
 namespace {
