@@ -78,6 +78,19 @@ QString weightingsHelp()
     return parts.join(QStringLiteral("; ")) + QLatin1Char('.');
 }
 
+// A sample's bound: 0 (never sample) or enough sentences for a sample to
+// tell the clusters apart.
+std::optional<QString> sampleBoundInto(int &into, const QString &value, const char *option)
+{
+    const std::optional<QString> wrong = wholeNumberInto(into, value, 0, option);
+    if (!wrong && into > 0 && into < ClusterChoices::kLeastSilhouetteSample) {
+        return QStringLiteral("%1 takes 0 (never sample) or a sample of %2 sentences or more")
+            .arg(QLatin1String(option))
+            .arg(ClusterChoices::kLeastSilhouetteSample);
+    }
+    return wrong;
+}
+
 // The line before a k search: how long it will take, and when that is over
 // the budget and no --max-k bounds it, the bound that keeps it within.
 QString searchPlan(const ClusterFiles::Settings &settings, int sentences, int largest_k)
@@ -178,23 +191,14 @@ ClusterArguments parseCluster(const QCoreApplication &app)
                       args.settings.max_k = bound;
                       return wrong;
                   });
-    options.value(
-        QStringLiteral("silhouette-sample"),
-        QStringLiteral("Above N sentences the search scores every k on one fixed "
-                       "random sample of N (default %1; 0: never sample).")
-            .arg(ClusterChoices::kDefaultSilhouetteSample),
-        QStringLiteral("N"), [](ClusterArguments &args, const QString &value) {
-            const std::optional<QString> wrong =
-                wholeNumberInto(args.settings.silhouette_sample, value, 0, "--silhouette-sample");
-            if (!wrong && args.settings.silhouette_sample > 0 &&
-                args.settings.silhouette_sample < ClusterChoices::kLeastSilhouetteSample) {
-                return std::optional<QString>(
-                    QStringLiteral("--silhouette-sample takes 0 (never sample) or a "
-                                   "sample of %1 sentences or more")
-                        .arg(ClusterChoices::kLeastSilhouetteSample));
-            }
-            return wrong;
-        });
+    options.value(QStringLiteral("silhouette-sample"),
+                  QStringLiteral("Above N sentences the search scores every k on one fixed "
+                                 "random sample of N (default %1; 0: never sample).")
+                      .arg(ClusterChoices::kDefaultSilhouetteSample),
+                  QStringLiteral("N"), [](ClusterArguments &args, const QString &value) {
+                      return sampleBoundInto(args.settings.silhouette_sample, value,
+                                             "--silhouette-sample");
+                  });
     options.value(
         QStringLiteral("search-fit-sample"),
         QStringLiteral("Above N sentences the k-means of the search cluster one fixed random "
@@ -202,16 +206,7 @@ ClusterArguments parseCluster(const QCoreApplication &app)
                        "sample).")
             .arg(ClusterChoices::kDefaultSearchFitSample),
         QStringLiteral("N"), [](ClusterArguments &args, const QString &value) {
-            const std::optional<QString> wrong =
-                wholeNumberInto(args.settings.search_fit_sample, value, 0, "--search-fit-sample");
-            if (!wrong && args.settings.search_fit_sample > 0 &&
-                args.settings.search_fit_sample < ClusterChoices::kLeastSilhouetteSample) {
-                return std::optional<QString>(
-                    QStringLiteral("--search-fit-sample takes 0 (never sample) or a "
-                                   "sample of %1 sentences or more")
-                        .arg(ClusterChoices::kLeastSilhouetteSample));
-            }
-            return wrong;
+            return sampleBoundInto(args.settings.search_fit_sample, value, "--search-fit-sample");
         });
     options.value(QStringLiteral("stability-runs"),
                   QStringLiteral("After the final k-means, N more from other seeds measure how "
