@@ -19,10 +19,10 @@
 // What the clustering tab keeps from run to run, without widgets: the tagger
 // (loaded once), the sentences of the last run that made them (their names
 // and texts, in memory) with their origins, their vocabulary, and the
-// clusters of the last Preview. It knows when each is no longer true (another source folder drops
-// all; another choice of words drops the vocabulary; the weighting drops
-// nothing) and turns the tab's choices into an engine's settings, handing
-// over whatever is still true.
+// clusters of the last Preview. It knows when each is no longer true
+// (another source folder drops all; another choice of words drops the
+// vocabulary; the weighting drops nothing) and turns the tab's choices into
+// an engine's settings, handing over whatever is still true.
 class ClusterSession
 {
 public:
