@@ -573,7 +573,8 @@ std::optional<ClusterData> ClusterFiles::cluster(const numeric::SparseRows &term
         tagged.push_back(static_cast<double>(entry.second));
     }
     emit signal_phase(QStringLiteral("Describing the clusters"));
-    ClusterProfile::describe(data, terms, X, termWords.names(), tagged, sentence_texts, described);
+    ClusterProfile::describe(data, terms, X, termWords.names(), tagged, sentence_texts, described,
+                             stopCheck("in the description"));
     if (basis) {
         basis->words = termWords.names();
         basis->tagged = std::move(tagged);

@@ -261,14 +261,18 @@ ClusterProfile::Silhouettes ClusterProfile::silhouettes_of(const numeric::Rows &
 void ClusterProfile::describe(ClusterData &data, const numeric::SparseRows &counts,
                               const numeric::Rows &rows, const QStringList &words,
                               const std::vector<double> &tagged, const QStringList &texts,
-                              const std::vector<int> &clustered)
+                              const std::vector<int> &clustered, const numeric::StopCheck &stop)
 {
     const std::vector<int> &labels = data.kmeans.labels;
     const int k = static_cast<int>(data.kmeans.centers.rows());
+    numeric::throw_if_stopped(stop);
     const std::vector<QStringList> words_of = keywords(counts, labels, k, words, kKeywords, tagged);
+    numeric::throw_if_stopped(stop);
     const std::vector<std::vector<int>> nearest =
         representatives(rows, labels, data.kmeans.centers, kRepresentatives, texts, clustered);
+    numeric::throw_if_stopped(stop);
     Silhouettes fit = silhouettes_of(rows, labels, k, clustered);
+    numeric::throw_if_stopped(stop);
     data.clusters.assign(static_cast<size_t>(k), ClusterData::Cluster());
     for (const int label : labels) {
         if (label >= 0) {

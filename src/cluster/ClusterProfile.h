@@ -5,6 +5,7 @@
 #include "Matrix.h"
 #include "Rows.h"
 #include "Silhouette.h"
+#include "Stop.h"
 
 #include <QStringList>
 
@@ -93,9 +94,12 @@ public:
     // the vocabulary (its words and how often each was tagged as a chosen
     // part of speech) and the sentences' texts. `clustered`, when not empty,
     // lists the rows that took part in the clustering: the silhouettes are
-    // theirs alone (the others get none).
+    // theirs alone (the others get none). `stop` is asked between the
+    // keywords, the representatives and the silhouettes (seconds each at
+    // ten million rows), numeric::Stopped thrown when it says so.
     static void describe(ClusterData &data, const numeric::SparseRows &counts,
                          const numeric::Rows &rows, const QStringList &words,
                          const std::vector<double> &tagged = {}, const QStringList &texts = {},
-                         const std::vector<int> &clustered = {});
+                         const std::vector<int> &clustered = {},
+                         const numeric::StopCheck &stop = {});
 };

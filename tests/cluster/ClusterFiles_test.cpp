@@ -280,6 +280,8 @@ void ClusterFilesTest::endings_data()
         << "after the final k-means" << counts << counted + QStringList{"size k", "finished"};
     QTest::newRow("in the projection")
         << "in the projection" << counts << counted + QStringList{"size k"} + ended;
+    QTest::newRow("in the description")
+        << "in the description" << counts << counted + QStringList{"size k"} + ended;
     QTest::newRow("after the projection")
         << "after the projection" << counts << counted + QStringList{"size k"} + ended;
     // Stopped while the report rows are made: no cluster data half shown.
