@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numeric>
 #include <utility>
@@ -38,17 +39,28 @@ std::vector<std::pair<Value, int>> smallest(std::vector<std::pair<Value, int>> p
     return pairs;
 }
 
+// Counts a row and asks the stop once every so many.
+void countRow(std::uint64_t &rows, const numeric::StopCheck &stop)
+{
+    if ((++rows & 0xffff) == 0) {
+        numeric::throw_if_stopped(stop);
+    }
+}
+
 } // namespace
 
 std::vector<QStringList> ClusterProfile::keywords(const numeric::SparseRows &counts,
                                                   const std::vector<int> &labels, int k,
                                                   const QStringList &words, int count,
-                                                  const std::vector<double> &tagged)
+                                                  const std::vector<double> &tagged,
+                                                  const numeric::StopCheck &stop)
 {
+    std::uint64_t counted = 0;
     const auto columns = static_cast<size_t>(counts.cols());
     std::vector<double> overall(columns, 0.0);
     double total = 0;
     for (Eigen::Index row = 0; row < counts.outerSize(); ++row) {
+        countRow(counted, stop);
         for (numeric::SparseRows::InnerIterator cell(counts, row); cell; ++cell) {
             overall[static_cast<size_t>(cell.col())] += cell.value();
             total += cell.value();
@@ -62,6 +74,7 @@ std::vector<QStringList> ClusterProfile::keywords(const numeric::SparseRows &cou
     for (size_t c = 0; c < groups.size(); ++c) {
         double clusterTotal = 0;
         for (const int row : groups[c]) {
+            countRow(counted, stop);
             for (numeric::SparseRows::InnerIterator cell(counts, row); cell; ++cell) {
                 double &sum = inCluster[static_cast<size_t>(cell.col())];
                 if (sum == 0 && cell.value() != 0) {
@@ -123,8 +136,10 @@ std::vector<std::vector<int>> ClusterProfile::representatives(const numeric::Row
                                                               const std::vector<int> &labels,
                                                               const numeric::DenseRows &centers,
                                                               int count, const QStringList &texts,
-                                                              const std::vector<int> &clustered)
+                                                              const std::vector<int> &clustered,
+                                                              const numeric::StopCheck &stop)
 {
+    std::uint64_t counted = 0;
     const Eigen::Index k = centers.rows();
     const numeric::Vector centerNorms = centers.rowwise().squaredNorm();
     std::vector<char> tookPart(static_cast<size_t>(rows.rows()), clustered.empty() ? 1 : 0);
@@ -135,6 +150,7 @@ std::vector<std::vector<int>> ClusterProfile::representatives(const numeric::Row
     using Candidate = std::pair<std::pair<int, double>, int>;
     std::vector<std::vector<Candidate>> near(static_cast<size_t>(k));
     for (Eigen::Index row = 0; row < rows.rows(); ++row) {
+        countRow(counted, stop);
         const int label = labels.at(static_cast<size_t>(row));
         if (label < 0) {
             continue; // set aside
@@ -152,6 +168,7 @@ std::vector<std::vector<int>> ClusterProfile::representatives(const numeric::Row
     }
     std::vector<std::vector<int>> found(static_cast<size_t>(k));
     for (size_t c = 0; c < near.size(); ++c) {
+        numeric::throw_if_stopped(stop);
         if (texts.isEmpty()) {
             for (const auto &[key, row] : smallest(std::move(near[c]), count)) {
                 found[c].push_back(row);
@@ -207,7 +224,8 @@ ClusterProfile::Silhouettes ClusterProfile::silhouettes(const numeric::Rows &row
 ClusterProfile::Silhouettes ClusterProfile::silhouettes_of(const numeric::Rows &rows,
                                                            const std::vector<int> &labels, int k,
                                                            const std::vector<int> &clustered,
-                                                           Eigen::Index sampleLimit)
+                                                           Eigen::Index sampleLimit,
+                                                           const numeric::StopCheck &stop)
 {
     Silhouettes result;
     const bool all = clustered.empty() || clustered.size() == labels.size();
@@ -229,9 +247,9 @@ ClusterProfile::Silhouettes ClusterProfile::silhouettes_of(const numeric::Rows &
     // gigabytes.
     const std::vector<double> values =
         all && n <= sampleLimit
-            ? numeric::silhouette_samples(rows, labels, k, &result.sums)
+            ? numeric::silhouette_samples(rows, labels, k, &result.sums, stop)
             : numeric::silhouette_samples(numeric::HeldRows::chosen(rows, scored).view(),
-                                          scoredLabels, k, &result.sums);
+                                          scoredLabels, k, &result.sums, stop);
     std::vector<double> sums(static_cast<size_t>(std::max(k, 0)), 0.0);
     std::vector<int> sizes(sums.size(), 0);
     for (size_t i = 0; i < values.size(); ++i) {
@@ -266,13 +284,12 @@ void ClusterProfile::describe(ClusterData &data, const numeric::SparseRows &coun
     const std::vector<int> &labels = data.kmeans.labels;
     const int k = static_cast<int>(data.kmeans.centers.rows());
     numeric::throw_if_stopped(stop);
-    const std::vector<QStringList> words_of = keywords(counts, labels, k, words, kKeywords, tagged);
+    const std::vector<QStringList> words_of =
+        keywords(counts, labels, k, words, kKeywords, tagged, stop);
+    const std::vector<std::vector<int>> nearest = representatives(
+        rows, labels, data.kmeans.centers, kRepresentatives, texts, clustered, stop);
     numeric::throw_if_stopped(stop);
-    const std::vector<std::vector<int>> nearest =
-        representatives(rows, labels, data.kmeans.centers, kRepresentatives, texts, clustered);
-    numeric::throw_if_stopped(stop);
-    Silhouettes fit = silhouettes_of(rows, labels, k, clustered);
-    numeric::throw_if_stopped(stop);
+    Silhouettes fit = silhouettes_of(rows, labels, k, clustered, kSilhouetteSample, stop);
     data.clusters.assign(static_cast<size_t>(k), ClusterData::Cluster());
     for (const int label : labels) {
         if (label >= 0) {

@@ -45,7 +45,8 @@ public:
     static std::vector<QStringList> keywords(const numeric::SparseRows &counts,
                                              const std::vector<int> &labels, int k,
                                              const QStringList &words, int count = kKeywords,
-                                             const std::vector<double> &tagged = {});
+                                             const std::vector<double> &tagged = {},
+                                             const numeric::StopCheck &stop = {});
 
     // The `count` rows nearest the centre of each cluster (Euclidean, in the
     // space that was clustered), nearest first; ties keep the row order. With
@@ -56,7 +57,8 @@ public:
     static std::vector<std::vector<int>>
     representatives(const numeric::Rows &rows, const std::vector<int> &labels,
                     const numeric::DenseRows &centers, int count = kRepresentatives,
-                    const QStringList &texts = {}, const std::vector<int> &clustered = {});
+                    const QStringList &texts = {}, const std::vector<int> &clustered = {},
+                    const numeric::StopCheck &stop = {});
 
     // A sentence a reader takes as a statement of its own: kStandAloneWords
     // words or more, beginning with no lower-case letter (a fragment split
@@ -88,15 +90,16 @@ public:
     // rows.
     static Silhouettes silhouettes_of(const numeric::Rows &rows, const std::vector<int> &labels,
                                       int k, const std::vector<int> &clustered,
-                                      Eigen::Index sampleLimit = kSilhouetteSample);
+                                      Eigen::Index sampleLimit = kSilhouetteSample,
+                                      const numeric::StopCheck &stop = {});
 
     // The clusters of `data` filled in from the counts, the clustered rows,
     // the vocabulary (its words and how often each was tagged as a chosen
     // part of speech) and the sentences' texts. `clustered`, when not empty,
     // lists the rows that took part in the clustering: the silhouettes are
-    // theirs alone (the others get none). `stop` is asked between the
-    // keywords, the representatives and the silhouettes (seconds each at
-    // ten million rows), numeric::Stopped thrown when it says so.
+    // theirs alone (the others get none). `stop` is asked every so many
+    // rows (the keywords and the representatives take seconds at ten million
+    // rows) and between the parts; numeric::Stopped is thrown when it says so.
     static void describe(ClusterData &data, const numeric::SparseRows &counts,
                          const numeric::Rows &rows, const QStringList &words,
                          const std::vector<double> &tagged = {}, const QStringList &texts = {},

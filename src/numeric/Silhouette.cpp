@@ -4,6 +4,7 @@
 #include "ParallelFailure.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -156,10 +157,10 @@ auto tableRows(const SquaredDistances &squares, const Visit &visit)
 } // namespace
 
 std::vector<double> silhouette_samples(const Rows &rows, const std::vector<int> &labels, int k,
-                                       DenseRows *sums)
+                                       DenseRows *sums, const StopCheck &stop)
 {
     clusterSizes(rows.rows(), labels, k); // throws for labels that do not fit
-    DenseRows held = distance_sums(rows, rows, labels, k);
+    DenseRows held = distance_sums(rows, rows, labels, k, stop);
     std::vector<double> values = silhouettes_of_sums(held, labels, k);
     if (sums) {
         *sums = std::move(held);
@@ -167,7 +168,8 @@ std::vector<double> silhouette_samples(const Rows &rows, const std::vector<int> 
     return values;
 }
 
-DenseRows distance_sums(const Rows &from, const Rows &to, const std::vector<int> &toLabels, int k)
+DenseRows distance_sums(const Rows &from, const Rows &to, const std::vector<int> &toLabels, int k,
+                        const StopCheck &stop)
 {
     const SparseRows &data = from.sparse();
     const SparseRows &targets = to.sparse();
@@ -200,11 +202,16 @@ DenseRows distance_sums(const Rows &from, const Rows &to, const std::vector<int>
         bothDense ? DenseRows(denseTargets->transpose().cast<double>()) : DenseRows();
     constexpr Eigen::Index block = 64;
     ParallelFailure failure;
+    std::atomic<bool> stopping{false};
 #pragma omp parallel
     {
         std::vector<double> row(static_cast<size_t>(m));
 #pragma omp for schedule(dynamic, 1)
         for (Eigen::Index first = 0; first < n; first += block) {
+            if (stopping || (stop && stop())) {
+                stopping = true;
+                continue;
+            }
             failure.run([&] {
                 const Eigen::Index count = std::min(block, n - first);
                 const DenseRows dots =
@@ -233,6 +240,9 @@ DenseRows distance_sums(const Rows &from, const Rows &to, const std::vector<int>
         }
     }
     failure.rethrow();
+    if (stopping) {
+        throw Stopped();
+    }
     return sums;
 }
 

@@ -4,6 +4,7 @@
 #include "Matrix.h"
 #include "Rows.h"
 #include "SquaredDistances.h"
+#include "Stop.h"
 
 #include <vector>
 
@@ -43,14 +44,17 @@ double silhouette_score(const Rows &rows, const std::vector<int> &labels, int k)
 // two clusters are in use), from distances computed a block of rows at a time.
 // With `sums`, the distances' sums behind them are kept there as well (see
 // distance_sums), so that a labelling changed later (clusters merged or split)
-// is scored again from them.
+// is scored again from them. `stop` as for distance_sums.
 std::vector<double> silhouette_samples(const Rows &rows, const std::vector<int> &labels, int k,
-                                       DenseRows *sums = nullptr);
+                                       DenseRows *sums = nullptr, const StopCheck &stop = {});
 
 // For every row of `from`, the sums of its distances to the rows of `to` by
 // their labels (0 .. k-1; a row labelled -1 counts in none): from.rows() x k.
-// Both must lie in one space.
-DenseRows distance_sums(const Rows &from, const Rows &to, const std::vector<int> &toLabels, int k);
+// Both must lie in one space. `stop` is asked before every block of rows,
+// from any thread (20,000 rows take seconds); Stopped is thrown when it
+// says so.
+DenseRows distance_sums(const Rows &from, const Rows &to, const std::vector<int> &toLabels, int k,
+                        const StopCheck &stop = {});
 
 // The silhouette of every row from its distances' sums by cluster (the rows'
 // own distances to each other, summed by `labels`): as silhouette_samples.

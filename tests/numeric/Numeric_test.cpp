@@ -640,6 +640,10 @@ void NumericTest::silhouette_edge_cases()
     QCOMPARE(numeric::silhouette_samples(line, {0, 0, 1}, 2)[2], 0.0);
     QCOMPARE(numeric::silhouette_samples(line, {0, 0, 0}, 1), std::vector<double>(3, 0.0));
     QVERIFY_EXCEPTION_THROWN(numeric::silhouette_samples(line, {0, 1}, 2), std::invalid_argument);
+    // A stop asked for ends the sums.
+    QVERIFY_EXCEPTION_THROWN(
+        numeric::silhouette_samples(line, {0, 0, 1}, 2, nullptr, [] { return true; }),
+        numeric::Stopped);
     QCOMPARE(numeric::silhouette_score(line, {0, 0, 0}, 1), 0.0);
     QCOMPARE(numeric::silhouette_score(line, {1, 1, 1}, 3), 0.0);
     QCOMPARE(numeric::silhouette_score(line, {0, 1, 2}, 3), 0.0);
