@@ -8,7 +8,7 @@
 //
 // One run per WHEN, stopped that many seconds after its start, or (written
 // @PLACE, as "@in the projection") half a second after the run first asks
-// at that place.
+// at that place (@PLACE+SECONDS: that many seconds after).
 #include "ClusterFiles.h"
 #include "Weightings.h"
 
@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace {
@@ -49,8 +50,13 @@ int main(int argc, char **argv)
     const bool automatic = std::strcmp(argv[4], "auto") == 0;
     for (int arg = 5; arg < argc; ++arg) {
         const bool atPlace = argv[arg][0] == '@';
-        const char *const wantedPlace = argv[arg] + 1;
-        const double delay = atPlace ? 0.5 : std::atof(argv[arg]);
+        const std::string when(argv[arg] + (atPlace ? 1 : 0));
+        const size_t plus = when.rfind('+');
+        const std::string wanted = when.substr(0, plus);
+        const double delay = !atPlace                    ? std::atof(when.c_str())
+                             : plus == std::string::npos ? 0.5
+                                                         : std::atof(when.c_str() + plus + 1);
+        const char *const wantedPlace = wanted.c_str();
         ClusterFiles::Settings settings;
         settings.source_folder_path = QString::fromLocal8Bit(argv[2]);
         settings.tagger_folder = QString::fromLocal8Bit(argv[1]);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ReportReader.h"
 
+#include "CsvReader.h"
 #include "CsvTable.h"
 #include "Fail.h"
 
@@ -16,21 +17,27 @@
 
 namespace {
 
-QByteArray readWhole(const QDir &folder, const char *name)
+// A report file opened for reading, or the failure naming why.
+std::unique_ptr<QFile> openedFile(const QDir &folder, const char *name)
 {
-    QFile file(folder.filePath(QLatin1String(name)));
-    if (!file.exists()) {
+    auto file = std::make_unique<QFile>(folder.filePath(QLatin1String(name)));
+    if (!file->exists()) {
         fail(QStringLiteral("%1 is not a report folder: it has no %2")
                  .arg(folder.path(), QLatin1String(name)));
     }
     // A pipe or a device in its place would be waited on, or read forever.
-    if (!QFileInfo(file.fileName()).isFile()) {
-        fail(QStringLiteral("Cannot read %1: it is not a regular file").arg(file.fileName()));
+    if (!QFileInfo(file->fileName()).isFile()) {
+        fail(QStringLiteral("Cannot read %1: it is not a regular file").arg(file->fileName()));
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        fail(QStringLiteral("Cannot read %1: %2").arg(file.fileName(), file.errorString()));
+    if (!file->open(QIODevice::ReadOnly)) {
+        fail(QStringLiteral("Cannot read %1: %2").arg(file->fileName(), file->errorString()));
     }
-    return file.readAll();
+    return file;
+}
+
+QByteArray readWhole(const QDir &folder, const char *name)
+{
+    return openedFile(folder, name)->readAll();
 }
 
 [[noreturn]] void badFile(const QDir &folder, const char *name, const QString &why)
@@ -38,29 +45,49 @@ QByteArray readWhole(const QDir &folder, const char *name)
     fail(QStringLiteral("%1 cannot be opened: %2").arg(folder.filePath(QLatin1String(name)), why));
 }
 
-// The rows of a table under the header it must have, or under that header
-// without its last `optional` columns (a table of an earlier version).
-std::vector<QStringList> table(const QDir &folder, const char *name, QStringList header,
-                               int optional = 0)
+// Each row of a table under the header it must have, or under that header
+// without its last `optional` columns (a table of an earlier version),
+// handed to `take` with its number from 0, in order. The file is read a
+// piece at a time: the sentences of ten million take gigabytes.
+void eachRow(const QDir &folder, const char *name, QStringList header, int optional,
+             const std::function<void(const QStringList &, size_t)> &take)
 {
-    std::vector<QStringList> rows = CsvTable::parse(readWhole(folder, name));
+    const std::unique_ptr<QFile> file = openedFile(folder, name);
+    CsvReader reader(*file);
+    const std::optional<QStringList> first = reader.next();
     const QStringList full = header;
-    while (!rows.empty() && rows.front() != header && optional-- > 0) {
+    while (first && *first != header && optional-- > 0) {
         header.removeLast();
     }
-    if (rows.empty() || rows.front() != header) {
+    if (!first || *first != header) {
+        if (reader.failed()) {
+            fail(QStringLiteral("Cannot read %1: %2").arg(file->fileName(), file->errorString()));
+        }
         badFile(folder, name, QStringLiteral("its columns are not %1").arg(full.join(',')));
     }
-    rows.erase(rows.begin());
-    for (size_t r = 0; r < rows.size(); ++r) {
-        if (rows[r].size() != header.size()) {
+    size_t r = 0;
+    for (std::optional<QStringList> row = reader.next(); row; row = reader.next(), ++r) {
+        if (row->size() != header.size()) {
             badFile(folder, name,
                     QStringLiteral("row %1 has %2 cells, not %3")
                         .arg(r + 1)
-                        .arg(rows[r].size())
+                        .arg(row->size())
                         .arg(header.size()));
         }
+        take(*row, r);
     }
+    if (reader.failed()) {
+        fail(QStringLiteral("Cannot read %1: %2").arg(file->fileName(), file->errorString()));
+    }
+}
+
+// The rows of a small table, as eachRow reads them.
+std::vector<QStringList> table(const QDir &folder, const char *name, const QStringList &header,
+                               int optional = 0)
+{
+    std::vector<QStringList> rows;
+    eachRow(folder, name, header, optional,
+            [&rows](const QStringList &row, size_t) { rows.push_back(row); });
     return rows;
 }
 
@@ -201,63 +228,70 @@ ReportReader::Opened ReportReader::open(const QString &path, const std::function
     ClusterData &data = opened.data;
 
     const char *sentencesName = ClusterReport::kSentences;
-    const std::vector<QStringList> rows =
-        table(folder, sentencesName,
-              {"cluster", "sentence_file", "source_file", "article_id", "sentence_index",
-               "char_offset", "char_length", "x", "y", "silhouette", "text", "set_aside"});
     const int k = opened.run.k;
-    if (static_cast<int>(rows.size()) != opened.run.sentences) {
-        badFile(folder, sentencesName,
-                QStringLiteral("it has %1 sentences, the run's record %2")
-                    .arg(rows.size())
-                    .arg(opened.run.sentences));
-    }
-    const auto n = static_cast<Eigen::Index>(rows.size());
-    data.kmeans.labels.resize(rows.size());
-    data.data2D.resize(n, 2);
+    // As many as the run's record says; a table of another length is refused
+    // below. Grown as read, never sized by the record alone.
+    const size_t expected = static_cast<size_t>(std::max(0, opened.run.sentences));
+    std::vector<double> places2D;
     QHash<QString, int> documents;
     bool scored = false;
-    std::vector<double> silhouettes(rows.size(), std::numeric_limits<double>::quiet_NaN());
+    std::vector<double> silhouettes;
     bool anyAside = false;
-    std::vector<Fragment> aside(rows.size(), Fragment::None);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if ((i & 0xffff) == 0) {
-            stopped();
-        }
-        const QStringList &row = rows[i];
-        const int label =
-            row[0].isEmpty() ? -1 : static_cast<int>(whole(row[0], folder, sentencesName)) - 1;
-        if (label < -1 || label >= k) {
-            badFile(
-                folder, sentencesName,
-                QStringLiteral("sentence %1 is in cluster %2 of %3").arg(i + 1).arg(row[0]).arg(k));
-        }
-        data.kmeans.labels[i] = label;
-        ClusterReport::Sentence sentence;
-        sentence.file = textOf(row[1], safe);
-        sentence.source = textOf(row[2], safe);
-        sentence.article = textOf(row[3], safe);
-        if (!row[4].isEmpty()) {
-            const auto known = documents.constFind(sentence.source);
-            sentence.place.document =
-                known != documents.cend()
-                    ? *known
-                    : documents.insert(sentence.source, documents.size()).value();
-            sentence.place.index = static_cast<int>(whole(row[4], folder, sentencesName));
-            sentence.place.offset = whole(row[5], folder, sentencesName);
-            sentence.place.length = whole(row[6], folder, sentencesName);
-        }
-        data.data2D(static_cast<Eigen::Index>(i), 0) = real(row[7], folder, sentencesName);
-        data.data2D(static_cast<Eigen::Index>(i), 1) = real(row[8], folder, sentencesName);
-        if (const std::optional<double> value = maybeReal(row[9], folder, sentencesName)) {
-            silhouettes[i] = *value;
-            scored = true;
-        }
-        sentence.text = textOf(row[10], safe);
-        aside[i] = fragmentNamed(row[11]);
-        anyAside = anyAside || aside[i] != Fragment::None;
-        opened.sentences.push_back(std::move(sentence));
+    std::vector<Fragment> aside;
+    size_t read = 0;
+    eachRow(folder, sentencesName,
+            {"cluster", "sentence_file", "source_file", "article_id", "sentence_index",
+             "char_offset", "char_length", "x", "y", "silhouette", "text", "set_aside"},
+            0, [&](const QStringList &row, size_t i) {
+                read = i + 1;
+                if ((i & 0xffff) == 0) {
+                    stopped();
+                }
+                if (i >= expected) {
+                    return; // counted, and refused below
+                }
+                const int label = row[0].isEmpty()
+                                      ? -1
+                                      : static_cast<int>(whole(row[0], folder, sentencesName)) - 1;
+                if (label < -1 || label >= k) {
+                    badFile(folder, sentencesName,
+                            QStringLiteral("sentence %1 is in cluster %2 of %3")
+                                .arg(i + 1)
+                                .arg(row[0])
+                                .arg(k));
+                }
+                data.kmeans.labels.push_back(label);
+                ClusterReport::Sentence sentence;
+                sentence.file = textOf(row[1], safe);
+                sentence.source = textOf(row[2], safe);
+                sentence.article = textOf(row[3], safe);
+                if (!row[4].isEmpty()) {
+                    const auto known = documents.constFind(sentence.source);
+                    sentence.place.document =
+                        known != documents.cend()
+                            ? *known
+                            : documents.insert(sentence.source, documents.size()).value();
+                    sentence.place.index = static_cast<int>(whole(row[4], folder, sentencesName));
+                    sentence.place.offset = whole(row[5], folder, sentencesName);
+                    sentence.place.length = whole(row[6], folder, sentencesName);
+                }
+                places2D.push_back(real(row[7], folder, sentencesName));
+                places2D.push_back(real(row[8], folder, sentencesName));
+                const std::optional<double> value = maybeReal(row[9], folder, sentencesName);
+                silhouettes.push_back(value.value_or(std::numeric_limits<double>::quiet_NaN()));
+                scored = scored || value.has_value();
+                sentence.text = textOf(row[10], safe);
+                aside.push_back(fragmentNamed(row[11]));
+                anyAside = anyAside || aside.back() != Fragment::None;
+                opened.sentences.push_back(std::move(sentence));
+            });
+    if (read != expected) {
+        badFile(folder, sentencesName,
+                QStringLiteral("it has %1 sentences, the run's record %2")
+                    .arg(read)
+                    .arg(opened.run.sentences));
     }
+    data.data2D = numeric::DenseRows::Map(places2D.data(), static_cast<Eigen::Index>(read), 2);
     if (scored) {
         data.sentence_silhouettes = std::move(silhouettes);
     }
@@ -282,7 +316,7 @@ ReportReader::Opened ReportReader::open(const QString &path, const std::function
     // of its text in its cluster not taken yet.
     std::vector<QMultiHash<QString, int>> byText(static_cast<size_t>(k));
     std::vector<int> sizes(static_cast<size_t>(k), 0);
-    for (size_t i = 0; i < rows.size(); ++i) {
+    for (size_t i = 0; i < expected; ++i) {
         if (const int label = data.kmeans.labels[i]; label >= 0) {
             ++sizes[static_cast<size_t>(label)];
             byText[static_cast<size_t>(label)].insert(opened.sentences[i].text,
@@ -354,7 +388,7 @@ ReportReader::Opened ReportReader::open(const QString &path, const std::function
     // projection is linear, and a centre is its cluster's mean.
     data.kmeans.centers.resize(k, 0);
     data.centers2D = numeric::DenseRows::Zero(k, 2);
-    for (size_t i = 0; i < rows.size(); ++i) {
+    for (size_t i = 0; i < expected; ++i) {
         if (const int label = data.kmeans.labels[i]; label >= 0) {
             data.centers2D.row(label) += data.data2D.row(static_cast<Eigen::Index>(i));
         }

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "CsvReader.h"
 #include "CsvTable.h"
 
 #include <QtTest>
@@ -12,6 +13,7 @@ private slots:
     void fields_survive_the_round_trip();
     void quoting_as_written();
     void torn_last_record();
+    void a_reader_reads_as_parse_does_piece_by_piece();
 };
 
 void CsvTableTest::fields_survive_the_round_trip_data()
@@ -51,6 +53,33 @@ void CsvTableTest::torn_last_record()
     QCOMPARE(CsvTable::parse(torn).back(), (QStringList{"2", "sec"}));
     // A quoted line break inside the torn record does not end it.
     QCOMPARE(CsvTable::parse("id\r\n\"open\nstill", true).size(), size_t(1));
+}
+
+// Read from a device a few bytes at a time, a table gives the records the
+// whole bytes give, however the pieces cut its quotes and line ends.
+void CsvTableTest::a_reader_reads_as_parse_does_piece_by_piece()
+{
+    const QByteArray table = CsvTable::record({"h1", "h2", "h3"}) +
+                             CsvTable::record({"the \"so-called\" effect", "\"", ""}) +
+                             CsvTable::record({"one\ntwo", "three\r\nfour", "\r"}) +
+                             QByteArray("bare,lf,end\n\"\"\"\",x,\r\n") +
+                             CsvTable::record({QString::fromUtf8("Ærø – “q”"), "β", "d,e"}) +
+                             QByteArray("torn,last");
+    for (const qint64 piece : {1, 2, 3, 5, 8, 4096}) {
+        QBuffer buffer;
+        buffer.setData(table);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        CsvReader reader(buffer, piece);
+        std::vector<QStringList> read;
+        while (std::optional<QStringList> record = reader.next()) {
+            read.push_back(*record);
+        }
+        QCOMPARE(read, CsvTable::parse(table));
+        QVERIFY(!reader.failed());
+    }
+    QBuffer empty;
+    QVERIFY(empty.open(QIODevice::ReadOnly));
+    QVERIFY(!CsvReader(empty).next());
 }
 
 QTEST_APPLESS_MAIN(CsvTableTest)
