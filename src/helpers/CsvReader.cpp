@@ -61,6 +61,7 @@ std::optional<QStringList> CsvReader::next()
                 take();
             }
             endField();
+            lastComplete = true;
             return fields;
         } else {
             field += static_cast<char>(c);
@@ -70,5 +71,6 @@ std::optional<QStringList> CsvReader::next()
         return std::nullopt;
     }
     endField();
+    lastComplete = false;
     return fields;
 }

@@ -23,6 +23,9 @@ public:
     std::optional<QStringList> next();
     // True once a read of the device failed.
     bool failed() const { return readFailed; }
+    // Whether the record next() gave last ended with a line end (a writer
+    // stopped mid-record leaves one that does not).
+    bool complete() const { return lastComplete; }
 
 private:
     int peek();
@@ -33,4 +36,5 @@ private:
     QByteArray piece;
     int at = 0;
     bool readFailed = false;
+    bool lastComplete = false;
 };

@@ -1,6 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CsvTable.h"
 
+#include "CsvReader.h"
+
+#include <QBuffer>
+
+#include <algorithm>
+
 namespace {
 
 bool needsQuotes(const QString &field)
@@ -38,44 +44,15 @@ QByteArray CsvTable::record(const QStringList &fields)
 
 std::vector<QStringList> CsvTable::parse(const QByteArray &bytes, bool completeOnly)
 {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    CsvReader reader(buffer, std::max<qint64>(bytes.size(), 1));
     std::vector<QStringList> records;
-    QStringList fields;
-    QByteArray field;
-    bool quoted = false;
-    bool inRecord = false;
-    const auto endField = [&] {
-        fields << QString::fromUtf8(field);
-        field.clear();
-    };
-    for (int i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        inRecord = true;
-        if (quoted) {
-            if (c != '"') {
-                field += c;
-            } else if (i + 1 < bytes.size() && bytes[i + 1] == '"') {
-                field += '"';
-                ++i;
-            } else {
-                quoted = false;
-            }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            endField();
-        } else if (c == '\n' || (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) {
-            i += c == '\r' ? 1 : 0;
-            endField();
-            records.push_back(fields);
-            fields.clear();
-            inRecord = false;
-        } else {
-            field += c;
+    while (std::optional<QStringList> record = reader.next()) {
+        if (reader.complete() || !completeOnly) {
+            records.push_back(std::move(*record));
         }
-    }
-    if (inRecord && !completeOnly) {
-        endField();
-        records.push_back(fields);
     }
     return records;
 }
