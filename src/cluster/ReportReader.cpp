@@ -54,15 +54,18 @@ void eachRow(const QDir &folder, const char *name, QStringList header, int optio
 {
     const std::unique_ptr<QFile> file = openedFile(folder, name);
     CsvReader reader(*file);
+    const auto failIfUnread = [&reader, &file] {
+        if (reader.failed()) {
+            fail(QStringLiteral("Cannot read %1: %2").arg(file->fileName(), file->errorString()));
+        }
+    };
     const std::optional<QStringList> first = reader.next();
     const QStringList full = header;
     while (first && *first != header && optional-- > 0) {
         header.removeLast();
     }
     if (!first || *first != header) {
-        if (reader.failed()) {
-            fail(QStringLiteral("Cannot read %1: %2").arg(file->fileName(), file->errorString()));
-        }
+        failIfUnread();
         badFile(folder, name, QStringLiteral("its columns are not %1").arg(full.join(',')));
     }
     size_t r = 0;
@@ -76,9 +79,7 @@ void eachRow(const QDir &folder, const char *name, QStringList header, int optio
         }
         take(*row, r);
     }
-    if (reader.failed()) {
-        fail(QStringLiteral("Cannot read %1: %2").arg(file->fileName(), file->errorString()));
-    }
+    failIfUnread();
 }
 
 // The rows of a small table, as eachRow reads them.
